@@ -1,0 +1,2 @@
+// Library entry hook.
+#include "fut_types.h"

@@ -1,0 +1,1 @@
+// Recording host (filled in with the host function table).
