@@ -1,0 +1,95 @@
+// The package handle: opening a package over its file or its ZIP view, and
+// closing any handle.
+#include <cstring>
+
+#include "pkg.h"
+#include "pkg_local.h"
+
+namespace {
+
+// Allocates a zero-filled handle in its own heap block.
+uint32_t NewHandle(PKGFile** out) {
+  void* handle = nullptr;
+  void* p = nullptr;
+  uint32_t s = PkgBlockResize(&handle, &p, sizeof(PKGFile));
+  if (s != kFutOk) return s;
+  PKGFile* h = static_cast<PKGFile*>(p);
+  std::memset(h, 0, sizeof *h);
+  h->ownBlock = handle;
+  *out = h;
+  return kFutOk;
+}
+
+}  // namespace
+
+uint32_t PkgNewHandle(PKGFile** out) { return NewHandle(out); }
+
+FUT_EXPORT void PKGDeinit(PKGFile* h) {
+  if (!h) return;
+  PKGFreeTables(h);
+  if (h->ownsStream && h->partStream) {
+    HIOFILE s = h->partStream;
+    h->partStream = nullptr;
+    s->Close(s);
+  }
+  void* handle = h->ownBlock;
+  void* p = h;
+  PkgBlockFree(&handle, &p);
+}
+
+// One operation under two names.
+FUT_EXPORT void PKGCloseFile(PKGFile* h) __attribute__((alias("PKGDeinit")));
+
+FUT_EXPORT uint32_t PKGInitEx(HIOFILE archive, PKGFile** out) {
+  if (!out) return kFutNullArgument;
+  *out = nullptr;
+  if (!archive) return kFutNullArgument;
+  PKGFile* h = nullptr;
+  uint32_t s = NewHandle(&h);
+  if (s != kFutOk) return s;
+  h->partStream = archive;
+  h->archive = archive;
+  uint32_t zero = 0;
+  IOSetInfo(archive, 39, 2, &zero);
+
+  IOSPECZIPNODEtag spec;
+  std::memset(&spec, 0, sizeof spec);
+  spec.archive = archive;
+  spec.index = -1;
+  std::memcpy(spec.path, "_rels/.rels", 12);
+  HIOFILE rels = nullptr;
+  uint32_t o = archive->Open ? archive->Open(archive, &rels, kIOTypeZipMember, &spec, 0) : static_cast<uint32_t>(kFutPkgOpenFailed);
+  if (FutStatusWord(o) != 0 || !rels) {
+    rels = nullptr;
+    if (PKGOpenPieceFile(spec, &rels) != 0 || !rels) {
+      PKGDeinit(h);
+      return kFutPkgOpenFailed;
+    }
+  }
+  s = PKGReadRels(rels, h);
+  rels->Close(rels);
+  if (s != kFutOk) {
+    PKGDeinit(h);
+    return s;
+  }
+  *out = h;
+  return kFutOk;
+}
+
+FUT_EXPORT uint32_t PKGInit(HIOFILE file, PKGFile** out) {
+  if (!out) return kFutNullArgument;
+  *out = nullptr;
+  if (!file || !file->Open) return kFutPkgOpenFailed;
+  HIOFILE view = file;
+  uint32_t s = file->Open(file, &view, kIOTypeZipView, nullptr, 0);
+  if (FutStatusWord(s) != 0 || !view || view == file) return kFutPkgOpenFailed;
+  PKGFile* h = nullptr;
+  s = PKGInitEx(view, &h);
+  if (s != kFutOk) {
+    view->Close(view);
+    return s;
+  }
+  h->ownsStream = 1;
+  *out = h;
+  return kFutOk;
+}

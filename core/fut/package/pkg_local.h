@@ -1,0 +1,56 @@
+// pkg_local.h: helpers shared by the package sources; not part of the
+// library's interface.
+#ifndef FUT_PACKAGE_PKG_LOCAL_H
+#define FUT_PACKAGE_PKG_LOCAL_H
+
+#include <stdint.h>
+
+#include "pkg.h"
+
+// The ZIP view's answer for "no member of that name" (-5), as its low 16 bits.
+constexpr uint16_t kPkgNoSuchMember = 0xFFFB;
+
+// Heap block pair resize (handle 0 allocates) and release.
+uint32_t PkgBlockResize(void** handle, void** pointer, uint64_t bytes);
+void PkgBlockFree(void** handle, void** pointer);
+
+// A zero-filled handle in its own heap block.
+uint32_t PkgNewHandle(PKGFile** out);
+
+// Makes room for units more pool units / one more table entry.
+uint32_t PkgPoolReserve(PKGFile* h, uint64_t units);
+uint32_t PkgTableReserveOne(PKGFile* h);
+
+// The 8-bit member path of a handle's part ("" for the package) into
+// buffer[kIOMaxPath]; 0 or 0xFFF5.
+uint32_t PkgMemberPath(PKGFile* h, char* buffer);
+
+// Resolves target (length units) against the folder whose 8-bit (UTF-8)
+// text is folder[0..folderLength), storing the result in dest's pool.
+uint32_t PkgResolveAgainst(const char16_t* target, uint32_t length, const char* folder,
+                           uint32_t folderLength, PKGFile* dest, uint32_t* offset,
+                           uint32_t* lengthOut);
+
+// The length of the folder of an 8-bit member path: up to and including its
+// last '/', 0 when there is none.
+uint32_t PkgFolderLength(const char* path);
+
+// Encodes units as the UTF-8 member path of spec; 0, or 0xFFF6 when it does
+// not fit with its NUL.
+uint32_t PkgEncodeMemberPath(const char16_t* units, uint32_t count, char* path, uint32_t capacity);
+
+// Opens the member named by spec through its archive: 0; 0xFFFA when no
+// member of that name (or its pieces) exists; 0xFFF9 for other failures.
+uint32_t PkgOpenMember(IOSPECZIPNODEtag* spec, HIOFILE* out);
+
+// Compares two UTF-16 texts unit by unit as unsigned values, a shorter text
+// before its extensions.
+int PkgCompareUnits(const char16_t* a, uint32_t al, const char16_t* b, uint32_t bl);
+
+// A pool string of a handle; never null (absent strings give "").
+const char16_t* PkgPoolString(const PKGFile* h, uint32_t offset, uint32_t length);
+
+// Length of a NUL-terminated UTF-16 text, saturating at 0xFFFFFFFF.
+uint32_t PkgUnitsLength(const char16_t* text);
+
+#endif

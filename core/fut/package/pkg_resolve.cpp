@@ -1,0 +1,184 @@
+// Target resolution: relationship targets and caller targets become member
+// paths of the archive. A relative target is taken against the folder of
+// its source part, with "./" and "../" segments consumed; member paths are
+// UTF-8 on the archive side and UTF-16 in the pools.
+#include <cstring>
+
+#include "pkg.h"
+#include "pkg_local.h"
+
+namespace {
+
+bool IsSlash(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// Decodes UTF-8 into UTF-16 units; a byte that does not start a valid
+// sequence becomes the unit of the same value. Answers the units written
+// (never more than the bytes read).
+uint32_t DecodeUtf8(const char* s, uint32_t n, char16_t* out) {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(s);
+  uint32_t i = 0, o = 0;
+  while (i < n) {
+    uint32_t c = b[i];
+    uint32_t need = 0, cp = 0;
+    if (c < 0x80) {
+      out[o++] = static_cast<char16_t>(c);
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) { need = 1; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { need = 2; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { need = 3; cp = c & 0x07; }
+    bool ok = need != 0;
+    if (ok) {
+      for (uint32_t k = 1; k <= need; ++k) {
+        if (i + k >= n || (b[i + k] & 0xC0) != 0x80) { ok = false; break; }
+        cp = (cp << 6) | (b[i + k] & 0x3F);
+      }
+    }
+    if (ok) {
+      // Overlong forms, surrogates and values past U+10FFFF are invalid.
+      if ((need == 2 && cp < 0x800) || (need == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+          (cp >= 0xD800 && cp <= 0xDFFF))
+        ok = false;
+    }
+    if (!ok) {
+      out[o++] = static_cast<char16_t>(c);
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out[o++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      out[o++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out[o++] = static_cast<char16_t>(cp);
+    }
+    i += need + 1;
+  }
+  return o;
+}
+
+}  // namespace
+
+uint32_t PkgUnitsLength(const char16_t* text) {
+  uint32_t n = 0;
+  while (text[n] && n != 0xFFFFFFFFu) ++n;
+  return n;
+}
+
+uint32_t PkgFolderLength(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? static_cast<uint32_t>(slash - path) + 1 : 0;
+}
+
+uint32_t PkgMemberPath(PKGFile* h, char* buffer) {
+  buffer[0] = 0;
+  if (h->partStream == h->archive) return kFutOk;
+  HIOFILE s = h->partStream;
+  if (!s || !s->GetInfo) return kFutPkgNoRange;
+  char tmp[kIOMaxPath];
+  std::memset(tmp, 0, sizeof tmp);
+  if (FutStatusWord(s->GetInfo(s, kIOInfoMemberPath, tmp)) != 0) return kFutPkgNoRange;
+  tmp[kIOMaxPath - 1] = 0;
+  std::memcpy(buffer, tmp, kIOMaxPath);
+  return kFutOk;
+}
+
+uint32_t PkgEncodeMemberPath(const char16_t* u, uint32_t count, char* path, uint32_t capacity) {
+  uint32_t o = 0;
+  auto put = [&](uint32_t byte) {
+    if (o + 1 >= capacity) return false;  // keep room for the NUL
+    path[o++] = static_cast<char>(byte);
+    return true;
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t c = u[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // a lone surrogate names nothing; keep the path well formed
+    }
+    bool ok;
+    if (c < 0x80) {
+      ok = put(c);
+    } else if (c < 0x800) {
+      ok = put(0xC0 | (c >> 6)) && put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      ok = put(0xE0 | (c >> 12)) && put(0x80 | ((c >> 6) & 0x3F)) && put(0x80 | (c & 0x3F));
+    } else {
+      ok = put(0xF0 | (c >> 18)) && put(0x80 | ((c >> 12) & 0x3F)) &&
+           put(0x80 | ((c >> 6) & 0x3F)) && put(0x80 | (c & 0x3F));
+    }
+    if (!ok) {
+      path[0] = 0;
+      return kFutPkgNameTooLong;
+    }
+  }
+  path[o] = 0;
+  return kFutOk;
+}
+
+uint32_t PkgResolveAgainst(const char16_t* t, uint32_t length, const char* folder,
+                           uint32_t folderLength, PKGFile* dest, uint32_t* offset,
+                           uint32_t* lengthOut) {
+  if (length == 0 || !t) return kFutNullArgument;
+  if (IsSlash(t[0])) {
+    // Absolute: the text after the leading separator, as written.
+    return PKGPoolAppend(dest, t + 1, length - 1, offset) == kFutOk
+               ? (*lengthOut = length - 1, kFutOk)
+               : kFutNoMemory;
+  }
+  uint32_t s = PkgPoolReserve(dest, static_cast<uint64_t>(folderLength) + length + 1);
+  if (s != kFutOk) return s;
+  char16_t* out = dest->pool + dest->poolUsed;
+  uint32_t n = DecodeUtf8(folder, folderLength, out);
+  uint32_t keep = 0;  // leading "../" segments that met the package root
+  uint32_t i = 0;
+  while (i < length) {
+    uint32_t j = i;
+    while (j < length && !IsSlash(t[j])) ++j;
+    bool slash = j < length;
+    uint32_t segLen = j - i;
+    if (segLen == 1 && t[i] == u'.') {
+      // "./": the same folder.
+    } else if (segLen == 2 && t[i] == u'.' && t[i + 1] == u'.') {
+      if (n > keep) {
+        // Drop the last folder component ("a/b/" -> "a/").
+        --n;
+        while (n > keep && out[n - 1] != u'/') --n;
+      } else {
+        // Above the package root: the segment stays, the open finds nothing.
+        out[n++] = u'.';
+        out[n++] = u'.';
+        if (slash) out[n++] = u'/';
+        keep = n;
+      }
+    } else {
+      for (uint32_t k = i; k < j; ++k) out[n++] = t[k];
+      if (slash) out[n++] = u'/';
+    }
+    i = slash ? j + 1 : j;
+  }
+  out[n] = 0;
+  *offset = dest->poolUsed;
+  *lengthOut = n;
+  dest->poolUsed += n + 1;
+  return kFutOk;
+}
+
+uint32_t PKGResolveTarget(const char16_t* target, uint32_t length, PKGFile* source, PKGFile* dest,
+                          uint32_t* offset, uint32_t* lengthOut) {
+  if (!source || !dest || !offset || !lengthOut) return kFutNullArgument;
+  if (length == 0 || !target) return kFutNullArgument;
+  char path[kIOMaxPath];
+  uint32_t folderLength = 0;
+  if (!IsSlash(target[0])) {
+    uint32_t s = PkgMemberPath(source, path);
+    if (s != kFutOk) return s;
+    folderLength = PkgFolderLength(path);
+  } else {
+    path[0] = 0;
+  }
+  return PkgResolveAgainst(target, length, path, folderLength, dest, offset, lengthOut);
+}
