@@ -1,0 +1,84 @@
+// props_host.h: the host calls of the document-property writers. Each call
+// is skipped when the host left its position NULL, and passes both context
+// values last.
+#ifndef FUT_DOCPROPS_PROPS_HOST_H
+#define FUT_DOCPROPS_PROPS_HOST_H
+
+#include <cstdint>
+
+#include "host.h"
+
+namespace fut::docprops {
+
+inline constexpr uint32_t kCharset = 0x14B00000u;        // all text
+inline constexpr uint32_t kSymbolCharset = 0x201B0100u;  // symbol units of XMP text
+inline constexpr uint32_t kPropertyObject = 0xA0010004u;
+inline constexpr uint32_t kPropertyNameObject = 0x201C0000u;
+inline constexpr uint32_t kNumberFormatObject = 0xA0100000u;
+inline constexpr uint32_t kNoBufferError = 30;
+inline constexpr uint32_t kAnyId = 0xFFFFFFFFu;
+
+class PropsHost {
+ public:
+  explicit PropsHost(const HostFunctionTable& t) : t_(t) {}
+
+  void BeginProperties() {
+    if (t_.HostBeginProperties) t_.HostBeginProperties(kCharset, 0, 0, t_.context1, t_.context2);
+  }
+  void SetCharset(uint32_t cs) {
+    if (t_.HostSetCharset) t_.HostSetCharset(cs, t_.context1, t_.context2);
+  }
+  void BeginObject(uint32_t code, uint32_t id, const void* data) {
+    if (t_.HostBeginObject) t_.HostBeginObject(code, id, data, t_.context1, t_.context2);
+  }
+  void EndObject(uint32_t code, uint32_t id) {
+    if (t_.HostEndObject) t_.HostEndObject(code, id, t_.context1, t_.context2);
+  }
+  void PutChars(const char16_t* p, uint32_t n, uint32_t cs) {
+    if (t_.HostPutChars) t_.HostPutChars(p, n, cs, t_.context1, t_.context2);
+  }
+  void PutSpecialChar(uint32_t code) {
+    if (t_.HostPutSpecialChar) t_.HostPutSpecialChar(code, t_.context1, t_.context2);
+  }
+  void ReportError(uint32_t code) {
+    if (t_.HostReportError) t_.HostReportError(code, t_.context1, t_.context2);
+  }
+  void SetValueFormat(int32_t format) {
+    if (t_.HostSetValueFormat) t_.HostSetValueFormat(2, 0, format, t_.context1, t_.context2);
+  }
+  void PutValue(uint32_t kind, const void* value) {
+    if (t_.HostPutValue) t_.HostPutValue(kind, 0, value, t_.context1, t_.context2);
+  }
+  void PutBooleanValue(uint32_t code) {
+    if (t_.HostPutBooleanValue) t_.HostPutBooleanValue(code, t_.context1, t_.context2);
+  }
+  void SetExtAttribute(uint32_t code, uint32_t a, uint32_t b, uint32_t c) {
+    if (t_.HostSetExtAttribute) t_.HostSetExtAttribute(code, a, b, c, t_.context1, t_.context2);
+  }
+
+  // Hands count units to the host through its character buffer, leaving out
+  // line feeds when dropLineFeeds is set; without a buffer the host is told
+  // error 30 and the text is dropped.
+  void CommitText(const char16_t* text, uint32_t count, bool dropLineFeeds) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i)
+      if (!dropLineFeeds || text[i] != u'\n') ++kept;
+    char16_t* buffer = nullptr;
+    if (t_.HostGetCharBuffer) t_.HostGetCharBuffer(&buffer, kept, t_.context1, t_.context2);
+    if (!buffer) {
+      ReportError(kNoBufferError);
+      return;
+    }
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < count; ++i)
+      if (!dropLineFeeds || text[i] != u'\n') buffer[k++] = text[i];
+    if (t_.HostCommitCharBuffer) t_.HostCommitCharBuffer(kept, kCharset, t_.context1, t_.context2);
+  }
+
+ private:
+  HostFunctionTable t_;
+};
+
+}  // namespace fut::docprops
+
+#endif
