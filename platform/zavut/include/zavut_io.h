@@ -47,6 +47,37 @@ enum {
  * NUL included. */
 #define kIOMaxPath 512
 
+/* Statuses of the IO objects (low 16 bits of an answer). */
+#define kIOErrNoMemory 0xFFFDu        /* out of memory */
+#define kIOErrArgument 0xFFFEu        /* null or invalid argument */
+#define kIOErrOpenType 0xFE01u        /* open type or information id not offered by this object */
+#define kIOErrReadOnly 0xFE02u        /* write to a read-only stream */
+#define kIOErrSeek 0xFE03u            /* seek before the start or past 2^63 */
+#define kIOErrSystem 0xFE04u          /* the operating system refused a file operation */
+#define kIOErrNotZip 0xFE10u          /* no end-of-central-directory record */
+#define kIOErrZipDirectory 0xFE11u    /* central directory truncated, out of range or malformed */
+#define kIOErrZipLimit 0xFE12u        /* entry count, directory or member size above the reader's caps */
+#define kIOErrZipOverlap 0xFE13u      /* members overlap each other or the directory */
+#define kIOErrZipLocalHeader 0xFE14u  /* bad local header (signature, name, extent) */
+#define kIOErrZipMethod 0xFE15u       /* member compressed with a method other than stored or deflated */
+#define kIOErrZipEncrypted 0xFE16u    /* member encrypted with ZIP encryption */
+#define kIOErrZipData 0xFE17u         /* compressed data corrupt, or shorter than the declared size */
+#define kIOErrZipOversize 0xFE18u     /* member data inflates past its declared size */
+#define kIOErrZipPieces 0xFE19u       /* interleaved pieces present but not a complete sequence */
+#define kIOErrInternal 0xFE1Fu        /* unexpected internal failure */
+
+/* IOCreate flags: what callers pass is 7 (read, write, may spill to disk) or
+ * 3 (read, write, kept in memory: the decrypted data never reaches a file). */
+enum {
+  kIOCreateRead = 1,
+  kIOCreateWrite = 2,
+  kIOCreateSpill = 4      /* above a threshold the data moves to an unlinked temporary file */
+};
+
+/* Member index of IOSPECZIPNODEtag: -1 finds the member by path; an index
+ * from 0 to the entry count - 1 opens that central-directory entry. */
+#define kIOZipIndexByPath (-1)
+
 struct IOObject {
   uint32_t (*Close)(HIOFILE self);
   /* Delivers every byte asked unless the stream ends; at the end answers 0
@@ -64,7 +95,7 @@ struct IOObject {
 typedef struct IOSPECZIPNODEtag {
   HIOFILE archive;        /* the ZIP view */
   char path[512];         /* 8-bit member path, NUL-terminated, no leading '/' */
-  int64_t index;          /* -1 */
+  int64_t index;          /* -1 (kIOZipIndexByPath), or an entry index */
   uint8_t zero[8];        /* zero */
 } IOSPECZIPNODEtag;
 
@@ -104,6 +135,16 @@ ZAVUT_API uint32_t IOSetInfo(HIOFILE object, uint32_t id, uint32_t value, void* 
  * outlive the stream) or over an owned copy. */
 ZAVUT_API uint32_t IOOpenFilePath(HIOFILE* out, const char* path);
 ZAVUT_API uint32_t IOOpenMemory(HIOFILE* out, const void* data, uint64_t size, int copy);
+
+/* Listing a ZIP view (open type 39): the number of central-directory entries,
+ * and the name of entry index (0-based, directory order) as stored, 8-bit.
+ * IOZipGetEntryName writes at most cap - 1 bytes and a NUL (cap 0: nothing)
+ * and gives the full name length in *length (may be null); it answers
+ * kIOErrArgument for an index out of range or an object that is not a ZIP
+ * view. The entry opens with open type 40 and IOSPECZIPNODEtag.index. */
+ZAVUT_API uint32_t IOZipGetEntryCount(HIOFILE view, uint32_t* count);
+ZAVUT_API uint32_t IOZipGetEntryName(HIOFILE view, uint32_t index, char* buffer, uint32_t cap,
+                                     uint32_t* length);
 
 #ifdef __cplusplus
 }
