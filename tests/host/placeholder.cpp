@@ -1,1 +1,0 @@
-// Recording host (filled in with the host function table).
