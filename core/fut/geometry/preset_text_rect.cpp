@@ -1,0 +1,100 @@
+// The text rectangle of a preset shape: the preset's guides evaluated on the
+// frame box, then turned by the text angle and placed on the frame.
+#include <stdint.h>
+
+#include "fut/geometry/int32_convert.h"
+#include "fut/geometry/oa12guides/oa12guides.h"
+#include "fut/geometry/preset_tables.h"
+#include "oa12geometry.h"
+
+namespace {
+
+using futgeom::TruncateToInt32;
+
+// Evaluates one edge name: box edges directly, every other name through the
+// guide list (its newest definition).
+double edgeValue(gd::gdShapeGuideList& list, const char* name, double w, double h) {
+  const std::string n(name);
+  if (n == "l" || n == "t") return 0;
+  if (n == "r") return w;
+  if (n == "b") return h;
+  gd::gdShapeGuide* g = list.resolveOperand(n);
+  return g != nullptr ? g->evaluate(false, 0) : 0;
+}
+
+void computeTextRect(uint32_t presetId, uint32_t textAngle, uint16_t wholeBox,
+                     const Oa12PresetAdjusts* adjusts, int32_t rect[4]) {
+  // Coordinates come from files: differences and halves in 64 bits.
+  const int64_t L = rect[0], T = rect[1], R = rect[2], B = rect[3];
+  const double w = static_cast<double>(R >= L ? R - L : L - R);
+  const double h = static_cast<double>(B >= T ? B - T : T - B);
+
+  double frame[12] = {0, h, 0, w, 0, 0, 0, 0, 0, 0, 0, 0};
+  Oa12GetPresetAdjustDefaults(presetId, adjusts, frame);
+
+  gd::gdShapeGuideList list;
+  list.setFrame(frame);
+
+  double el = 0, et = 0, er = w, eb = h;
+  const bool known = presetId >= kOa12PresetFirst && presetId <= kOa12PresetLast;
+  const futgeom::PresetTextRect& row = futgeom::kPresetTextRects[known ? presetId : 0];
+  if (wholeBox != 1 && known && !row.wholeBox) {
+    for (uint32_t i = 0; i < row.guideCount; ++i) {
+      const futgeom::PresetGuide& g = futgeom::kPresetGuides[row.firstGuide + i];
+      list.addGuide(g.name, g.formula);
+    }
+    el = edgeValue(list, row.edges[0], w, h);
+    et = edgeValue(list, row.edges[1], w, h);
+    er = edgeValue(list, row.edges[2], w, h);
+    eb = edgeValue(list, row.edges[3], w, h);
+  }
+
+  const int64_t hw = (R - L) / 2, hh = (B - T) / 2;
+  int32_t out[4];
+  switch (textAngle) {
+    case 90: {
+      const double x0 = static_cast<double>(L + hw + hh), y0 = static_cast<double>(T - hw + hh);
+      out[0] = TruncateToInt32(x0 - eb);
+      out[1] = TruncateToInt32(y0 + el);
+      out[2] = TruncateToInt32(x0 - et);
+      out[3] = TruncateToInt32(y0 + er);
+      break;
+    }
+    case 180:
+      out[0] = TruncateToInt32(static_cast<double>(R) - er);
+      out[1] = TruncateToInt32(static_cast<double>(B) - eb);
+      out[2] = TruncateToInt32(static_cast<double>(R) - el);
+      out[3] = TruncateToInt32(static_cast<double>(B) - et);
+      break;
+    case 270: {
+      const double x0 = static_cast<double>(L + hw - hh), y0 = static_cast<double>(T + hw + hh);
+      out[0] = TruncateToInt32(x0 + et);
+      out[1] = TruncateToInt32(y0 - er);
+      out[2] = TruncateToInt32(x0 + eb);
+      out[3] = TruncateToInt32(y0 - el);
+      break;
+    }
+    default:
+      out[0] = TruncateToInt32(static_cast<double>(L) + el);
+      out[1] = TruncateToInt32(static_cast<double>(T) + et);
+      out[2] = TruncateToInt32(static_cast<double>(L) + er);
+      out[3] = TruncateToInt32(static_cast<double>(T) + eb);
+      break;
+  }
+  for (int i = 0; i < 4; ++i) rect[i] = out[i];
+}
+
+}  // namespace
+
+FUT_EXPORT void Oa12CalcPresetTextRect(uint32_t presetId, uint32_t textAngle, uint16_t wholeBox,
+                                       uint32_t vertMode, const Oa12PresetAdjusts* adjusts,
+                                       int32_t rect[4]) {
+  (void)vertMode;
+  if (rect == nullptr) return;
+  // Nothing may cross the C interface: an allocation or length failure of
+  // the guide engine leaves rect as it came in.
+  try {
+    computeTextRect(presetId, textAngle, wholeBox, adjusts, rect);
+  } catch (...) {
+  }
+}

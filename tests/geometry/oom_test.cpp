@@ -1,0 +1,89 @@
+// Allocation failures inside the guide engine: the list stays valid and owns
+// what it entered, and Oa12CalcPresetTextRect leaves the rectangle as it came.
+// This program replaces the global allocator with one that can be told to
+// fail, so it is built apart from the other geometry tests.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "fut/geometry/oa12guides/oa12guides.h"
+#include "oa12geometry.h"
+
+namespace {
+long g_failAfter = -1;  // allocations left before one fails; -1: never
+bool g_failed = false;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (g_failAfter == 0) {
+    g_failed = true;
+    throw std::bad_alloc();
+  }
+  if (g_failAfter > 0) --g_failAfter;
+  void* p = std::malloc(n ? n : 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+uint32_t PresetId(const char* name) {
+  for (const UTXMLMAPENTRY& row : PresetShapeTypeMap) {
+    if (std::strcmp(row.name, name) == 0) return static_cast<uint32_t>(row.id);
+  }
+  return 0;
+}
+
+TEST(GeometryOutOfMemory, TextRectIsAllOrNothing) {
+  const std::array<int32_t, 4> box = {100, 200, 10100, 5200};
+  Oa12PresetAdjusts none = {};
+  for (const char* preset : {"can", "star5", "gear9"}) {
+    std::array<int32_t, 4> good = box;
+    Oa12CalcPresetTextRect(PresetId(preset), 90, 0, 2, &none, good.data());
+    ASSERT_NE(good, box);
+    int failures = 0;
+    for (long n = 0;; ++n) {
+      std::array<int32_t, 4> rect = box;
+      g_failed = false;
+      g_failAfter = n;
+      Oa12CalcPresetTextRect(PresetId(preset), 90, 0, 2, &none, rect.data());
+      g_failAfter = -1;
+      if (!g_failed) {
+        EXPECT_EQ(rect, good) << preset;
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(rect, box) << preset << " failing allocation " << n;
+    }
+    EXPECT_GT(failures, 10) << preset;
+  }
+}
+
+TEST(GeometryOutOfMemory, ListStaysValidAfterAFailedAdd) {
+  for (long n = 0; n < 12; ++n) {
+    gd::gdShapeGuideList list;
+    const double frame[12] = {0, 50, 0, 100};
+    list.setFrame(frame);
+    const size_t before = list.guides().size();
+    g_failed = false;
+    g_failAfter = n;
+    try {
+      list.addGuide("g", "+- w hd2 17");
+    } catch (const std::bad_alloc&) {
+    }
+    g_failAfter = -1;
+    if (!g_failed) break;
+    EXPECT_GE(list.guides().size(), before);
+    // The list goes on working after the failure.
+    gd::gdShapeGuide* again = list.addGuide("h", "+- w hd2 17");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->evaluate(false, 0), 108);
+  }
+}
+
+}  // namespace
