@@ -144,9 +144,14 @@ uint32_t IoResolveSeek(uint16_t origin, int64_t offset, uint64_t current, uint64
     default: return kIOErrArgument;
   }
   if (base > (uint64_t)INT64_MAX) return kIOErrSeek;
-  int64_t b = (int64_t)base;
-  if (offset < 0 ? b < -offset : offset > INT64_MAX - b) return kIOErrSeek;
-  *result = (uint64_t)(b + offset);
+  if (offset < 0) {
+    uint64_t back = (uint64_t)(-(offset + 1)) + 1;  // |offset| without overflow
+    if (back > base) return kIOErrSeek;
+    *result = base - back;
+  } else {
+    if ((uint64_t)offset > (uint64_t)INT64_MAX - base) return kIOErrSeek;
+    *result = base + (uint64_t)offset;
+  }
   return 0;
 }
 
