@@ -1,0 +1,22 @@
+// list_grow.h: growing Oa12Lists one entry at a time on the process heap.
+#ifndef ZAV_DRAWINGML_LIST_GROW_H
+#define ZAV_DRAWINGML_LIST_GROW_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "oa12base.h"
+
+// Appends one zero-filled entry of entrySize bytes and points *entry at it.
+// When the list cannot grow (its size arithmetic would overflow, or the heap
+// refuses) it answers failStatus and leaves the list exactly as it was. A
+// list without a block counts as empty whatever its count word says.
+uint16_t Oa12ListAppend(Oa12List* list, size_t entrySize, uint16_t failStatus, void** entry);
+
+// Frees a heap block taken from the process heap (NULL allowed).
+void Oa12HeapFree(void* block);
+
+// Frees a hyperlink's target and zeroes the record.
+void Oa12DestroyHyperlink(Oa12Hyperlink* link);
+
+#endif
