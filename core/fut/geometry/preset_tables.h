@@ -27,7 +27,6 @@ struct PresetTextRect {
 
 // Default adj1..adj8 rows; row 0 is the fallback (25000, then zeros).
 extern const int32_t kPresetAdjustRows[][8];
-extern const uint16_t kPresetAdjustRowCount;
 // Row of kPresetAdjustRows for each preset id 0..187 (0: fallback).
 extern const uint8_t kPresetAdjustRowOf[kOa12PresetCount + 1];
 // Every guide list, presets in id order.

@@ -253,7 +253,6 @@ const int32_t kPresetAdjustRows[56][8] = {
     {25000, 25000, 25000, 43750, 75000, 0, 0, 0},
     {-20833, 62500, 16667, 0, 0, 0, 0, 0},
 };
-const uint16_t kPresetAdjustRowCount = 56;
 
 // Row of kPresetAdjustRows by preset id; id 0 takes the fallback row.
 const uint8_t kPresetAdjustRowOf[kOa12PresetCount + 1] = {

@@ -194,12 +194,12 @@ def render(presets):
     for p in presets:
         if p["defaults"] not in rows:
             rows.append(p["defaults"])
+    check(len(rows) < 256, "adjust rows must fit an 8-bit index")
     w("// Default adjust values adj1..adj8; row 0 is the fallback row.")
     w("const int32_t kPresetAdjustRows[%d][8] = {" % len(rows))
     for r in rows:
         w("    {%s}," % ", ".join(str(v) for v in r))
     w("};")
-    w("const uint16_t kPresetAdjustRowCount = %d;" % len(rows))
     w("")
     w("// Row of kPresetAdjustRows by preset id; id 0 takes the fallback row.")
     w("const uint8_t kPresetAdjustRowOf[kOa12PresetCount + 1] = {")
