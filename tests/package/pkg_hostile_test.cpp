@@ -1,0 +1,279 @@
+// Hostile relationship parts: overlong targets, very many relationships,
+// duplicate Ids, targets above the package root, external targets asked for
+// as parts, broken XML, and allocation failures at every step.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "heap.h"
+#include "pkg.h"
+#include "pkg_fixture.h"
+
+namespace {
+
+using namespace pkgtest;
+using zavtest::ZipBuilder;
+
+// A package whose document part carries the given relationships part.
+std::string WithDocumentRels(const std::string& rels, ZipBuilder* z) {
+  z->Add("_rels/.rels", Rels({{"rId1", kOfficeDocument, "word/document.xml", ""}}));
+  z->Add("word/document.xml", "<document/>");
+  z->Add("word/_rels/document.xml.rels", rels);
+  z->Add("word/a.xml", "a");
+  z->Add("word/b.xml", "b");
+  return z->Finish();
+}
+
+struct Opened {
+  std::unique_ptr<MemPackage> pkg;
+  PKGFile* doc = nullptr;
+  explicit Opened(const std::string& zip) : pkg(new MemPackage(zip)) {
+    if (pkg->status() == 0) PKGOpenFileByType(&doc, nullptr, kOfficeDocument, pkg->get());
+  }
+  ~Opened() { PKGCloseFile(doc); }
+};
+
+TEST(PkgHostile, OverlongTargetKeptWhole) {
+  std::string longTarget(70000, 'x');
+  longTarget += ".xml";
+  ZipBuilder z;
+  Opened o(WithDocumentRels(Rels({{"rId1", kImage, longTarget, ""},
+                                  {"rId2", kPKGHyperlinkType, "http://h/" + longTarget, "External"},
+                                  {"rId3", kImage, "a.xml", ""}}),
+                            &z));
+  ASSERT_NE(o.doc, nullptr);
+  PKGRelAttr a;
+  ASSERT_EQ(PKGGetRelAttr(&a, u"rId1", o.doc), 0u);
+  EXPECT_EQ(a.targetLength, 70009u);  // "word/" + 70004 units, not cut to 16 bits
+  EXPECT_EQ(TargetOf(a), "word/" + longTarget);
+  ASSERT_EQ(PKGGetRelAttr(&a, u"rId2", o.doc), 0u);
+  EXPECT_EQ(a.targetLength, 70013u);
+  PKGFile* part = nullptr;
+  EXPECT_EQ(PKGOpenFileByRelId(&part, u"rId1", o.doc), 0xFFF6u);
+  EXPECT_EQ(part, nullptr);
+  EXPECT_EQ(PKGOpenFileByType(&part, nullptr, kImage, o.doc), 0xFFF6u);
+  std::u16string t = U16(longTarget);
+  EXPECT_EQ(PKGOpenFileByTarget(&part, t.c_str(), o.doc), 0xFFF6u);
+  // The relationships after it are intact.
+  ASSERT_EQ(PKGOpenFileByRelId(&part, u"rId3", o.doc), 0u);
+  EXPECT_EQ(ReadAll(PKGGetHIOFILE(part)), "a");
+  PKGCloseFile(part);
+}
+
+TEST(PkgHostile, TwoHundredThousandRelationships) {
+  const int n = 200000;
+  std::vector<Rel> rels;
+  rels.reserve(n);
+  for (int i = n; i >= 1; --i) {
+    std::string id = "rId" + std::to_string(i);
+    if (i % 1000 == 0)
+      rels.push_back({id, kImage, i % 2000 == 0 ? "a.xml" : "b.xml", ""});
+    else
+      rels.push_back({id, kPKGHyperlinkType, "http://example.com/" + std::to_string(i), "External"});
+  }
+  ZipBuilder z;
+  Opened o(WithDocumentRels(Rels(rels), &z));
+  ASSERT_NE(o.doc, nullptr);
+  PKGRelAttr a;
+  ASSERT_EQ(PKGGetRelAttr(&a, u"rId1", o.doc), 0u);
+  EXPECT_EQ(o.doc->relCount, static_cast<uint32_t>(n));
+  for (int i : {1, 2, 999, 1000, 123456, 199999, 200000}) {
+    std::u16string id = U16("rId" + std::to_string(i));
+    ASSERT_EQ(PKGGetRelAttr(&a, id.c_str(), o.doc), 0u) << i;
+    if (i % 1000) {
+      EXPECT_EQ(TargetOf(a), "http://example.com/" + std::to_string(i));
+    }
+  }
+  EXPECT_EQ(PKGGetRelAttr(&a, u"rId0", o.doc), 1u);
+  EXPECT_EQ(PKGGetRelAttr(&a, u"rId200001", o.doc), 1u);
+  // Table order is Id order throughout.
+  for (uint32_t i = 1; i < o.doc->relCount; ++i) {
+    const PKGRel& x = o.doc->rels[i - 1];
+    const PKGRel& y = o.doc->rels[i];
+    ASSERT_LT(U8(o.doc->pool + x.idOffset, x.idLength), U8(o.doc->pool + y.idOffset, y.idLength));
+  }
+  // By Type: the first image in Id order is rId1000 ("rId1" < "rId10" < ... < "rId1000").
+  uint32_t index = 0;
+  ASSERT_EQ(PKGGetRelAttrByType(&a, &index, kImage, o.doc), 0u);
+  EXPECT_EQ(IdOf(a), "rId1000");
+  PKGFile* part = nullptr;
+  ASSERT_EQ(PKGOpenFileByType(&part, nullptr, kImage, o.doc), 0u);
+  EXPECT_EQ(ReadAll(PKGGetHIOFILE(part)), "b");
+  PKGCloseFile(part);
+}
+
+TEST(PkgHostile, DuplicateIdsAnswerTheFirstInDocumentOrder) {
+  ZipBuilder z;
+  Opened o(WithDocumentRels(Rels({{"rIdB", kImage, "b.xml", ""},
+                                  {"rIdX", kImage, "a.xml", ""},
+                                  {"rIdX", kStyles, "b.xml", ""},
+                                  {"rIdA", kImage, "a.xml", ""},
+                                  {"rIdX", kImage, "missing.xml", ""}}),
+                            &z));
+  ASSERT_NE(o.doc, nullptr);
+  PKGRelAttr a;
+  ASSERT_EQ(PKGGetRelAttr(&a, u"rIdX", o.doc), 0u);
+  EXPECT_EQ(o.doc->relCount, 5u);
+  EXPECT_EQ(TargetOf(a), "word/a.xml");
+  EXPECT_EQ(TypeOf(a), kImage);
+  PKGFile* part = nullptr;
+  ASSERT_EQ(PKGOpenFileByRelId(&part, u"rIdX", o.doc), 0u);
+  EXPECT_EQ(ReadAll(PKGGetHIOFILE(part)), "a");
+  PKGCloseFile(part);
+  // The duplicates keep their document order inside the Id order.
+  std::vector<std::string> order;
+  for (uint32_t i = 0; i < o.doc->relCount; ++i)
+    order.push_back(U8(o.doc->pool + o.doc->rels[i].targetOffset, o.doc->rels[i].targetLength));
+  EXPECT_EQ(order, (std::vector<std::string>{"word/a.xml", "word/b.xml", "word/a.xml", "word/b.xml",
+                                             "word/missing.xml"}));
+}
+
+TEST(PkgHostile, TargetsAboveThePackageRoot) {
+  ZipBuilder z;
+  Opened o(WithDocumentRels(Rels({{"r1", kImage, "../../a.xml", ""},
+                                  {"r2", kImage, "../../../../../../etc/passwd", ""},
+                                  {"r3", kImage, "..\\..\\b.xml", ""},
+                                  {"r4", kImage, "../word/a.xml", ""}}),
+                            &z));
+  ASSERT_NE(o.doc, nullptr);
+  struct {
+    const char16_t* id;
+    const char* stored;
+    uint32_t status;
+  } cases[] = {
+      {u"r1", "../a.xml", 0xFFFA},
+      {u"r2", "../../../../../etc/passwd", 0xFFFA},
+      {u"r3", "../b.xml", 0xFFFA},
+      {u"r4", "word/a.xml", 0},  // up and back down stays inside
+  };
+  for (const auto& c : cases) {
+    PKGRelAttr a;
+    ASSERT_EQ(PKGGetRelAttr(&a, c.id, o.doc), 0u);
+    EXPECT_EQ(TargetOf(a), c.stored);
+    PKGFile* part = nullptr;
+    EXPECT_EQ(PKGOpenFileByRelId(&part, c.id, o.doc), c.status) << c.stored;
+    PKGCloseFile(part);
+  }
+  PKGFile* part = nullptr;
+  EXPECT_EQ(PKGOpenFileByTarget(&part, u"../../../a.xml", o.doc), 0xFFFAu);
+  EXPECT_EQ(part, nullptr);
+}
+
+TEST(PkgHostile, ExternalTargetsAskedForAsParts) {
+  ZipBuilder z;
+  Opened o(WithDocumentRels(Rels({{"r1", kImage, "a.xml", "External"},
+                                  {"r2", kImage, "file:///etc/passwd", "External"}}),
+                            &z));
+  ASSERT_NE(o.doc, nullptr);
+  PKGFile* part = nullptr;
+  EXPECT_EQ(PKGOpenFileByRelId(&part, u"r1", o.doc), 0xFFF4u);
+  EXPECT_EQ(PKGOpenFileByRelId(&part, u"r2", o.doc), 0xFFF4u);
+  EXPECT_EQ(PKGOpenFileByType(&part, nullptr, kImage, o.doc), 0xFFF4u);
+  EXPECT_EQ(part, nullptr);
+  IOByteRange r{};
+  EXPECT_EQ(PKGGetFileRange(&r, u"r1", o.doc), 0xFFF4u);
+  // Its target text, as written, is kept unresolved.
+  PKGRelAttr a;
+  ASSERT_EQ(PKGGetRelAttr(&a, u"r1", o.doc), 0u);
+  EXPECT_EQ(TargetOf(a), "a.xml");
+  EXPECT_EQ(a.external, 1);
+}
+
+TEST(PkgHostile, BrokenRelationshipsPart) {
+  // Relationships in reverse order, then the XML breaks off.
+  std::string rels = Rels({{"rId3", kImage, "a.xml", ""}, {"rId2", kImage, "b.xml", ""}, {"rId1", kImage, "a.xml", ""}});
+  rels = rels.substr(0, rels.find("<Relationship Id=\"rId1\"")) + "<Relationship Id=\"rId1\" Type=";
+  ZipBuilder z;
+  Opened o(WithDocumentRels(rels, &z));
+  ASSERT_NE(o.doc, nullptr);
+  PKGRelAttr a;
+  EXPECT_EQ(PKGGetRelAttr(&a, u"rId2", o.doc), 0xFFF7u);
+  EXPECT_EQ(o.doc->relsLoaded, 1u);
+  EXPECT_EQ(o.doc->relCount, 2u);
+  // Read once; the part read is sorted, so Id lookups find every entry.
+  EXPECT_EQ(PKGGetRelAttr(&a, u"rId2", o.doc), 0u);
+  EXPECT_EQ(PKGGetRelAttr(&a, u"rId3", o.doc), 0u);
+  EXPECT_EQ(PKGGetRelAttr(&a, u"rId1", o.doc), 1u);
+}
+
+TEST(PkgHostile, OddElements) {
+  // No attributes at all, nesting, unknown elements, elements of another
+  // namespace with the same name.
+  std::string rels = std::string("<Relationships xmlns=\"") + kRelsNs + "\" xmlns:o=\"urn:o\">" +
+                     "<Relationship/>" + "<o:Relationship Id=\"rIdO\" Type=\"t\" Target=\"a.xml\"/>" +
+                     "<x><Relationship Id=\"rIdN\" Type=\"t\" Target=\"a.xml\"><Relationship Id=\"rIdM\" Target=\"b.xml\"/></Relationship></x>" +
+                     "<Relationship Id=\"rIdE\" Type=\"t\" Target=\"\"/>" + "</Relationships>";
+  ZipBuilder z;
+  Opened o(WithDocumentRels(rels, &z));
+  ASSERT_NE(o.doc, nullptr);
+  PKGRelAttr a;
+  ASSERT_EQ(PKGGetRelAttr(&a, u"", o.doc), 0u);  // the attribute-less one
+  EXPECT_EQ(a.targetLength + a.typeLength + a.idLength, 0u);
+  EXPECT_EQ(o.doc->relCount, 4u);
+  EXPECT_EQ(PKGGetRelAttr(&a, u"rIdO", o.doc), 1u);
+  EXPECT_EQ(PKGGetRelAttr(&a, u"rIdN", o.doc), 0u);
+  ASSERT_EQ(PKGGetRelAttr(&a, u"rIdM", o.doc), 0u);
+  EXPECT_EQ(a.typeLength, 0u);
+  EXPECT_EQ(TargetOf(a), "word/b.xml");
+  PKGFile* part = nullptr;
+  EXPECT_EQ(PKGOpenFileByRelId(&part, u"rIdE", o.doc), 0xFFFAu);
+  // Id order: "", rIdE, rIdM, rIdN.
+  uint32_t index = 0;
+  EXPECT_EQ(PKGOpenFileByType(&part, &index, "t", o.doc), 0xFFFAu);  // rIdE: empty target
+  EXPECT_EQ(index, 1u);
+  ++index;
+  EXPECT_EQ(PKGOpenFileByType(&part, &index, "t", o.doc), 0u);  // rIdN: a.xml
+  EXPECT_EQ(index, 3u);
+  PKGCloseFile(part);
+}
+
+// Every allocation of opening a package and a part fails once in turn: each
+// step answers a status or succeeds, nothing leaks, and no out-pointer is
+// left dangling.
+TEST(PkgHostile, AllocationFailures) {
+  ZipBuilder z;
+  std::string zip = WithDocumentRels(Rels({{"rId1", kImage, "a.xml", ""}, {"rId2", kStyles, "b.xml", ""}}), &z);
+  int64_t baseline = HeapTestLive();
+  bool completed = false;
+  for (uint64_t n = 1; n < 400 && !completed; ++n) {
+    HIOFILE file = nullptr;
+    uint64_t before = HeapTestCount();
+    bool allDone = false;
+    HeapTestFailAt(n);
+    if ((IOOpenMemory(&file, zip.data(), zip.size(), 0) & 0xFFFF) == 0) {
+      PKGFile* pkg = nullptr;
+      uint32_t s = PKGInit(file, &pkg);
+      if (s != 0) { EXPECT_EQ(pkg, nullptr); }
+      if (s == 0) {
+        PKGFile* doc = nullptr;
+        s = PKGOpenFileByType(&doc, nullptr, kOfficeDocument, pkg);
+        if (s != 0) { EXPECT_EQ(doc, nullptr); }
+        if (s == 0) {
+          PKGFile* part = nullptr;
+          s = PKGOpenFileByRelId(&part, u"rId2", doc);
+          if (s != 0) { EXPECT_EQ(part, nullptr); }
+          if (s == 0) {
+            ReadAll(PKGGetHIOFILE(part));
+            PKGCloseFile(part);
+            PKGFile* t = nullptr;
+            s = PKGOpenFileByTarget(&t, u"a.xml", doc);
+            if (s != 0) { EXPECT_EQ(t, nullptr); }
+            PKGCloseFile(t);
+            allDone = s == 0;
+          }
+          PKGCloseFile(doc);
+        }
+        PKGDeinit(pkg);
+      }
+      file->Close(file);
+    }
+    // Done once the whole sequence ran without reaching the failing one.
+    completed = allDone && HeapTestCount() - before < n;
+    HeapTestFailAt(0);
+    ASSERT_EQ(HeapTestLive(), baseline) << "allocation " << n;
+  }
+  EXPECT_TRUE(completed);
+}
+
+}  // namespace

@@ -1,0 +1,426 @@
+// Opening parts and describing relationships over small packages built in
+// memory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "heap.h"
+#include "pkg.h"
+#include "pkg_fixture.h"
+
+namespace {
+
+using namespace pkgtest;
+using zavtest::ZipBuilder;
+
+const char* kHyperlink = kPKGHyperlinkType;
+
+// A word-processing-like package: the package relationships, a document
+// part with relationships of every kind, and members they name.
+struct Doc {
+  ZipBuilder zip;
+  std::string bytes;
+  Doc() {
+    zip.Add("_rels/.rels", Rels({{"rId1", kOfficeDocument, "word/document.xml", ""},
+                                 {"rId2", kCore, "/docProps/core.xml", ""},
+                                 {"rId3", "urn:app", "./docProps/app.xml", ""}}));
+    zip.Add("word/document.xml", "<document/>");
+    zip.Add("word/_rels/document.xml.rels",
+            Rels({{"rId10", kImage, "media/image1.png", ""},
+                  {"rId2", kStyles, "styles.xml", ""},
+                  {"rId1", "urn:custom", "../customXml/item1.xml", ""},
+                  {"rId3", kHyperlink, "http://example.com/a b", "External"},
+                  {"rId4", kHyperlink, "#bookmark", ""},
+                  {"rId5", kImage, "http://example.com/pic.png", "External"},
+                  {"rId6", "urn:escape", "../../x.xml", ""},
+                  {"rId7", kImage, "media/missing.png", ""},
+                  {"rId8", kImage, "media/\xC3\xAFmage.png", ""},
+                  {"rId9", kImage, "media/a%20b.png", ""},
+                  {"rId11", kImage, "media\\back.png", ""}}));
+    zip.Add("word/styles.xml", "<styles/>");
+    zip.Add("word/media/image1.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'p'),
+            ZipBuilder::kStored);
+    zip.Add("word/media/\xC3\xAFmage.png", "non-ascii");
+    zip.Add("word/media/a%20b.png", "percent");
+    zip.Add("word/media/back.png", "backslash");
+    zip.Add("word/media/unlisted.bin", "no relationship names me", ZipBuilder::kStored);
+    zip.Add("customXml/item1.xml", "<item/>");
+    zip.Add("docProps/core.xml", "<core/>");
+    zip.Add("docProps/app.xml", "<app/>");
+    bytes = zip.Finish();
+  }
+};
+
+PKGFile* OpenDocument(PKGFile* pkg) {
+  PKGFile* doc = nullptr;
+  EXPECT_EQ(PKGOpenFileByType(&doc, nullptr, kOfficeDocument, pkg), 0u);
+  return doc;
+}
+
+TEST(PkgOpen, ByIdTable) {
+  Doc d;
+  MemPackage pkg(d.bytes);
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile* doc = OpenDocument(pkg.get());
+  ASSERT_NE(doc, nullptr);
+  struct Case {
+    const char16_t* id;
+    uint32_t status;
+    const char* bytes;  // expected content (prefix) when opened
+  } cases[] = {
+      {u"rId10", 0, "\x89PNG"},       {u"rId2", 0, "<styles/>"},    {u"rId1", 0, "<item/>"},
+      {u"rId3", 0xFFF4, nullptr},     {u"rId4", 0xFFFA, nullptr},   {u"rId5", 0xFFF4, nullptr},
+      {u"rId6", 0xFFFA, nullptr},     {u"rId7", 0xFFFA, nullptr},   {u"rId8", 0, "non-ascii"},
+      {u"rId9", 0, "percent"},        {u"rId11", 0, "backslash"},   {u"rId99", 0xFFFA, nullptr},
+      {u"rid1", 0xFFFA, nullptr},     {u"", 0xFFFA, nullptr},
+  };
+  for (const Case& c : cases) {
+    PKGFile* part = reinterpret_cast<PKGFile*>(1);
+    uint32_t s = PKGOpenFileByRelId(&part, c.id, doc);
+    EXPECT_EQ(s, c.status) << U8(c.id, 8);
+    if (c.status != 0) {
+      EXPECT_EQ(part, nullptr);
+      continue;
+    }
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(ReadAll(PKGGetHIOFILE(part)).rfind(c.bytes, 0), 0u) << U8(c.id, 8);
+    EXPECT_EQ(PKGGetZipHIOFILE(part), PKGGetZipHIOFILE(pkg.get()));
+    PKGRelAttr a;
+    ASSERT_EQ(PKGGetRelAttrByHandle(&a, part), 0u);
+    EXPECT_EQ(U16(IdOf(a)), c.id);
+    PKGCloseFile(part);
+  }
+  // Package-level targets: absolute, and "./" at the package.
+  for (const char16_t* id : {u"rId2", u"rId3"}) {
+    PKGFile* part = nullptr;
+    EXPECT_EQ(PKGOpenFileByRelId(&part, id, pkg.get()), 0u);
+    PKGCloseFile(part);
+  }
+  PKGCloseFile(doc);
+}
+
+TEST(PkgOpen, StoredTargetsAndOrder) {
+  Doc d;
+  MemPackage pkg(d.bytes);
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile* doc = OpenDocument(pkg.get());
+  ASSERT_NE(doc, nullptr);
+  struct {
+    const char16_t* id;
+    const char* target;
+    uint16_t external;
+  } cases[] = {
+      {u"rId10", "word/media/image1.png", 0},
+      {u"rId1", "customXml/item1.xml", 0},
+      {u"rId3", "http://example.com/a b", 1},
+      {u"rId4", "#bookmark", 0},
+      {u"rId6", "../x.xml", 0},
+      {u"rId9", "word/media/a%20b.png", 0},
+      {u"rId11", "word/media/back.png", 0},
+  };
+  for (const auto& c : cases) {
+    PKGRelAttr a;
+    ASSERT_EQ(PKGGetRelAttr(&a, c.id, doc), 0u);
+    EXPECT_EQ(TargetOf(a), c.target);
+    EXPECT_EQ(a.target[a.targetLength], 0);
+    EXPECT_EQ(a.external, c.external);
+  }
+  PKGRelAttr a;
+  EXPECT_EQ(PKGGetRelAttr(&a, u"rId99", doc), 1u);
+  EXPECT_EQ(PKGGetRelAttr(nullptr, u"rId1", doc), 0xFFFEu);
+  EXPECT_EQ(PKGGetRelAttr(&a, u"rId1", nullptr), 0xFFFEu);
+
+  // Table order is Id order, unit by unit: rId1, rId10, rId11, rId2, ...
+  std::vector<std::string> ids;
+  for (uint32_t i = 0; i < doc->relCount; ++i) ids.push_back(U8(doc->pool + doc->rels[i].idOffset, doc->rels[i].idLength));
+  EXPECT_EQ(ids, (std::vector<std::string>{"rId1", "rId10", "rId11", "rId2", "rId3", "rId4", "rId5",
+                                           "rId6", "rId7", "rId8", "rId9"}));
+  // By Type: the first in Id order, then on from the index after it.
+  std::vector<std::string> images;
+  uint32_t index = 0;
+  while (PKGGetRelAttrByType(&a, &index, kImage, doc) == 0) {
+    images.push_back(IdOf(a));
+    ++index;
+  }
+  EXPECT_EQ(images, (std::vector<std::string>{"rId10", "rId11", "rId5", "rId7", "rId8", "rId9"}));
+  PKGCloseFile(doc);
+}
+
+TEST(PkgOpen, ByType) {
+  Doc d;
+  MemPackage pkg(d.bytes);
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile* doc = OpenDocument(pkg.get());
+  ASSERT_NE(doc, nullptr);
+  PKGFile* part = nullptr;
+  // Null index: the first image in Id order (rId10).
+  ASSERT_EQ(PKGOpenFileByType(&part, nullptr, kImage, doc), 0u);
+  PKGRelAttr a;
+  PKGGetRelAttrByHandle(&a, part);
+  EXPECT_EQ(IdOf(a), "rId10");
+  PKGCloseFile(part);
+  // Walking every image: opened, opened, external, absent, opened, opened.
+  std::vector<uint32_t> statuses;
+  uint32_t index = 0;
+  for (int guard = 0; guard < 20; ++guard) {
+    uint32_t s = PKGOpenFileByType(&part, &index, kImage, doc);
+    if (s == 0xFFFA && index >= doc->relCount) break;
+    statuses.push_back(s);
+    PKGCloseFile(part);
+    ++index;  // the index stays on the relationship tried: go on after it
+  }
+  EXPECT_EQ(statuses, (std::vector<uint32_t>{0, 0, 0xFFF4, 0xFFFA, 0, 0}));
+  // An index at the count: absent.
+  index = doc->relCount;
+  EXPECT_EQ(PKGOpenFileByType(&part, &index, kImage, doc), 0xFFFAu);
+  EXPECT_EQ(part, nullptr);
+  EXPECT_EQ(PKGOpenFileByType(&part, nullptr, "urn:none", doc), 0xFFFAu);
+  EXPECT_EQ(PKGOpenFileByType(&part, nullptr, nullptr, doc), 0xFFFEu);
+  EXPECT_EQ(PKGOpenFileByType(nullptr, nullptr, kImage, doc), 0xFFFEu);
+  PKGCloseFile(doc);
+}
+
+TEST(PkgOpen, ByTarget) {
+  Doc d;
+  MemPackage pkg(d.bytes);
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile* doc = OpenDocument(pkg.get());
+  ASSERT_NE(doc, nullptr);
+  struct {
+    const char16_t* target;
+    PKGFile* source;
+    uint32_t status;
+    const char* id;      // relationship the part carries ("" none)
+    const char* stored;  // its target
+  } cases[] = {
+      {u"styles.xml", doc, 0, "rId2", "word/styles.xml"},
+      {u"./media/../styles.xml", doc, 0, "rId2", "word/styles.xml"},
+      {u"/word/styles.xml", doc, 0, "rId2", "word/styles.xml"},
+      {u"media/unlisted.bin", doc, 0, "", "word/media/unlisted.bin"},
+      {u"word/media/unlisted.bin", pkg.get(), 0, "", "word/media/unlisted.bin"},
+      {u"word/document.xml", pkg.get(), 0, "rId1", "word/document.xml"},
+      {u"media/nothing.bin", doc, 0xFFFA, nullptr, nullptr},
+      {u"", doc, 0xFFFE, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    PKGFile* part = nullptr;
+    ASSERT_EQ(PKGOpenFileByTarget(&part, c.target, c.source), c.status) << U8(c.target, 30);
+    if (c.status) {
+      EXPECT_EQ(part, nullptr);
+      continue;
+    }
+    PKGRelAttr a;
+    ASSERT_EQ(PKGGetRelAttrByHandle(&a, part), 0u);
+    EXPECT_EQ(IdOf(a), c.id);
+    EXPECT_EQ(TargetOf(a), c.stored);
+    if (!*c.id) {
+      EXPECT_EQ(a.typeLength, 0u);
+      EXPECT_STREQ(reinterpret_cast<const char*>(a.type), "");
+    }
+    PKGCloseFile(part);
+  }
+  // From a part that has no relationships part at all.
+  PKGFile* styles = nullptr;
+  ASSERT_EQ(PKGOpenFileByRelId(&styles, u"rId2", doc), 0u);
+  PKGFile* part = nullptr;
+  EXPECT_EQ(PKGOpenFileByTarget(&part, u"media/image1.png", styles), 0u);
+  PKGCloseFile(part);
+  PKGCloseFile(styles);
+  PKGCloseFile(doc);
+}
+
+TEST(PkgOpen, HandleDescriptionsAndRanges) {
+  Doc d;
+  MemPackage pkg(d.bytes);
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGRelAttr a;
+  std::memset(&a, 0xAB, sizeof a);
+  ASSERT_EQ(PKGGetRelAttrByHandle(&a, pkg.get()), 0u);
+  PKGRelAttr zero{};
+  EXPECT_EQ(std::memcmp(&a, &zero, sizeof a), 0);
+  EXPECT_EQ(PKGGetRelAttrByHandle(nullptr, pkg.get()), 0xFFFEu);
+  EXPECT_EQ(PKGGetHIOFILE(pkg.get()), PKGGetZipHIOFILE(pkg.get()));
+
+  PKGFile* doc = OpenDocument(pkg.get());
+  ASSERT_NE(doc, nullptr);
+  IOByteRange r{};
+  ASSERT_EQ(PKGGetFileRange(&r, u"rId10", doc), 0u);
+  int64_t live = HeapTestLive();
+  ASSERT_EQ(PKGGetFileRange(&r, u"rId10", doc), 0u);
+  EXPECT_EQ(HeapTestLive(), live);  // the part it opened is closed again
+  EXPECT_EQ(static_cast<int64_t>(r.first), d.zip.DataOffset("word/media/image1.png"));
+  EXPECT_EQ(r.last - r.first + 1, 108u);
+  EXPECT_EQ(r.compressed, 0u);
+  // The range covers the stored bytes in the package file.
+  EXPECT_EQ(d.bytes.substr(r.first, 4), "\x89PNG");
+  IOByteRange r2{};
+  EXPECT_EQ(PKGGetFileRange(&r2, u"rId2", doc), 0u);  // deflated: its compressed bytes
+  EXPECT_NE(r2.compressed, 0u);
+  EXPECT_EQ(PKGGetFileRange(&r2, u"rId7", doc), 0xFFFAu);
+  EXPECT_EQ(PKGGetFileRange(&r2, u"rId3", doc), 0xFFF4u);
+  EXPECT_EQ(HeapTestLive(), live);
+  PKGCloseFile(doc);
+  PKGDeinit(nullptr);
+  PKGCloseFile(nullptr);
+}
+
+TEST(PkgOpen, PackageOpening) {
+  // No package relationships: cannot be opened.
+  {
+    ZipBuilder z;
+    z.Add("word/document.xml", "<document/>");
+    MemPackage pkg(z.Finish());
+    EXPECT_EQ(pkg.status(), 0xFFF9u);
+    EXPECT_EQ(pkg.get(), nullptr);
+  }
+  // Not a ZIP at all.
+  {
+    MemPackage pkg("this is not a zip archive");
+    EXPECT_EQ(pkg.status(), 0xFFF9u);
+  }
+  // Pre-standard relationships namespace.
+  {
+    ZipBuilder z;
+    z.Add("_rels/.rels", Rels({{"rId1", kOfficeDocument, "doc.xml", ""}}, kRelsNs2005));
+    z.Add("doc.xml", "<d/>");
+    MemPackage pkg(z.Finish());
+    ASSERT_EQ(pkg.status(), 0u);
+    PKGFile* part = nullptr;
+    EXPECT_EQ(PKGOpenFileByType(&part, nullptr, kOfficeDocument, pkg.get()), 0u);
+    PKGCloseFile(part);
+  }
+  // An unknown namespace: no relationships at all.
+  {
+    ZipBuilder z;
+    z.Add("_rels/.rels", Rels({{"rId1", kOfficeDocument, "doc.xml", ""}}, "urn:other"));
+    MemPackage pkg(z.Finish());
+    ASSERT_EQ(pkg.status(), 0u);
+    EXPECT_EQ(pkg.get()->relCount, 0u);
+  }
+  // Truncated package relationships: the reader's failure.
+  {
+    ZipBuilder z;
+    std::string rels = Rels({{"rId1", kOfficeDocument, "doc.xml", ""}});
+    z.Add("_rels/.rels", rels.substr(0, rels.size() - 20));
+    MemPackage pkg(z.Finish());
+    EXPECT_EQ(pkg.status(), 0xFFF7u);
+  }
+  // Null arguments.
+  PKGFile* out = reinterpret_cast<PKGFile*>(1);
+  EXPECT_EQ(PKGInit(nullptr, &out), 0xFFF9u);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(PKGInitEx(nullptr, nullptr), 0xFFFEu);
+}
+
+TEST(PkgOpen, InitExOnCallersArchive) {
+  Doc d;
+  HIOFILE file = nullptr, view = nullptr;
+  ASSERT_EQ(IOOpenMemory(&file, d.bytes.data(), d.bytes.size(), 0), 0u);
+  view = file;
+  ASSERT_EQ(file->Open(file, &view, kIOTypeZipView, nullptr, 0) & 0xFFFF, 0u);
+  PKGFile* pkg = nullptr;
+  ASSERT_EQ(PKGInitEx(view, &pkg), 0u);
+  EXPECT_EQ(pkg->ownsStream, 0u);
+  EXPECT_EQ(PKGGetZipHIOFILE(pkg), view);
+  PKGDeinit(pkg);
+  // The view is still the caller's and still works.
+  ASSERT_EQ(PKGInitEx(view, &pkg), 0u);
+  PKGDeinit(pkg);
+  view->Close(view);
+  file->Close(file);
+}
+
+TEST(PkgOpen, PartWithoutRelationshipsTriesAgain) {
+  Doc d;
+  MemPackage pkg(d.bytes);
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile* core = nullptr;
+  ASSERT_EQ(PKGOpenFileByType(&core, nullptr, kCore, pkg.get()), 0u);
+  PKGRelAttr a;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(PKGGetRelAttr(&a, u"rId1", core), 0xFFFAu);
+    EXPECT_EQ(core->relsLoaded, 0u);
+  }
+  PKGFile* part = nullptr;
+  EXPECT_EQ(PKGOpenFileByRelId(&part, u"rId1", core), 0xFFFAu);
+  PKGCloseFile(core);
+}
+
+TEST(PkgOpen, LongMemberPaths) {
+  // A target of 511 units opens; 512 do not fit the member path.
+  std::string dir = "d/";
+  std::string name511 = dir + std::string(511 - dir.size(), 'a');
+  std::string name512 = dir + std::string(512 - dir.size(), 'b');
+  // A part whose path leaves exactly room for its relationships member
+  // (path + "_rels/" + ".rels" + NUL = 512), and one a unit longer.
+  std::string part500 = dir + std::string(500 - dir.size(), 'c');
+  std::string part501 = dir + std::string(501 - dir.size(), 'e');
+  ZipBuilder z;
+  z.Add("_rels/.rels", Rels({{"r1", "urn:t", name511, ""},
+                             {"r2", "urn:t", name512, ""},
+                             {"r3", "urn:t", part500, ""},
+                             {"r4", "urn:t", part501, ""}}));
+  z.Add(name511, "511");
+  z.Add(name512, "512");
+  z.Add(part500, "500");
+  z.Add(part501, "501");
+  z.Add(dir + "_rels/" + part500.substr(dir.size()) + ".rels", Rels({{"x1", "urn:t", "tiny.xml", ""}}));
+  MemPackage pkg(z.Finish());
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile* part = nullptr;
+  ASSERT_EQ(PKGOpenFileByRelId(&part, u"r1", pkg.get()), 0u);
+  EXPECT_EQ(ReadAll(PKGGetHIOFILE(part)), "511");
+  PKGCloseFile(part);
+  EXPECT_EQ(PKGOpenFileByRelId(&part, u"r2", pkg.get()), 0xFFF6u);
+  EXPECT_EQ(part, nullptr);
+  PKGRelAttr a;
+  ASSERT_EQ(PKGOpenFileByRelId(&part, u"r3", pkg.get()), 0u);
+  EXPECT_EQ(PKGGetRelAttr(&a, u"x1", part), 0u);
+  EXPECT_EQ(TargetOf(a), dir + "tiny.xml");
+  PKGCloseFile(part);
+  ASSERT_EQ(PKGOpenFileByRelId(&part, u"r4", pkg.get()), 0u);
+  EXPECT_EQ(PKGGetRelAttr(&a, u"x1", part), 0xFFF6u);
+  PKGCloseFile(part);
+}
+
+TEST(PkgOpen, InterleavedPieces) {
+  ZipBuilder z;
+  z.Add("_rels/.rels", Rels({{"rId1", kOfficeDocument, "word/document.xml", ""}}));
+  z.Add("word/document.xml/[0].piece", "<doc>first ");
+  z.Add("word/document.xml/[1].last.piece", "second</doc>");
+  z.Add("word/_rels/document.xml.rels/[0].last.piece", Rels({{"rId1", kStyles, "styles.xml", ""}}));
+  z.Add("word/styles.xml", "<styles/>");
+  MemPackage pkg(z.Finish());
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile* doc = nullptr;
+  ASSERT_EQ(PKGOpenFileByRelId(&doc, u"rId1", pkg.get()), 0u);
+  EXPECT_EQ(ReadAll(PKGGetHIOFILE(doc)), "<doc>first second</doc>");
+  PKGFile* styles = nullptr;
+  EXPECT_EQ(PKGOpenFileByType(&styles, nullptr, kStyles, doc), 0u);
+  PKGCloseFile(styles);
+  PKGCloseFile(doc);
+}
+
+TEST(PkgOpen, PieceFileDirect) {
+  ZipBuilder z;
+  z.Add("_rels/.rels", Rels({}));
+  z.Add("a.xml/[0].piece", "one");
+  z.Add("a.xml/[1].last.piece", "two");
+  MemPackage pkg(z.Finish());
+  ASSERT_EQ(pkg.status(), 0u);
+  IOSPECZIPNODEtag spec{};
+  spec.archive = PKGGetZipHIOFILE(pkg.get());
+  spec.index = -1;
+  std::strcpy(spec.path, "a.xml");
+  HIOFILE s = reinterpret_cast<HIOFILE>(1);
+  ASSERT_EQ(PKGOpenPieceFile(spec, &s), 0);
+  EXPECT_EQ(ReadAll(s), "onetwo");
+  s->Close(s);
+  std::strcpy(spec.path, "b.xml");
+  EXPECT_NE(PKGOpenPieceFile(spec, &s), 0);
+  EXPECT_EQ(s, nullptr);
+}
+
+}  // namespace

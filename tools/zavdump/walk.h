@@ -1,0 +1,43 @@
+// walk.h: the package walk. Starting from the package relationships it
+// visits every relationship of every part reached through an internal
+// target, in a stable order: sources breadth-first in the order they are
+// first reached, each source's relationships in table (Id) order. Each part
+// is entered once; its own relationships are walked once.
+#ifndef ZAVDUMP_WALK_H
+#define ZAVDUMP_WALK_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "pkg.h"
+
+struct WalkEntry {
+  std::string source;        // member path of the source part; "" for the package
+  uint32_t index = 0;        // position in the source's table
+  std::u16string id, type, target;
+  bool external = false;
+  uint32_t status = 0;       // status of opening the target (0 opened)
+  std::string part;          // member path of the opened part (UTF-8), when opened
+  bool firstVisit = false;   // the part is reached here for the first time
+  uint64_t size = 0;         // bytes of the part, when opened
+  uint32_t rangeStatus = 0;  // status of asking for the byte range
+  IOByteRange range{};       // the part's byte range in the package file
+};
+
+// Called once per relationship; part is the opened part (null when the open
+// failed), valid only during the call. A non-zero answer stops the walk.
+using WalkVisitor = std::function<int(const WalkEntry&, PKGFile* part)>;
+
+// Walks package; answers 0, the visitor's non-zero answer, or the status of
+// loading the package's relationships.
+uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit);
+
+// UTF-16 to UTF-8 (lone surrogates become U+FFFD) and back.
+std::string WalkUtf8(const std::u16string& s);
+std::u16string WalkUtf16(const std::string& s);
+
+// Reads a part stream from its start to its end.
+uint32_t WalkReadAll(HIOFILE stream, std::string* bytes);
+
+#endif
