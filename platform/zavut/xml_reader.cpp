@@ -1,0 +1,1463 @@
+// xml_reader.cpp: the XML pull reader. The whole part is held in memory as
+// UTF-8 and lexed lazily, one token per read. The element stack keeps the
+// open elements with their namespace declarations; bookmarks freeze the
+// stack into a table of shared nodes, so a restore rebuilds it from one node.
+#include <new>
+#include <string.h>
+
+#include "heap.h"
+#include "xml_internal.h"
+#include "xml_text.h"
+#include "zavut_xml.h"
+
+namespace zavxml {
+namespace {
+
+// A growable array of trivially copyable items on the process heap. Growth
+// failure leaves it as it was and answers false.
+template <class T>
+struct Vec {
+  T* p = nullptr;
+  uint32_t n = 0;
+  uint32_t cap = 0;
+  uint64_t* bytes = nullptr;  // the owner's count of heap bytes
+
+  bool Reserve(uint64_t want) {
+    if (want <= cap) return true;
+    if (want > 0xFFFFFFF0u / sizeof(T)) return false;
+    uint64_t c = cap ? cap : 8;
+    while (c < want) c *= 2;
+    if (c > 0xFFFFFFF0u / sizeof(T)) c = want;
+    void* q = HeapReAlloc(GetProcessHeap(), 0, p, static_cast<size_t>(c * sizeof(T)));
+    if (!q) return false;
+    *bytes += (c - cap) * sizeof(T);
+    p = static_cast<T*>(q);
+    cap = static_cast<uint32_t>(c);
+    return true;
+  }
+  bool Push(const T& v) {
+    if (n == cap && !Reserve(uint64_t(n) + 1)) return false;
+    p[n++] = v;
+    return true;
+  }
+  void Free() {
+    if (p) HeapFree(GetProcessHeap(), 0, p);
+    *bytes -= uint64_t(cap) * sizeof(T);
+    p = nullptr;
+    n = cap = 0;
+  }
+};
+
+// A namespace declaration in scope.
+struct Binding {
+  uint32_t prefixOff;  // the declared prefix in the part (length 0: default)
+  uint32_t prefixLen;
+  uint32_t uriOff;  // the declaration's value as written
+  uint32_t uriLen;
+  int32_t map;      // index of the tag map of the URI, -1 none
+  uint32_t mapGen;  // map generation the index was found in
+  uint32_t kind;    // 0 declared, 1 undeclares (empty URI), 2 the predefined xml prefix
+  uint32_t pad;
+};
+
+// An open element.
+struct Elem {
+  uint32_t qOff, qLen;
+  uint32_t hash;
+  uint32_t bindBase, bindEnd;  // its declarations in the live binding array
+  int32_t node;                // its frozen node, when frozen
+};
+
+// A frozen element: nodes only ever point to earlier nodes.
+struct Node {
+  int32_t parent;
+  uint32_t qOff, qLen;
+  uint32_t bindOff, bindCount;  // its declarations in the node binding table
+};
+
+struct Attr {
+  uint32_t qOff, qLen;
+  uint32_t prefixLen;  // bytes before the colon; 0 when unprefixed
+  uint32_t vOff, vLen;
+  uint32_t decl;       // 0 attribute; 1 default declaration; 2 prefixed declaration
+  int32_t map;         // the attribute's tag map, -1 none
+  uint32_t uriOff, uriLen;  // its namespace URI (uriLen 0xFFFFFFFF: none)
+  const char16_t* value;    // decoded on first use
+  uint32_t valueLen;
+  const char16_t* name;
+  const char16_t* prefix;
+};
+
+struct TagMap {
+  char* uri;
+  uint32_t uriLen;
+  uint32_t nsId, group;
+  const UTXMLMAPENTRY* table;
+  uint32_t rows;
+};
+
+// Decoded strings of the current token: chunks that never move, so every
+// pointer handed out stays good until the next read.
+struct Chunk {
+  Chunk* next;
+  uint32_t cap, used;
+  char16_t* Data() { return reinterpret_cast<char16_t*>(this + 1); }
+};
+
+enum TokKind : uint8_t { kTokNone, kTokStart, kTokEnd, kTokText, kTokSynthEnd };
+
+// Bookmark flags.
+enum : uint8_t { kMarkInText = 1, kMarkPending = 2, kMarkInCdata = 4, kMarkPendLow = 8 };
+
+const uint16_t kMarkMagic = 0x584D;
+const uint32_t kBuckets = 1024;
+const uint32_t kNoUri = 0xFFFFFFFFu;
+
+struct Reader {
+  uint64_t heapBytes = 0;
+  uint8_t* buf = nullptr;  // the part as UTF-8, kPad zero bytes after it
+  uint32_t size = 0;
+  uint32_t start = 0;  // first byte after a byte-order mark
+  uint32_t stamp = 0;
+
+  Vec<TagMap> maps;
+  uint32_t mapGen = 1;
+
+  Vec<Elem> elems;
+  uint32_t depth = 0;
+  uint32_t frozen = 0;  // elems[0, frozen) carry valid nodes
+  Vec<Binding> binds;
+  uint32_t bindGen = 1;
+  Vec<Node> nodes;
+  Vec<Binding> nodeBinds;
+  uint32_t buckets[kBuckets];
+
+  // Position.
+  uint32_t pos = 0;
+  uint32_t tokOff = 0;
+  uint8_t kind = kTokNone;
+  bool inText = false;
+  bool inCdata = false;
+  bool pending = false;
+  bool hasPendLow = false;
+  char16_t pendLow = 0;
+  uint16_t sticky = 0;
+  uint32_t depthBefore = 0;
+  uint32_t runStart = 0;
+
+  // Current tag.
+  uint32_t qOff = 0, qLen = 0, prefixLen = 0;
+  int32_t map = -1;
+  uint32_t uriOff = 0, uriLen = kNoUri;
+  O12TagRecord rec{};
+  const char16_t* localName = nullptr;
+  const char16_t* prefix = nullptr;
+  Vec<Attr> attrs;
+  uint32_t attrCount = 0;  // visible attributes (0 on end tags)
+  uint32_t nextAttr = 0;
+  int32_t lastAttr = -1;
+
+  Chunk* chunks = nullptr;
+  Chunk* chunk = nullptr;
+
+  // Binding lookup cache.
+  struct CacheSlot {
+    uint32_t gen, limit, prefixOff, prefixLen;
+    int32_t index;
+  } cache[8];
+
+  Reader() {
+    maps.bytes = elems.bytes = binds.bytes = nodes.bytes = nodeBinds.bytes = attrs.bytes =
+        &heapBytes;
+    memset(buckets, 0, sizeof buckets);
+    memset(cache, 0, sizeof cache);
+  }
+};
+
+const size_t kPad = 16;
+
+// The caller's record.
+struct Record {
+  Reader* impl;
+  uint32_t mode;
+  uint32_t options;
+  uint64_t rest[70];
+};
+static_assert(sizeof(Record) == sizeof(UTXMLREADER), "record layout");
+
+Record* Rec(UTXMLREADER* r) { return reinterpret_cast<Record*>(r); }
+Reader* Impl(UTXMLREADER* r) { return r ? Rec(r)->impl : nullptr; }
+
+uint32_t Hash(const uint8_t* s, uint32_t n) {
+  uint32_t h = 2166136261u;
+  for (uint32_t i = 0; i < n; ++i) h = (h ^ s[i]) * 16777619u;
+  return h;
+}
+
+// ---- decoded strings ----
+
+void ResetChunks(Reader* r) {
+  // Keep the first chunk when it has the usual size; free the rest.
+  Chunk* keep = r->chunks;
+  Chunk* c;
+  if (keep && keep->cap <= 16384) {
+    c = keep->next;
+    keep->next = nullptr;
+    keep->used = 0;
+  } else {
+    c = keep;
+    keep = nullptr;
+  }
+  while (c) {
+    Chunk* next = c->next;
+    r->heapBytes -= sizeof(Chunk) + uint64_t(c->cap) * 2;
+    HeapFree(GetProcessHeap(), 0, c);
+    c = next;
+  }
+  r->chunks = r->chunk = keep;
+}
+
+void FreeChunks(Reader* r) {
+  for (Chunk* c = r->chunks; c;) {
+    Chunk* next = c->next;
+    r->heapBytes -= sizeof(Chunk) + uint64_t(c->cap) * 2;
+    HeapFree(GetProcessHeap(), 0, c);
+    c = next;
+  }
+  r->chunks = r->chunk = nullptr;
+}
+
+char16_t* AllocUnits(Reader* r, uint64_t units) {
+  if (units > 0x7FFFFFFF) return nullptr;
+  if (r->chunk && r->chunk->cap - r->chunk->used >= units) {
+    char16_t* p = r->chunk->Data() + r->chunk->used;
+    r->chunk->used += static_cast<uint32_t>(units);
+    return p;
+  }
+  uint32_t cap = units > 16384 ? static_cast<uint32_t>(units) : 16384;
+  Chunk* c = static_cast<Chunk*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Chunk) + uint64_t(cap) * 2));
+  if (!c) return nullptr;
+  r->heapBytes += sizeof(Chunk) + uint64_t(cap) * 2;
+  c->next = nullptr;
+  c->cap = cap;
+  c->used = static_cast<uint32_t>(units);
+  if (r->chunk) {
+    c->next = r->chunk->next;
+    r->chunk->next = c;
+  } else {
+    r->chunks = c;
+  }
+  r->chunk = c;
+  return c->Data();
+}
+
+const char16_t kEmpty[1] = {0};
+
+const char16_t* DecodeSpan(Reader* r, uint32_t off, uint32_t len, bool refs, uint32_t* units) {
+  if (len == 0) {
+    if (units) *units = 0;
+    return kEmpty;
+  }
+  char16_t* out = AllocUnits(r, uint64_t(len) + 1);
+  if (!out) return nullptr;
+  uint32_t n = DecodeToUtf16(r->buf + off, len, out, refs);
+  if (units) *units = n;
+  return out;
+}
+
+// ---- namespaces ----
+
+// The URI of a binding equals a tag map's URI.
+bool UriEquals(Reader* r, const Binding& b, const TagMap& m) {
+  const uint8_t* s = r->buf + b.uriOff;
+  bool plain = true;
+  for (uint32_t i = 0; i < b.uriLen; ++i)
+    if (s[i] == '&' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n') {
+      plain = false;
+      break;
+    }
+  if (plain) return b.uriLen == m.uriLen && memcmp(s, m.uri, m.uriLen) == 0;
+  if (b.uriLen > kUTXMLMaxValue) return false;
+  // Rare: decode into a short-lived buffer of the chunk store.
+  uint32_t n;
+  const char16_t* v = DecodeSpan(r, b.uriOff, b.uriLen, true, &n);
+  if (!v || n != m.uriLen) return false;
+  for (uint32_t i = 0; i < n; ++i)
+    if (v[i] != static_cast<uint8_t>(m.uri[i])) return false;
+  return true;
+}
+
+int32_t MapOf(Reader* r, Binding& b) {
+  if (b.mapGen == r->mapGen) return b.map;
+  b.map = -1;
+  if (b.kind == 0)
+    for (uint32_t i = 0; i < r->maps.n; ++i)
+      if (UriEquals(r, b, r->maps.p[i])) {
+        b.map = static_cast<int32_t>(i);
+        break;
+      }
+  if (b.kind == 2) {
+    static const char kXml[] = "http://www.w3.org/XML/1998/namespace";
+    for (uint32_t i = 0; i < r->maps.n; ++i)
+      if (r->maps.p[i].uriLen == sizeof kXml - 1 && memcmp(r->maps.p[i].uri, kXml, sizeof kXml - 1) == 0)
+        b.map = static_cast<int32_t>(i);
+  }
+  b.mapGen = r->mapGen;
+  return b.map;
+}
+
+// The binding in scope for a prefix among binds[0, limit): its index, -1
+// none, -2 the predefined xml prefix.
+int32_t FindBinding(Reader* r, uint32_t limit, const uint8_t* prefix, uint32_t len) {
+  uint32_t slot = (len * 7u + (len ? prefix[0] : 0u)) & 7u;
+  Reader::CacheSlot& c = r->cache[slot];
+  if (c.gen == r->bindGen && c.limit == limit && c.prefixLen == len &&
+      memcmp(r->buf + c.prefixOff, prefix, len) == 0)
+    return c.index;
+  int32_t found = -1;
+  for (uint32_t i = limit; i-- > 0;) {
+    const Binding& b = r->binds.p[i];
+    if (b.prefixLen == len && memcmp(r->buf + b.prefixOff, prefix, len) == 0) {
+      found = static_cast<int32_t>(i);
+      break;
+    }
+  }
+  if (found < 0 && len == 3 && memcmp(prefix, "xml", 3) == 0) found = -2;
+  c.gen = r->bindGen;
+  c.limit = limit;
+  c.prefixOff = static_cast<uint32_t>(prefix - r->buf);
+  c.prefixLen = len;
+  c.index = found;
+  return found;
+}
+
+const char kXmlUri[] = "http://www.w3.org/XML/1998/namespace";
+
+// Resolves a qualified name's prefix (prefixLen bytes, 0 for none) among
+// binds[0, limit): map index and URI span.
+void Resolve(Reader* r, uint32_t limit, uint32_t off, uint32_t prefixLen, bool isAttr, int32_t* map,
+             uint32_t* uriOff, uint32_t* uriLen) {
+  *map = -1;
+  *uriOff = 0;
+  *uriLen = kNoUri;
+  if (isAttr && prefixLen == 0) return;
+  int32_t i = FindBinding(r, limit, r->buf + off, prefixLen);
+  if (i == -1) return;
+  if (i == -2) {
+    Binding b{};
+    b.kind = 2;
+    *map = MapOf(r, b);
+    *uriOff = 0xFFFFFFFEu;  // marks the predefined URI
+    *uriLen = sizeof kXmlUri - 1;
+    return;
+  }
+  Binding& b = r->binds.p[i];
+  if (b.kind == 1) return;
+  *map = MapOf(r, b);
+  *uriOff = b.uriOff;
+  *uriLen = b.uriLen;
+}
+
+uint32_t PrefixLength(const uint8_t* s, uint32_t n) {
+  const void* c = memchr(s, ':', n);
+  if (!c) return 0;
+  uint32_t k = static_cast<uint32_t>(static_cast<const uint8_t*>(c) - s);
+  return k + 1 < n ? k : 0;  // a trailing colon is no prefix
+}
+
+int CompareName(const char* row, const uint8_t* s, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    uint8_t c = static_cast<uint8_t>(row[i]);
+    if (c == 0) return -1;
+    if (c != s[i]) return c < s[i] ? -1 : 1;
+  }
+  return row[n] == 0 ? 0 : 1;
+}
+
+void FillRecord(Reader* r, bool end) {
+  r->rec = O12TagRecord{};
+  if (end) r->rec.flags = kO12TagEnd;
+  if (r->map < 0) return;
+  const TagMap& m = r->maps.p[r->map];
+  r->rec.identity = m.nsId;
+  r->rec.group = m.group;
+  uint32_t lOff = r->qOff + (r->prefixLen ? r->prefixLen + 1 : 0);
+  uint32_t lLen = r->qLen - (r->prefixLen ? r->prefixLen + 1 : 0);
+  const uint8_t* l = r->buf + lOff;
+  uint32_t lo = 0, hi = m.rows;
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    const char* name = m.table[mid].name;
+    int c = name ? CompareName(name, l, lLen) : -1;
+    if (c == 0) {
+      r->rec.id = static_cast<uint32_t>(m.table[mid].id);
+      return;
+    }
+    if (c < 0) lo = mid + 1;
+    else hi = mid;
+  }
+}
+
+// ---- element stack ----
+
+void RecountBuckets(Reader* r) {
+  memset(r->buckets, 0, sizeof r->buckets);
+  for (uint32_t i = 0; i < r->depth; ++i) ++r->buckets[r->elems.p[i].hash % kBuckets];
+}
+
+// Freezes elems[0, k) into nodes: answers the node of elems[k - 1] (-1 for
+// k = 0), or -2 when memory runs out.
+int32_t Freeze(Reader* r, uint32_t k) {
+  for (uint32_t i = r->frozen; i < k; ++i) {
+    Elem& e = r->elems.p[i];
+    uint32_t count = e.bindEnd - e.bindBase;
+    if (!r->nodes.Reserve(uint64_t(r->nodes.n) + 1) ||
+        !r->nodeBinds.Reserve(uint64_t(r->nodeBinds.n) + count))
+      return -2;
+    Node nd{i ? r->elems.p[i - 1].node : -1, e.qOff, e.qLen, r->nodeBinds.n, count};
+    memcpy(r->nodeBinds.p + r->nodeBinds.n, r->binds.p + e.bindBase, count * sizeof(Binding));
+    r->nodeBinds.n += count;
+    e.node = static_cast<int32_t>(r->nodes.n);
+    r->nodes.p[r->nodes.n++] = nd;
+  }
+  if (k > r->frozen) r->frozen = k;
+  return k ? r->elems.p[k - 1].node : -1;
+}
+
+// Rebuilds the element stack from a node (-1: empty). False when the node
+// is not one of this reader's or memory runs out (stack unchanged).
+bool Thaw(Reader* r, int32_t node) {
+  if (node < -1 || node >= static_cast<int32_t>(r->nodes.n)) return false;
+  uint32_t d = 0, nb = 0;
+  for (int32_t k = node; k >= 0; k = r->nodes.p[k].parent) {
+    if (++d > kUTXMLMaxDepth) return false;
+    nb += r->nodes.p[k].bindCount;
+  }
+  if (!r->elems.Reserve(d) || !r->binds.Reserve(nb)) return false;
+  uint32_t i = d;
+  for (int32_t k = node; k >= 0; k = r->nodes.p[k].parent) {
+    const Node& nd = r->nodes.p[k];
+    Elem& e = r->elems.p[--i];
+    e.qOff = nd.qOff;
+    e.qLen = nd.qLen;
+    e.hash = Hash(r->buf + nd.qOff, nd.qLen);
+    e.node = k;
+    e.bindBase = nd.bindOff;  // fixed up below
+    e.bindEnd = nd.bindCount;
+  }
+  uint32_t b = 0;
+  for (i = 0; i < d; ++i) {
+    Elem& e = r->elems.p[i];
+    uint32_t off = e.bindBase, count = e.bindEnd;
+    memcpy(r->binds.p + b, r->nodeBinds.p + off, count * sizeof(Binding));
+    e.bindBase = b;
+    b += count;
+    e.bindEnd = b;
+  }
+  r->binds.n = b;
+  r->depth = d;
+  r->frozen = d;
+  ++r->bindGen;
+  RecountBuckets(r);
+  return true;
+}
+
+// ---- lexing ----
+
+uint16_t Fail(Reader* r, uint32_t status) {
+  r->sticky = static_cast<uint16_t>(status);
+  return r->sticky;
+}
+
+const uint8_t* Find(const uint8_t* from, const uint8_t* end, const char* pat, size_t n) {
+  while (from + n <= end) {
+    const uint8_t* c = static_cast<const uint8_t*>(memchr(from, pat[0], end - from - n + 1));
+    if (!c) return nullptr;
+    if (memcmp(c, pat, n) == 0) return c;
+    from = c + 1;
+  }
+  return nullptr;
+}
+
+bool StartsWith(Reader* r, uint32_t p, const char* lit, uint32_t n) {
+  return r->size - p >= n && memcmp(r->buf + p, lit, n) == 0;
+}
+
+// Where '<' at p leads: 0 a literal '<'; 1 start tag; 2 end tag; 3 comment;
+// 4 processing instruction; 5 CDATA; 6 document type; 7 other declaration.
+int Classify(Reader* r, uint32_t p) {
+  if (p + 1 >= r->size) return 0;
+  uint8_t c = r->buf[p + 1];
+  if (IsNameStart(c)) return 1;
+  if (c == '/') return p + 2 < r->size && IsNameStart(r->buf[p + 2]) ? 2 : 0;
+  if (c == '?') return 4;
+  if (c == '!') {
+    if (StartsWith(r, p, "<!--", 4)) return 3;
+    if (StartsWith(r, p, "<![CDATA[", 9)) return 5;
+    if (StartsWith(r, p, "<!DOCTYPE", 9)) return 6;
+    return 7;
+  }
+  return 0;
+}
+
+// Skips markup that is no token at p (comment, PI, DOCTYPE, declaration):
+// answers the position after it, or 0 with the reader failed.
+uint32_t SkipMarkup(Reader* r, uint32_t p, int cls) {
+  const uint8_t* b = r->buf;
+  const uint8_t* end = b + r->size;
+  const uint8_t* f = nullptr;
+  if (cls == 3) {
+    f = Find(b + p + 4, end, "-->", 3);
+    if (f) return static_cast<uint32_t>(f - b) + 3;
+  } else if (cls == 4) {
+    f = Find(b + p + 2, end, "?>", 2);
+    if (f) return static_cast<uint32_t>(f - b) + 2;
+  } else if (cls == 6) {
+    // The internal subset may hold '>' inside brackets, quotes and comments.
+    uint32_t i = p + 9;
+    int bracket = 0;
+    while (i < r->size) {
+      uint8_t c = b[i];
+      if (c == '"' || c == '\'') {
+        const void* q = memchr(b + i + 1, c, r->size - i - 1);
+        if (!q) break;
+        i = static_cast<uint32_t>(static_cast<const uint8_t*>(q) - b) + 1;
+      } else if (c == '<' && StartsWith(r, i, "<!--", 4)) {
+        f = Find(b + i + 4, end, "-->", 3);
+        if (!f) break;
+        i = static_cast<uint32_t>(f - b) + 3;
+      } else if (c == '[') {
+        ++bracket, ++i;
+      } else if (c == ']') {
+        if (bracket) --bracket;
+        ++i;
+      } else if (c == '>' && bracket == 0) {
+        return i + 1;
+      } else {
+        ++i;
+      }
+    }
+  } else {
+    const void* g = memchr(b + p, '>', r->size - p);
+    if (g) return static_cast<uint32_t>(static_cast<const uint8_t*>(g) - b) + 1;
+  }
+  Fail(r, kUTXMLErrSyntax);
+  return 0;
+}
+
+// Passes over the rest of a run of text from pos: up to the next tag,
+// document type or declaration, or the end.
+uint16_t SkipText(Reader* r) {
+  const uint8_t* b = r->buf;
+  uint32_t p = r->pos;
+  if (r->inCdata) {
+    const uint8_t* f = Find(b + p, b + r->size, "]]>", 3);
+    if (!f) return Fail(r, kUTXMLErrSyntax);
+    p = static_cast<uint32_t>(f - b) + 3;
+    r->inCdata = false;
+  }
+  for (;;) {
+    const void* lt = memchr(b + p, '<', r->size - p);
+    if (!lt) {
+      p = r->size;
+      break;
+    }
+    p = static_cast<uint32_t>(static_cast<const uint8_t*>(lt) - b);
+    int cls = Classify(r, p);
+    if (cls == 0) {
+      ++p;
+    } else if (cls == 3 || cls == 4) {
+      p = SkipMarkup(r, p, cls);
+      if (!p) return r->sticky;
+    } else if (cls == 5) {
+      const uint8_t* f = Find(b + p + 9, b + r->size, "]]>", 3);
+      if (!f) return Fail(r, kUTXMLErrSyntax);
+      p = static_cast<uint32_t>(f - b) + 3;
+    } else {
+      break;
+    }
+    if (p - r->runStart > kUTXMLMaxText) return Fail(r, kUTXMLErrTextLength);
+  }
+  if (p - r->runStart > kUTXMLMaxText) return Fail(r, kUTXMLErrTextLength);
+  r->pos = p;
+  r->inText = false;
+  r->hasPendLow = false;
+  return 0;
+}
+
+// Moves pos to the start of the next token: past the rest of a run of text
+// being read and past comments, PIs, DOCTYPE and declarations.
+uint16_t SkipToToken(Reader* r) {
+  if (r->inText) {
+    uint16_t s = SkipText(r);
+    if (s) return s;
+  }
+  while (r->pos < r->size && r->buf[r->pos] == '<') {
+    int cls = Classify(r, r->pos);
+    if (cls != 3 && cls != 4 && cls != 6 && cls != 7) break;
+    uint32_t p = SkipMarkup(r, r->pos, cls);
+    if (!p) return r->sticky;
+    r->pos = p;
+  }
+  return 0;
+}
+
+uint16_t LexStartTag(Reader* r) {
+  const uint8_t* b = r->buf;
+  const uint32_t size = r->size;
+  uint32_t p = r->tokOff + 1;
+  uint32_t q0 = p;
+  while (p < size && !IsNameEnd(b[p])) ++p;
+  if (p - q0 > kUTXMLMaxName) return Fail(r, kUTXMLErrNameLength);
+  r->qOff = q0;
+  r->qLen = p - q0;
+  r->attrs.n = 0;
+  bool selfClosing = false;
+  bool hasDecl = false;
+  for (;;) {
+    while (p < size && IsSpace(b[p])) ++p;
+    if (p >= size) return Fail(r, kUTXMLErrSyntax);
+    uint8_t c = b[p];
+    if (c == '>') {
+      ++p;
+      break;
+    }
+    if (c == '/') {
+      if (p + 1 < size && b[p + 1] == '>') {
+        p += 2;
+        selfClosing = true;
+        break;
+      }
+      ++p;
+      continue;
+    }
+    if (c == '<') break;  // a tag without its '>': it ends here
+    if (IsNameEnd(c)) {
+      ++p;  // stray '=' or quote
+      continue;
+    }
+    uint32_t a0 = p;
+    while (p < size && !IsNameEnd(b[p])) ++p;
+    uint32_t aLen = p - a0;
+    if (aLen > kUTXMLMaxName) return Fail(r, kUTXMLErrNameLength);
+    uint32_t v0 = p, vLen = 0;
+    uint32_t k = p;
+    while (k < size && IsSpace(b[k])) ++k;
+    if (k < size && b[k] == '=') {
+      ++k;
+      while (k < size && IsSpace(b[k])) ++k;
+      if (k >= size) return Fail(r, kUTXMLErrSyntax);
+      if (b[k] == '"' || b[k] == '\'') {
+        const void* e = memchr(b + k + 1, b[k], size - k - 1);
+        if (!e) return Fail(r, kUTXMLErrSyntax);
+        v0 = k + 1;
+        vLen = static_cast<uint32_t>(static_cast<const uint8_t*>(e) - b) - v0;
+        p = v0 + vLen + 1;
+      } else {
+        v0 = k;
+        while (k < size && !IsSpace(b[k]) && b[k] != '>' && !(b[k] == '/' && k + 1 < size && b[k + 1] == '>'))
+          ++k;
+        vLen = k - v0;
+        p = k;
+      }
+    }
+    if (vLen > kUTXMLMaxValue) return Fail(r, kUTXMLErrValueLength);
+    if (r->attrs.n >= kUTXMLMaxAttrs) return Fail(r, kUTXMLErrAttrCount);
+    Attr a{};
+    a.qOff = a0;
+    a.qLen = aLen;
+    a.vOff = v0;
+    a.vLen = vLen;
+    a.map = -1;
+    a.uriLen = kNoUri;
+    if (aLen >= 5 && memcmp(b + a0, "xmlns", 5) == 0) {
+      if (aLen == 5) a.decl = 1;
+      else if (b[a0 + 5] == ':' && aLen > 6) a.decl = 2;
+    }
+    a.prefixLen = a.decl ? 5 : PrefixLength(b + a0, aLen);
+    hasDecl |= a.decl != 0;
+    if (!r->attrs.Push(a)) return Fail(r, kFutNoMemory);
+  }
+  if (!selfClosing && r->depth >= kUTXMLMaxDepth) return Fail(r, kUTXMLErrDepth);
+  // Declarations first: they apply to the element's own names.
+  uint32_t bindBase = r->binds.n;
+  if (hasDecl) {
+    for (uint32_t i = 0; i < r->attrs.n; ++i) {
+      const Attr& a = r->attrs.p[i];
+      if (!a.decl) continue;
+      Binding nb{};
+      nb.prefixOff = a.decl == 2 ? a.qOff + 6 : a.qOff;
+      nb.prefixLen = a.decl == 2 ? a.qLen - 6 : 0;
+      nb.uriOff = a.vOff;
+      nb.uriLen = a.vLen;
+      nb.kind = a.vLen == 0 ? 1 : 0;
+      nb.map = -1;
+      nb.mapGen = 0;
+      if (!r->binds.Push(nb)) {
+        r->binds.n = bindBase;
+        return Fail(r, kFutNoMemory);
+      }
+    }
+    ++r->bindGen;
+  }
+  uint32_t limit = r->binds.n;
+  r->prefixLen = PrefixLength(b + r->qOff, r->qLen);
+  Resolve(r, limit, r->qOff, r->prefixLen, false, &r->map, &r->uriOff, &r->uriLen);
+  for (uint32_t i = 0; i < r->attrs.n; ++i) {
+    Attr& a = r->attrs.p[i];
+    if (a.decl) continue;
+    if (a.prefixLen == 0) {
+      a.map = r->map;  // an unprefixed attribute is in its element's group
+    } else {
+      Resolve(r, limit, a.qOff, a.prefixLen, true, &a.map, &a.uriOff, &a.uriLen);
+    }
+  }
+  FillRecord(r, false);
+  r->depthBefore = r->depth;
+  if (selfClosing) {
+    r->binds.n = bindBase;
+    if (hasDecl) ++r->bindGen;
+    r->pending = true;
+  } else {
+    if (!r->elems.Reserve(uint64_t(r->depth) + 1)) {
+      r->binds.n = bindBase;
+      if (hasDecl) ++r->bindGen;
+      return Fail(r, kFutNoMemory);
+    }
+    Elem& e = r->elems.p[r->depth];
+    e.qOff = r->qOff;
+    e.qLen = r->qLen;
+    e.hash = Hash(b + r->qOff, r->qLen);
+    e.bindBase = bindBase;
+    e.bindEnd = r->binds.n;
+    e.node = -1;
+    if (r->frozen > r->depth) r->frozen = r->depth;
+    ++r->buckets[e.hash % kBuckets];
+    ++r->depth;
+  }
+  r->attrCount = r->attrs.n;
+  r->kind = kTokStart;
+  r->pos = p;
+  return 0;
+}
+
+uint16_t LexEndTag(Reader* r) {
+  const uint8_t* b = r->buf;
+  uint32_t p = r->tokOff + 2;
+  uint32_t q0 = p;
+  while (p < r->size && !IsNameEnd(b[p])) ++p;
+  if (p - q0 > kUTXMLMaxName) return Fail(r, kUTXMLErrNameLength);
+  uint32_t qLen = p - q0;
+  const void* gt = memchr(b + p, '>', r->size - p);
+  if (!gt) return Fail(r, kUTXMLErrSyntax);
+  // A '<' before the '>' means the '>' is missing: the tag ends there.
+  const void* lt = memchr(b + p, '<', static_cast<const uint8_t*>(gt) - (b + p));
+  uint32_t after = lt ? static_cast<uint32_t>(static_cast<const uint8_t*>(lt) - b)
+                      : static_cast<uint32_t>(static_cast<const uint8_t*>(gt) - b) + 1;
+  r->qOff = q0;
+  r->qLen = qLen;
+  r->prefixLen = PrefixLength(b + q0, qLen);
+  // The innermost open element of this name.
+  int32_t match = -1;
+  if (r->depth) {
+    const Elem& top = r->elems.p[r->depth - 1];
+    if (top.qLen == qLen && memcmp(b + top.qOff, b + q0, qLen) == 0) {
+      match = static_cast<int32_t>(r->depth - 1);
+    } else {
+      uint32_t h = Hash(b + q0, qLen);
+      if (r->buckets[h % kBuckets]) {
+        for (uint32_t i = r->depth - 1; i-- > 0;) {
+          const Elem& e = r->elems.p[i];
+          if (e.hash == h && e.qLen == qLen && memcmp(b + e.qOff, b + q0, qLen) == 0) {
+            match = static_cast<int32_t>(i);
+            break;
+          }
+        }
+      }
+    }
+  }
+  uint32_t limit = match >= 0 ? r->elems.p[match].bindEnd : r->binds.n;
+  Resolve(r, limit, q0, r->prefixLen, false, &r->map, &r->uriOff, &r->uriLen);
+  FillRecord(r, true);
+  r->depthBefore = r->depth;
+  if (match >= 0) {
+    for (uint32_t i = match; i < r->depth; ++i) --r->buckets[r->elems.p[i].hash % kBuckets];
+    uint32_t base = r->elems.p[match].bindBase;
+    if (base != r->binds.n) {
+      r->binds.n = base;
+      ++r->bindGen;
+    }
+    r->depth = static_cast<uint32_t>(match);
+  }
+  r->attrs.n = 0;
+  r->attrCount = 0;
+  r->kind = kTokEnd;
+  r->pos = after;
+  return 0;
+}
+
+void DeliverSynthEnd(Reader* r) {
+  r->pending = false;
+  r->kind = kTokSynthEnd;
+  r->rec.flags = kO12TagEnd;
+  r->attrCount = 0;
+  r->depthBefore = r->depth;
+}
+
+void ClearToken(Reader* r) {
+  r->localName = nullptr;
+  r->prefix = nullptr;
+  r->nextAttr = 0;
+  r->lastAttr = -1;
+  ResetChunks(r);
+}
+
+// Reads the next token. Answers 0 (tag), 101 (text), 0xFF9B or an error.
+uint16_t Next(Reader* r) {
+  if (r->sticky) return r->sticky;
+  ClearToken(r);
+  if (r->pending) {
+    DeliverSynthEnd(r);
+    return 0;
+  }
+  uint16_t s = SkipToToken(r);
+  if (s) return s;
+  r->attrCount = 0;
+  r->attrs.n = 0;
+  r->depthBefore = r->depth;
+  if (r->pos >= r->size) {
+    r->kind = kTokNone;
+    r->tokOff = r->pos;
+    r->rec = O12TagRecord{};
+    return kFutXmlEnd;
+  }
+  r->tokOff = r->pos;
+  int cls = r->buf[r->pos] == '<' ? Classify(r, r->pos) : 0;
+  if (cls == 1) return LexStartTag(r);
+  if (cls == 2) return LexEndTag(r);
+  // Text: a literal character or a CDATA section.
+  r->kind = kTokText;
+  r->inText = true;
+  r->runStart = r->pos;
+  r->rec = O12TagRecord{};
+  r->qLen = 0;
+  r->prefixLen = 0;
+  r->map = -1;
+  r->uriLen = kNoUri;
+  return kFutXmlText;
+}
+
+// ---- content ----
+
+uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
+  uint32_t n = 0;
+  const uint8_t* b = r->buf;
+  if (r->kind == kTokStart && !r->inText) {
+    if (r->pending) return *count = 0, 0;
+    r->inText = true;
+    r->runStart = r->pos;
+  }
+  if (!r->inText) return *count = 0, 0;
+  if (r->hasPendLow && n < cap) {
+    out[n++] = r->pendLow;
+    r->hasPendLow = false;
+  }
+  uint32_t p = r->pos;
+  while (n < cap && p < r->size) {
+    uint8_t c = b[p];
+    if (r->inCdata) {
+      if (c == ']' && StartsWith(r, p, "]]>", 3)) {
+        r->inCdata = false;
+        p += 3;
+        continue;
+      }
+    } else if (c == '<') {
+      int cls = Classify(r, p);
+      if (cls == 3 || cls == 4) {
+        uint32_t q = SkipMarkup(r, p, cls);
+        if (!q) return *count = n, r->sticky;
+        p = q;
+        continue;
+      }
+      if (cls == 5) {
+        r->inCdata = true;
+        p += 9;
+        continue;
+      }
+      if (cls != 0) break;  // a tag, DOCTYPE or declaration
+    } else if (c == '&') {
+      uint32_t cp;
+      uint32_t used = DecodeReference(b + p, r->size - p, &cp);
+      if (used) {
+        if (cp >= 0x10000) {
+          out[n++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+          char16_t low = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+          if (n < cap) out[n++] = low;
+          else r->hasPendLow = true, r->pendLow = low;
+        } else {
+          out[n++] = static_cast<char16_t>(cp);
+        }
+        p += used;
+        continue;
+      }
+    }
+    if (c == '\r') {
+      out[n++] = u'\n';
+      p += (p + 1 < r->size && b[p + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    if (c < 0x80) {
+      out[n++] = c;
+      ++p;
+      continue;
+    }
+    uint32_t used;
+    uint32_t cp = DecodeUtf8(b + p, r->size - p, &used);
+    p += used;
+    if (cp >= 0x10000) {
+      out[n++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      char16_t low = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      if (n < cap) out[n++] = low;
+      else r->hasPendLow = true, r->pendLow = low;
+    } else {
+      out[n++] = static_cast<char16_t>(cp);
+    }
+  }
+  if (p >= r->size && r->inCdata) {
+    r->pos = p;
+    *count = n;
+    return Fail(r, kUTXMLErrSyntax);
+  }
+  r->pos = p;
+  *count = n;
+  if (p - r->runStart > kUTXMLMaxText) return Fail(r, kUTXMLErrTextLength);
+  return 0;
+}
+
+// ---- bookmarks ----
+
+uint32_t Checksum(const uint64_t* w) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ (w[0] & 0xFFFFFFFFull);
+  for (int i = 1; i < 6; ++i) {
+    h ^= w[i];
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+  }
+  return static_cast<uint32_t>(h) | 1u;
+}
+
+struct Mark {
+  uint32_t stamp, pos, tokOff, depthBefore;
+  int32_t node;
+  uint8_t kind, flags;
+  uint16_t sticky, pendLow;
+};
+
+void Encode(const Mark& m, UTXMLBOOKMARK* out) {
+  uint64_t* w = out->words;
+  w[0] = m.stamp;
+  w[1] = m.pos | (uint64_t(m.tokOff) << 32);
+  w[2] = static_cast<uint32_t>(m.node + 1) | (uint64_t(m.kind) << 32) | (uint64_t(m.flags) << 40) |
+         (uint64_t(m.sticky) << 48);
+  w[3] = m.pendLow | (uint64_t(kMarkMagic) << 16) | (uint64_t(m.depthBefore) << 32);
+  w[4] = 0;
+  w[5] = 0;
+  w[0] |= uint64_t(Checksum(w)) << 32;
+}
+
+bool Decode(const UTXMLBOOKMARK* in, Mark* m) {
+  const uint64_t* w = in->words;
+  uint64_t c[6] = {w[0] & 0xFFFFFFFFull, w[1], w[2], w[3], w[4], w[5]};
+  if ((w[0] >> 32) != Checksum(c)) return false;
+  if (((w[3] >> 16) & 0xFFFF) != kMarkMagic) return false;
+  m->stamp = static_cast<uint32_t>(w[0]);
+  m->pos = static_cast<uint32_t>(w[1]);
+  m->tokOff = static_cast<uint32_t>(w[1] >> 32);
+  m->node = static_cast<int32_t>(static_cast<uint32_t>(w[2]) - 1);
+  m->kind = static_cast<uint8_t>(w[2] >> 32);
+  m->flags = static_cast<uint8_t>(w[2] >> 40);
+  m->sticky = static_cast<uint16_t>(w[2] >> 48);
+  m->pendLow = static_cast<uint16_t>(w[3]);
+  m->depthBefore = static_cast<uint32_t>(w[3] >> 32);
+  return m->kind <= kTokSynthEnd;
+}
+
+bool TakeMark(Reader* r, Mark* m) {
+  m->stamp = r->stamp;
+  m->pos = r->pos;
+  m->kind = r->kind;
+  m->tokOff = r->kind == kTokNone ? r->pos : r->tokOff;
+  m->depthBefore = r->kind == kTokNone ? r->depth : r->depthBefore;
+  int32_t node = Freeze(r, m->depthBefore);
+  if (node == -2) return false;
+  m->node = node;
+  m->flags = (r->inText ? kMarkInText : 0) | (r->pending ? kMarkPending : 0) |
+             (r->inCdata ? kMarkInCdata : 0) | (r->hasPendLow ? kMarkPendLow : 0);
+  m->sticky = r->sticky;
+  m->pendLow = r->pendLow;
+  return true;
+}
+
+void ResetPosition(Reader* r) {
+  ClearToken(r);
+  r->kind = kTokNone;
+  r->inText = r->inCdata = r->pending = r->hasPendLow = false;
+  r->pendLow = 0;
+  r->sticky = 0;
+  r->attrs.n = 0;
+  r->attrCount = 0;
+  r->rec = O12TagRecord{};
+  r->qLen = r->prefixLen = 0;
+  r->map = -1;
+  r->uriLen = kNoUri;
+}
+
+// Reads tags from the reader's position (or from the start when target lies
+// behind it) until the next token begins at target.
+bool ScanTo(Reader* r, uint32_t target) {
+  if (target < r->start || target > r->size) return false;
+  if (r->sticky || r->pos > target || (r->pos == target && r->inText)) {
+    ResetPosition(r);
+    if (!Thaw(r, -1)) return false;
+    r->pos = r->start;
+  }
+  for (;;) {
+    if (r->pending) DeliverSynthEnd(r);
+    if (SkipToToken(r)) return false;
+    if (r->pos == target) break;
+    if (r->pos > target || r->pos >= r->size) return false;
+    uint16_t s = Next(r);
+    if (s != 0 && s != kFutXmlText) return false;
+  }
+  ResetPosition(r);
+  return true;
+}
+
+// Stands the reader just before the bookmarked token.
+bool StandBefore(Reader* r, const Mark& m) {
+  if (m.stamp == r->stamp) {
+    if (m.tokOff < r->start || m.tokOff > r->size) return false;
+    if (!Thaw(r, m.node)) return false;
+    ResetPosition(r);
+    r->pos = m.tokOff;
+    return true;
+  }
+  if (!ScanTo(r, m.tokOff)) return false;
+  return r->depth == m.depthBefore;
+}
+
+// Restores a bookmark: exact (false) or onto its token (true).
+uint32_t Restore(Reader* r, const UTXMLBOOKMARK* mark, bool onToken) {
+  Mark m;
+  if (!Decode(mark, &m)) return kFutBadArgument;
+  Mark self;
+  if (!TakeMark(r, &self)) return kFutNoMemory;
+  bool ok = StandBefore(r, m);
+  if (ok && m.kind == kTokSynthEnd) {
+    // The token is a self-closing element's end: replay its start tag.
+    ok = Next(r) == 0 && r->kind == kTokStart && r->pending;
+    if (ok && !onToken) DeliverSynthEnd(r);
+  } else if (ok && !onToken && m.kind != kTokNone) {
+    uint16_t s = Next(r);
+    ok = (s == 0 || s == kFutXmlText) && r->kind == m.kind && r->tokOff == m.tokOff;
+  }
+  if (ok && !onToken) {
+    if (m.kind != kTokNone && m.pos < r->pos) ok = false;
+    if (m.pos > r->size) ok = false;
+  }
+  if (ok && !onToken) {
+    r->pos = m.pos;
+    r->inText = (m.flags & kMarkInText) != 0;
+    r->inCdata = (m.flags & kMarkInCdata) != 0;
+    r->pending = (m.flags & kMarkPending) != 0 && m.kind == kTokStart;
+    r->hasPendLow = (m.flags & kMarkPendLow) != 0;
+    r->pendLow = m.pendLow;
+    r->sticky = m.sticky;
+    if (r->inText && r->kind != kTokText) r->runStart = r->tokOff;
+    if (m.kind == kTokStart && r->inText) r->runStart = r->pos;
+    if (r->kind == kTokText) r->runStart = r->tokOff;
+  }
+  if (!ok) {
+    // Back to where the reader stood.
+    Thaw(r, self.node);
+    ResetPosition(r);
+    r->pos = self.tokOff;
+    if (self.kind == kTokSynthEnd) {
+      Next(r);
+      DeliverSynthEnd(r);
+    } else if (self.kind != kTokNone) {
+      Next(r);
+    }
+    r->pos = self.pos;
+    r->inText = (self.flags & kMarkInText) != 0;
+    r->inCdata = (self.flags & kMarkInCdata) != 0;
+    r->pending = (self.flags & kMarkPending) != 0 && self.kind == kTokStart;
+    r->hasPendLow = (self.flags & kMarkPendLow) != 0;
+    r->pendLow = self.pendLow;
+    r->sticky = self.sticky;
+    return kFutBadArgument;
+  }
+  return 0;
+}
+
+// ---- set-up ----
+
+uint32_t ReadAll(Reader* r, HIOFILE s) {
+  uint64_t here = 0, end = 0;
+  bool sized = s->Tell && s->Seek && (s->Tell(s, &here) & 0xFFFF) == 0 &&
+               (s->Seek(s, kIOSeekEnd, 0) & 0xFFFF) == 0 && (s->Tell(s, &end) & 0xFFFF) == 0;
+  if (sized) {
+    if ((s->Seek(s, kIOSeekStart, static_cast<int64_t>(here)) & 0xFFFF) != 0 || end < here)
+      sized = false;
+  }
+  uint64_t cap = sized ? end - here : 65536;
+  if (cap > kUTXMLMaxPart) return kUTXMLErrPartSize;
+  uint8_t* b = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, cap + kPad));
+  if (!b) return kFutNoMemory;
+  r->heapBytes += cap + kPad;
+  uint64_t n = 0;
+  for (;;) {
+    if (n == cap) {
+      if (sized) {
+        // Expect the end; a stream longer than it said still grows.
+        uint8_t probe;
+        uint32_t got = 0;
+        uint32_t st = s->Read(s, &probe, 1, &got);
+        if ((st & 0xFFFF) != 0 || got == 0) break;
+        sized = false;
+        if (cap + 1 > kUTXMLMaxPart) {
+          HeapFree(GetProcessHeap(), 0, b);
+          r->heapBytes -= cap + kPad;
+          return kUTXMLErrPartSize;
+        }
+        uint64_t nc = cap * 2 > 65536 ? cap * 2 : 65536;
+        if (nc > kUTXMLMaxPart) nc = kUTXMLMaxPart;
+        void* q = HeapReAlloc(GetProcessHeap(), 0, b, nc + kPad);
+        if (!q) {
+          HeapFree(GetProcessHeap(), 0, b);
+          r->heapBytes -= cap + kPad;
+          return kFutNoMemory;
+        }
+        b = static_cast<uint8_t*>(q);
+        r->heapBytes += nc - cap;
+        cap = nc;
+        b[n++] = probe;
+        continue;
+      }
+      if (cap >= kUTXMLMaxPart) {
+        uint8_t probe;
+        uint32_t got = 0;
+        s->Read(s, &probe, 1, &got);
+        if (got) {
+          HeapFree(GetProcessHeap(), 0, b);
+          r->heapBytes -= cap + kPad;
+          return kUTXMLErrPartSize;
+        }
+        break;
+      }
+      uint64_t nc = cap * 2 > kUTXMLMaxPart ? kUTXMLMaxPart : cap * 2;
+      void* q = HeapReAlloc(GetProcessHeap(), 0, b, nc + kPad);
+      if (!q) {
+        HeapFree(GetProcessHeap(), 0, b);
+        r->heapBytes -= cap + kPad;
+        return kFutNoMemory;
+      }
+      b = static_cast<uint8_t*>(q);
+      r->heapBytes += nc - cap;
+      cap = nc;
+    }
+    uint64_t want = cap - n;
+    if (want > (64u << 20)) want = 64u << 20;
+    uint32_t got = 0;
+    uint32_t st = s->Read(s, b + n, static_cast<uint32_t>(want), &got);
+    if ((st & 0xFFFF) != 0) {
+      HeapFree(GetProcessHeap(), 0, b);
+      r->heapBytes -= cap + kPad;
+      return st;
+    }
+    if (got > want) got = static_cast<uint32_t>(want);
+    n += got;
+    if (got == 0) break;
+  }
+  memset(b + n, 0, kPad);
+  r->buf = b;
+  r->size = static_cast<uint32_t>(n);
+  // Other encodings become UTF-8 once.
+  size_t mark = 0;
+  Encoding e = DetectEncoding(b, n, &mark);
+  if (e == Encoding::kUtf8) {
+    r->start = static_cast<uint32_t>(mark);
+    return 0;
+  }
+  uint64_t len = Utf8Length(b + mark, n - mark, e);
+  if (len > kUTXMLMaxPart) return kUTXMLErrPartSize;
+  uint8_t* u = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, len + kPad));
+  if (!u) return kFutNoMemory;
+  r->heapBytes += len + kPad;
+  ConvertToUtf8(b + mark, n - mark, e, u);
+  memset(u + len, 0, kPad);
+  HeapFree(GetProcessHeap(), 0, b);
+  r->heapBytes -= cap + kPad;
+  r->buf = u;
+  r->size = static_cast<uint32_t>(len);
+  r->start = 0;
+  return 0;
+}
+
+void Destroy(Reader* r) {
+  if (r->buf) HeapFree(GetProcessHeap(), 0, r->buf);
+  for (uint32_t i = 0; i < r->maps.n; ++i) HeapFree(GetProcessHeap(), 0, r->maps.p[i].uri);
+  r->maps.Free();
+  r->elems.Free();
+  r->binds.Free();
+  r->nodes.Free();
+  r->nodeBinds.Free();
+  r->attrs.Free();
+  FreeChunks(r);
+  r->~Reader();
+  HeapFree(GetProcessHeap(), 0, r);
+}
+
+Attr* CurrentAttr(Reader* r) {
+  if (!r || r->lastAttr < 0 || static_cast<uint32_t>(r->lastAttr) >= r->attrCount) return nullptr;
+  return &r->attrs.p[r->lastAttr];
+}
+
+bool AttrValue(Reader* r, Attr& a) {
+  if (a.value) return true;
+  a.value = DecodeSpan(r, a.vOff, a.vLen, true, &a.valueLen);
+  return a.value != nullptr;
+}
+
+}  // namespace
+
+bool ElementNamespace(UTXMLREADER* reader, const char** uri, uint32_t* length) {
+  Reader* r = Impl(reader);
+  if (!r || r->uriLen == kNoUri || (r->kind != kTokStart && r->kind != kTokEnd && r->kind != kTokSynthEnd))
+    return false;
+  *uri = r->uriOff == 0xFFFFFFFEu ? kXmlUri : reinterpret_cast<const char*>(r->buf + r->uriOff);
+  *length = r->uriLen;
+  return true;
+}
+
+bool AttributeNamespace(UTXMLREADER* reader, const char** uri, uint32_t* length) {
+  Reader* r = Impl(reader);
+  Attr* a = CurrentAttr(r);
+  if (!a || a->decl || a->uriLen == kNoUri) return false;
+  *uri = a->uriOff == 0xFFFFFFFEu ? kXmlUri : reinterpret_cast<const char*>(r->buf + a->uriOff);
+  *length = a->uriLen;
+  return true;
+}
+
+uint64_t HeapBytes(UTXMLREADER* reader) {
+  Reader* r = Impl(reader);
+  return r ? r->heapBytes + sizeof(Reader) : 0;
+}
+
+}  // namespace zavxml
+
+using namespace zavxml;
+
+extern "C" {
+
+ZAVUT_API uint32_t UTXMLInit(UTXMLREADER* reader, HIOFILE stream) {
+  if (!reader || !stream || !stream->Read) return kFutNullArgument;
+  void* mem = HeapAlloc(GetProcessHeap(), 0, sizeof(Reader));
+  if (!mem) return kFutNoMemory;
+  Reader* r = new (mem) Reader();
+  uint32_t st = ReadAll(r, stream);
+  if (st) {
+    Destroy(r);
+    return st;
+  }
+  // A stamp that tells this reader's bookmarks from another's.
+  uint64_t h = reinterpret_cast<uintptr_t>(r) * 0x9E3779B97F4A7C15ull;
+  h ^= r->size;
+  h ^= Hash(r->buf, r->size < 64 ? r->size : 64);
+  h *= 0xC2B2AE3D27D4EB4Full;
+  r->stamp = static_cast<uint32_t>(h ^ (h >> 32)) | 1u;
+  r->pos = r->start;
+  Record* rec = Rec(reader);
+  memset(rec, 0, sizeof *rec);
+  rec->impl = r;
+  return 0;
+}
+
+ZAVUT_API uint32_t UTXMLDeInit(UTXMLREADER* reader) {
+  if (!reader) return kFutNullArgument;
+  Reader* r = Impl(reader);
+  if (r) Destroy(r);
+  memset(reader, 0, sizeof *reader);
+  return 0;
+}
+
+ZAVUT_API uint32_t UTXMLAddTagMap(UTXMLREADER* reader, const char* nsUri, uint32_t nsId,
+                                  uint32_t group, const UTXMLMAPENTRY* table, uint16_t rows) {
+  Reader* r = Impl(reader);
+  if (!r || !nsUri || (!table && rows)) return kFutNullArgument;
+  size_t len = strlen(nsUri);
+  if (len > kUTXMLMaxValue) return kFutBadArgument;
+  char* copy = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, len + 1));
+  if (!copy) return kFutNoMemory;
+  memcpy(copy, nsUri, len + 1);
+  TagMap m{copy, static_cast<uint32_t>(len), nsId, group, table, rows};
+  for (uint32_t i = 0; i < r->maps.n; ++i) {
+    TagMap& old = r->maps.p[i];
+    if (old.uriLen == len && memcmp(old.uri, nsUri, len) == 0) {
+      HeapFree(GetProcessHeap(), 0, old.uri);
+      old = m;
+      ++r->mapGen;
+      return 0;
+    }
+  }
+  if (!r->maps.Push(m)) {
+    HeapFree(GetProcessHeap(), 0, copy);
+    return kFutNoMemory;
+  }
+  ++r->mapGen;
+  return 0;
+}
+
+ZAVUT_API uint32_t UTXMLReadNextTag(UTXMLREADER* reader, O12TagRecord* tag,
+                                    const char16_t** localName) {
+  Reader* r = Impl(reader);
+  if (!r) return kFutNullArgument;
+  uint16_t s = Next(r);
+  if (s != 0 && s != kFutXmlText) {
+    if (tag) *tag = O12TagRecord{};
+    if (localName) *localName = kEmpty;
+    return s;
+  }
+  if (tag) *tag = r->rec;
+  if (localName) {
+    if (s == kFutXmlText) {
+      *localName = kEmpty;
+    } else {
+      uint32_t skip = r->prefixLen ? r->prefixLen + 1 : 0;
+      if (!r->localName) r->localName = DecodeSpan(r, r->qOff + skip, r->qLen - skip, false, nullptr);
+      if (!r->localName) {
+        *localName = kEmpty;
+        return Fail(r, kFutNoMemory);
+      }
+      *localName = r->localName;
+    }
+  }
+  return s;
+}
+
+ZAVUT_API uint32_t UTXMLGetAttribute(UTXMLREADER* reader, uint32_t group, const char* name,
+                                     const char16_t** value, uint32_t* length) {
+  Reader* r = Impl(reader);
+  if (!r || !name) return kFutNullArgument;
+  if (r->kind != kTokStart) return kFutNotFound;
+  bool anyNs = (Rec(reader)->options & kUTXMLOptionAnyNamespaceAttrs) != 0;
+  size_t nameLen = strlen(name);
+  for (uint32_t i = 0; i < r->attrCount; ++i) {
+    Attr& a = r->attrs.p[i];
+    if (a.decl) continue;
+    uint32_t skip = a.prefixLen ? a.prefixLen + 1 : 0;
+    if (a.qLen - skip != nameLen || memcmp(r->buf + a.qOff + skip, name, nameLen) != 0) continue;
+    if (!anyNs) {
+      uint32_t g = a.map >= 0 ? r->maps.p[a.map].group : 0;
+      if (g != group) continue;
+    }
+    if (!AttrValue(r, a)) return kFutNoMemory;
+    if (value) *value = a.value;
+    if (length) *length = a.valueLen + 1;
+    return 0;
+  }
+  return kFutNotFound;
+}
+
+ZAVUT_API uint32_t UTXMLGetNextAttribute(UTXMLREADER* reader, uint32_t* group,
+                                         const char16_t** name, const char16_t** value,
+                                         uint32_t* word, uint32_t* length) {
+  Reader* r = Impl(reader);
+  if (!r) return kFutNullArgument;
+  if (r->kind != kTokStart) return kFutXmlTag;
+  bool decls = (Rec(reader)->mode & kUTXMLModeNamespaceDecls) != 0;
+  while (r->nextAttr < r->attrCount) {
+    uint32_t i = r->nextAttr++;
+    Attr& a = r->attrs.p[i];
+    if (a.decl && !decls) continue;
+    r->lastAttr = static_cast<int32_t>(i);
+    if (!AttrValue(r, a)) return kFutNoMemory;
+    if (!a.name) {
+      uint32_t skip = a.decl == 1 ? 5 : a.prefixLen ? a.prefixLen + 1 : 0;
+      a.name = DecodeSpan(r, a.qOff + skip, a.qLen - skip, false, nullptr);
+      if (!a.name) return kFutNoMemory;
+    }
+    if (group) *group = a.map >= 0 && !a.decl ? r->maps.p[a.map].group : 0;
+    if (word) *word = a.map >= 0 && !a.decl ? r->maps.p[a.map].nsId : 0;
+    if (name) *name = a.name;
+    if (value) *value = a.value;
+    if (length) *length = a.valueLen + 1;
+    return 0;
+  }
+  return kFutXmlTag;
+}
+
+ZAVUT_API uint32_t UTXMLReadContent(UTXMLREADER* reader, uint32_t mode, char16_t* buffer,
+                                    uint32_t capacity, uint32_t* count) {
+  Reader* r = Impl(reader);
+  if (!r || !count) return kFutNullArgument;
+  *count = 0;
+  if (mode > 1 || !buffer || capacity == 0) return kFutBadArgument;
+  if (r->sticky) return r->sticky;
+  return ReadText(r, buffer, capacity, count);
+}
+
+ZAVUT_API uint32_t UTXMLGetStateInfo(UTXMLREADER* reader, UTXMLBOOKMARK* mark) {
+  Reader* r = Impl(reader);
+  if (!r || !mark) return kFutNullArgument;
+  Mark m;
+  if (!TakeMark(r, &m)) return kFutNoMemory;
+  Encode(m, mark);
+  return 0;
+}
+
+ZAVUT_API uint32_t UTXMLRestoreStateInfo(UTXMLREADER* reader, const UTXMLBOOKMARK* mark) {
+  Reader* r = Impl(reader);
+  if (!r || !mark) return kFutNullArgument;
+  return Restore(r, mark, false);
+}
+
+ZAVUT_API uint32_t UTXMLRestoreStateInfoEx(UTXMLREADER* reader, const UTXMLBOOKMARK* mark) {
+  Reader* r = Impl(reader);
+  if (!r || !mark) return kFutNullArgument;
+  return Restore(r, mark, true);
+}
+
+ZAVUT_API uint32_t UTXMLGetPosition(UTXMLREADER* reader) {
+  Reader* r = Impl(reader);
+  if (!r) return 0;
+  return r->kind == kTokNone ? r->pos : r->tokOff;
+}
+
+ZAVUT_API const char16_t* UTXMLGetElementPrefix(UTXMLREADER* reader) {
+  Reader* r = Impl(reader);
+  if (!r || r->kind == kTokNone || r->kind == kTokText || r->prefixLen == 0) return kEmpty;
+  if (!r->prefix) r->prefix = DecodeSpan(r, r->qOff, r->prefixLen, false, nullptr);
+  return r->prefix ? r->prefix : kEmpty;
+}
+
+ZAVUT_API const char16_t* UTXMLGetAttributePrefix(UTXMLREADER* reader) {
+  Reader* r = Impl(reader);
+  Attr* a = CurrentAttr(r);
+  if (!a || a->prefixLen == 0) return kEmpty;
+  if (!a->prefix) a->prefix = DecodeSpan(r, a->qOff, a->prefixLen, false, nullptr);
+  return a->prefix ? a->prefix : kEmpty;
+}
+
+ZAVUT_API void UTXMLSetMode(UTXMLREADER* reader, uint32_t mode) {
+  if (reader) Rec(reader)->mode = mode;
+}
+ZAVUT_API uint32_t UTXMLGetMode(UTXMLREADER* reader) { return reader ? Rec(reader)->mode : 0; }
+ZAVUT_API void UTXMLSetOptions(UTXMLREADER* reader, uint32_t options) {
+  if (reader) Rec(reader)->options = options;
+}
+ZAVUT_API uint32_t UTXMLGetOptions(UTXMLREADER* reader) {
+  return reader ? Rec(reader)->options : 0;
+}
+
+}  // extern "C"
