@@ -48,9 +48,10 @@ FUT_EXPORT uint32_t O12wstrtod(const char16_t* text, uint32_t n);
 /* Units before the first NUL, reading at most n units. */
 FUT_EXPORT uint32_t O12wstrnlen(const char16_t* text, uint32_t n);
 
-/* Writes value in decimal into buf of n units (n >= 1), NUL-terminated;
- * when it does not fit the least significant digits are kept (with the
- * minus sign first). Answers the units written before the NUL. */
+/* Writes value in decimal into buf of n units, NUL-terminated; when it does
+ * not fit the least significant digits are kept (with the minus sign first).
+ * Answers the units written before the NUL; n < 1 writes nothing and
+ * answers 0. */
 FUT_EXPORT int32_t O12ltowstr(int32_t value, char16_t* buf, int32_t n);
 
 /* Writes the min(digits, n) least significant decimal digits of value at

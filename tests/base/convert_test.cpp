@@ -70,6 +70,9 @@ TEST(BaseConvert, Ltowstr) {
       {INT32_MAX, 11, u"2147483647\0xx"},
       {-9, 3, u"-9\0xx"},
   };
+  std::u16string untouched = u"xx";
+  EXPECT_EQ(O12ltowstr(5, untouched.data(), 0), 0);  // no room for the terminator
+  EXPECT_EQ(untouched, u"xx");
   for (const Case& c : cases) {
     std::u16string buf = Fill(c.n);
     int32_t len = O12ltowstr(c.value, buf.data(), c.n);

@@ -55,6 +55,7 @@ uint32_t O12wstrnlen(const char16_t* text, uint32_t n) {
 }
 
 int32_t O12ltowstr(int32_t value, char16_t* buf, int32_t n) {
+  if (n < 1) return 0;  // no room even for the terminator: nothing written
   bool negative = value < 0;
   // Magnitude in unsigned arithmetic: -2147483648 has no positive int32.
   uint32_t mag = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
