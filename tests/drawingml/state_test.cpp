@@ -5,11 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "dml_fixture.h"
 #include "drawingml/state_internal.h"
 #include "oa12.h"
+#include "common/zipbuild.h"
+#include "pkg.h"
 #include "recording_host.h"
+#include "zavut_io.h"
 
 namespace {
 
@@ -236,6 +240,54 @@ TEST(DmlState, SettersStoreWhatTheyAreGiven) {
   EXPECT_EQ(s->vmlHandle, reinterpret_cast<VMLHandle*>(&ctx));
   EXPECT_EQ(s->vmlCacheIndex, 4);
   Oa12DeInit(s);
+}
+
+}  // namespace
+
+namespace {
+
+// Related parts opened into the state's cache (as the chart reader opens
+// them): Oa12DeInit closes each slot's reader and part, skips slots that
+// never opened, and leaves the filter's package alone.
+TEST(DmlState, DeInitClosesTheRelatedPartsItOpened) {
+  const std::string rels =
+      "<?xml version=\"1.0\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"http://example.com/chart\" Target=\"chart1.xml\"/>"
+      "</Relationships>";
+  const std::string chart = "<c:chartSpace xmlns:c=\"" "http://schemas.openxmlformats.org/"
+                            "drawingml/2006/chart\"/>";
+  const std::string zip = zavtest::BuildZip({{"_rels/.rels", rels}, {"chart1.xml", chart}});
+  HIOFILE file = nullptr;
+  ASSERT_EQ(IOOpenMemory(&file, zip.data(), zip.size(), 0), 0u);
+  PKGFile* package = nullptr;
+  ASSERT_EQ(PKGInit(file, &package), 0u);
+  {
+    HeapBalance balance;
+    zavhost::RecordingHost host;
+    auto state = NewState();
+    ASSERT_EQ(Oa12InitFunc(state.get(), 1, host.table(), nullptr, nullptr), 0);
+    Oa12SetPkgFile(package, state.get());
+    ASSERT_EQ(FUTAllocImp(&state->parts.handle, &state->parts.pointer, 3 * sizeof(Oa12Part)), 0u);
+    Oa12Part* slots = static_cast<Oa12Part*>(state->parts.pointer);
+    std::memset(slots, 0, 3 * sizeof(Oa12Part));
+    state->partCount = 3;
+    for (int i : {0, 2}) {
+      ASSERT_EQ(PKGOpenFileByRelId(&slots[i].part, u"rId1", package), 0u);
+      ASSERT_EQ(UTXMLInit(&slots[i].reader, PKGGetHIOFILE(slots[i].part)), 0u);
+      ASSERT_EQ(Oa12AddTagMaps(&slots[i].reader), 0);
+      ASSERT_EQ(UTXMLGetStateInfo(&slots[i].reader, &slots[i].start), 0u);
+    }
+    slots[1].status = kFutPkgAbsent;  // an opening that failed stays in the cache
+    Oa12DeInit(state.get());
+    EXPECT_EQ(state->partCount, 0);
+    EXPECT_EQ(Oa12GetPkgFile(state.get()), package);
+  }
+  // The filter's package still works after the state is gone.
+  PKGRelAttr attr{};
+  EXPECT_EQ(PKGGetRelAttr(&attr, u"rId1", package), 0u);
+  PKGDeinit(package);
+  file->Close(file);
 }
 
 }  // namespace
