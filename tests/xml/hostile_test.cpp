@@ -1,0 +1,176 @@
+// hostile_test.cpp: parts built to hurt: entity bombs, external entities,
+// deep nesting, huge names, values and text, truncated markup. Each ends in
+// a status with bounded memory; after an error every read answers it again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "heap.h"
+#include "mem_stream.h"
+#include "xml_internal.h"
+#include "zavut_xml.h"
+
+using xmltest::MemStream;
+
+namespace {
+
+struct Outcome {
+  uint32_t status = 0;
+  uint64_t tags = 0;
+  uint64_t textUnits = 0;
+  uint64_t peakHeap = 0;
+  uint64_t size = 0;
+};
+
+// Reads the part to its end or first error, reading all text and attributes.
+Outcome ReadAll(const std::string& xml) {
+  Outcome o;
+  MemStream ms(xml);
+  UTXMLREADER rd{};
+  int64_t live = HeapTestLive();
+  o.status = UTXMLInit(&rd, ms.handle());
+  if (o.status) {
+    EXPECT_EQ(HeapTestLive(), live);
+    return o;
+  }
+  char16_t buf[512];
+  for (;;) {
+    O12TagRecord t;
+    uint32_t s = UTXMLReadNextTag(&rd, &t, nullptr);
+    if (s == kFutXmlText) {
+      uint32_t n;
+      while (UTXMLReadContent(&rd, 0, buf, 512, &n) == 0 && n) o.textUnits += n;
+    } else if (s == 0) {
+      ++o.tags;
+      const char16_t *nm, *v;
+      while (UTXMLGetNextAttribute(&rd, nullptr, &nm, &v, nullptr, nullptr) == 0) {
+      }
+    } else {
+      o.status = s;
+      // Sticky: the same answer again, and content reads answer it too.
+      EXPECT_EQ(UTXMLReadNextTag(&rd, &t, nullptr), s);
+      uint32_t n = 7;
+      if (s != kFutXmlEnd) EXPECT_EQ(UTXMLReadContent(&rd, 0, buf, 512, &n), s);
+      break;
+    }
+    uint64_t h = zavxml::HeapBytes(&rd);
+    if (h > o.peakHeap) o.peakHeap = h;
+  }
+  o.size = xml.size();
+  UTXMLDeInit(&rd);
+  EXPECT_EQ(HeapTestLive(), live) << "every block freed";
+  return o;
+}
+
+std::string Repeat(const std::string& s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(XmlHostile, EntityBombsAreNotExpanded) {
+  std::string bomb = "<?xml version='1.0'?><!DOCTYPE lolz [<!ENTITY lol 'lol'>";
+  bomb += "<!ENTITY lol1 '" + Repeat("&lol;", 10) + "'>";
+  for (int i = 2; i < 10; ++i)
+    bomb += "<!ENTITY lol" + std::to_string(i) + " '" + Repeat("&lol" + std::to_string(i - 1) + ";", 10) + "'>";
+  bomb += "]><lolz a='&lol9;'>&lol9;</lolz>";
+  Outcome o = ReadAll(bomb);
+  EXPECT_EQ(o.status, kFutXmlEnd);
+  EXPECT_EQ(o.tags, 2u);
+  EXPECT_EQ(o.textUnits, 6u) << "the reference stays as written";
+  // Quadratic blow-up form: one big entity referenced many times.
+  std::string quad = "<!DOCTYPE q [<!ENTITY a '" + std::string(100000, 'x') + "'>]><q>" +
+                     Repeat("&a;", 100000) + "</q>";
+  Outcome q = ReadAll(quad);
+  EXPECT_EQ(q.status, kFutXmlEnd);
+  EXPECT_EQ(q.textUnits, 300000u);
+}
+
+TEST(XmlHostile, ExternalEntitiesAreNeverFetched) {
+  const char* parts[] = {
+      "<!DOCTYPE a SYSTEM 'file:///etc/passwd'><a>&x;</a>",
+      "<!DOCTYPE a [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><a>&x;</a>",
+      "<!DOCTYPE a [<!ENTITY % p SYSTEM 'http://127.0.0.1:1/x.dtd'> %p;]><a>&x;</a>",
+      "<!DOCTYPE a PUBLIC '-//x//y' 'http://127.0.0.1:1/x.dtd'><a>&x;</a>",
+  };
+  for (const char* p : parts) {
+    Outcome o = ReadAll(p);
+    EXPECT_EQ(o.status, kFutXmlEnd) << p;
+    EXPECT_EQ(o.textUnits, 3u) << p;
+  }
+}
+
+TEST(XmlHostile, LimitsGiveTheirStatus) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    uint32_t status;
+  } cases[] = {
+      {"100000-deep nesting", Repeat("<d>", 100000) + Repeat("</d>", 100000), kUTXMLErrDepth},
+      {"deep but under the cap", Repeat("<d>", 16000) + Repeat("</d>", 16000), kFutXmlEnd},
+      {"10 MB attribute", "<a v='" + std::string(10 << 20, 'v') + "'/>", kUTXMLErrValueLength},
+      {"10 MB unquoted attribute", "<a v=" + std::string(10 << 20, 'v') + "/>", kUTXMLErrValueLength},
+      {"attribute count", "<a" + [] {
+         std::string s;
+         for (int i = 0; i < 5000; ++i) s += " a" + std::to_string(i) + "=''";
+         return s;
+       }() + "/>",
+       kUTXMLErrAttrCount},
+      {"long tag name", "<" + std::string(5000, 'n') + "/>", kUTXMLErrNameLength},
+      {"long end tag name", "<a></" + std::string(5000, 'n') + ">", kUTXMLErrNameLength},
+      {"long attribute name", "<a " + std::string(5000, 'n') + "='1'/>", kUTXMLErrNameLength},
+      {"65 MB of text", "<a>" + std::string(65 << 20, 't') + "</a>", kUTXMLErrTextLength},
+      {"unterminated tag", "<a><b x='1'", kUTXMLErrSyntax},
+      {"unterminated value", "<a x='1>", kUTXMLErrSyntax},
+      {"unterminated comment", "<a><!-- ", kUTXMLErrSyntax},
+      {"unterminated CDATA", "<a><![CDATA[abc", kUTXMLErrSyntax},
+      {"unterminated DOCTYPE", "<!DOCTYPE a [ <!ENTITY", kUTXMLErrSyntax},
+      {"unterminated end tag", "<a></a", kUTXMLErrSyntax},
+  };
+  for (const Case& c : cases) {
+    Outcome o = ReadAll(c.xml);
+    EXPECT_EQ(o.status, c.status) << c.name;
+    EXPECT_LE(o.peakHeap, 2 * o.size + (1u << 20)) << c.name;
+  }
+}
+
+TEST(XmlHostile, StrayEndTagsAndManyUnclosedElements) {
+  // Many open elements and many end tags that close nothing: bounded work.
+  std::string xml = Repeat("<u>", 16000) + Repeat("</nope>", 200000) + Repeat("</u>", 16000);
+  Outcome o = ReadAll(xml);
+  EXPECT_EQ(o.status, kFutXmlEnd);
+  EXPECT_EQ(o.tags, 16000u + 200000u + 16000u);
+  // One end tag closing thousands of unclosed elements at once.
+  Outcome p = ReadAll("<r>" + Repeat("<br>", 15000) + "</r><r/>");
+  EXPECT_EQ(p.status, kFutXmlEnd);
+}
+
+TEST(XmlHostile, OutOfMemoryAtEveryAllocation) {
+  std::string xml = "<a xmlns='u' xmlns:p='v' p:x='1'><b>t&amp;</b>" + Repeat("<c/>", 50) + "</a>";
+  for (uint64_t k = 1; k < 40; ++k) {
+    MemStream ms(xml);
+    UTXMLREADER rd{};
+    int64_t live = HeapTestLive();
+    HeapTestFailAt(k);
+    uint32_t s = UTXMLInit(&rd, ms.handle());
+    if (s == 0) {
+      UTXMLAddTagMap(&rd, "u", 1, 1, nullptr, 0);
+      UTXMLBOOKMARK m;
+      for (int i = 0; i < 200; ++i) {
+        O12TagRecord t;
+        uint32_t r = UTXMLReadNextTag(&rd, &t, nullptr);
+        UTXMLGetStateInfo(&rd, &m);
+        if (r != 0 && r != kFutXmlText) break;
+      }
+      UTXMLRestoreStateInfo(&rd, &m);
+    } else {
+      EXPECT_EQ(s, kFutNoMemory);
+    }
+    HeapTestFailAt(0);
+    UTXMLDeInit(&rd);
+    EXPECT_EQ(HeapTestLive(), live) << k;
+  }
+}
+
+}  // namespace
