@@ -197,7 +197,8 @@ AgileResult AgileEncrypt(const Bytes& plain, const std::u16string& password,
   for (size_t at = 0, s = 0; at < plain.size(); at += 4096, ++s) {
     Bytes seg(plain.begin() + at, plain.begin() + std::min(plain.size(), at + 4096));
     Bytes v = CutOrPad(HashBytes(o.hash, Cat(keySalt, U32(uint32_t(s)))), 16);
-    r.package = Cat(r.package, AesEncrypt(packageKey, v, o.cfb, o.cfb ? seg : PadTo(seg, 16)));
+    Bytes c = AesEncrypt(packageKey, v, o.cfb, o.cfb ? seg : PadTo(seg, 16));
+    r.package.insert(r.package.end(), c.begin(), c.end());
   }
   return r;
 }
@@ -282,7 +283,8 @@ RC4Result RC4Encrypt(const Bytes& plain, const std::u16string& password, uint32_
   r.package = StreamSize(plain.size());
   for (size_t at = 0, b = 0; at < plain.size(); at += 512, ++b) {
     Bytes block(plain.begin() + at, plain.begin() + std::min(plain.size(), at + 512));
-    r.package = Cat(r.package, rc4(blockKey(uint32_t(b)), block));
+    Bytes c = rc4(blockKey(uint32_t(b)), block);
+    r.package.insert(r.package.end(), c.begin(), c.end());
   }
   return r;
 }
