@@ -19,6 +19,8 @@ namespace {
 // A memory stream never grows past this (the largest package the library
 // reads is below 4 GB).
 constexpr uint64_t kTempMemoryCap = 1ull << 32;
+// Small appends to a file-backed stream are collected up to this size.
+constexpr uint32_t kWriteBuffer = 1u << 20;
 
 const char* TempDir() {
   const char* d = getenv("TMPDIR");
@@ -45,6 +47,7 @@ class TempStream final : public IoStream {
   TempStream(uint32_t flags, uint64_t threshold) : flags_(flags), threshold_(threshold) {}
   ~TempStream() override {
     HeapFree(GetProcessHeap(), 0, mem_);
+    HeapFree(GetProcessHeap(), 0, wbuf_);
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -58,6 +61,8 @@ class TempStream final : public IoStream {
       pos_ += n;
       return 0;
     }
+    uint32_t st = Flush();
+    if (st) return st;
     uint8_t* p = static_cast<uint8_t*>(buffer);
     while (*got < n) {
       ssize_t r = ::pread(fd_, p + *got, (size_t)(n - *got), (off_t)pos_);
@@ -80,20 +85,19 @@ class TempStream final : public IoStream {
     if (fd_ < 0) {
       if (pos_ > size_) memset(mem_ + size_, 0, (size_t)(pos_ - size_));
       memcpy(mem_ + pos_, buffer, count);
+    } else if (wlen_ && pos_ == wstart_ + wlen_ && wlen_ + (uint64_t)count <= kWriteBuffer) {
+      memcpy(wbuf_ + wlen_, buffer, count);  // appends collect in the write buffer
+      wlen_ += count;
     } else {
-      const uint8_t* p = static_cast<const uint8_t*>(buffer);
-      uint32_t done = 0;
-      while (done < count) {
-        ssize_t w = ::pwrite(fd_, p + done, count - done, (off_t)(pos_ + done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-          // What reached the file counts; the rest failed.
-          pos_ += done;
-          if (pos_ > size_) size_ = pos_;
-          *got = done;
-          return kIOErrSystem;
-        }
-        done += (uint32_t)w;
+      uint32_t st = Flush();
+      if (st) return st;
+      if (count < kWriteBuffer && (wbuf_ || (wbuf_ = static_cast<uint8_t*>(
+                                                  HeapAlloc(GetProcessHeap(), 0, kWriteBuffer))))) {
+        memcpy(wbuf_, buffer, count);
+        wstart_ = pos_;
+        wlen_ = count;
+      } else if ((st = WriteAt(static_cast<const uint8_t*>(buffer), count, pos_))) {
+        return st;
       }
     }
     pos_ = end;
@@ -111,6 +115,29 @@ class TempStream final : public IoStream {
   }
 
  private:
+  // Writes n bytes at offset of the file, whole or not at all.
+  uint32_t WriteAt(const uint8_t* p, uint64_t n, uint64_t offset) {
+    uint64_t done = 0;
+    while (done < n) {
+      ssize_t w = ::pwrite(fd_, p + done, (size_t)(n - done), (off_t)(offset + done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return kIOErrSystem;
+      done += (uint64_t)w;
+    }
+    return 0;
+  }
+
+  // Puts the collected appends into the file. A failure loses them: the
+  // stream answers kIOErrSystem from then on.
+  uint32_t Flush() {
+    if (broken_) return kIOErrSystem;
+    if (!wlen_) return 0;
+    uint32_t st = WriteAt(wbuf_, wlen_, wstart_);
+    wlen_ = 0;
+    if (st) broken_ = true;
+    return st;
+  }
+
   // Makes room for `end` bytes: a larger memory block, or the move to a file.
   uint32_t Grow(uint64_t end) {
     if ((flags_ & kIOCreateSpill) && end > threshold_) return MoveToFile();
@@ -130,20 +157,15 @@ class TempStream final : public IoStream {
   uint32_t MoveToFile() {
     int fd = OpenUnlinkedFile();
     if (fd < 0) return kIOErrSystem;
-    uint64_t done = 0;
-    while (done < size_) {
-      ssize_t w = ::pwrite(fd, mem_ + done, (size_t)(size_ - done), (off_t)done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ::close(fd);
-        return kIOErrSystem;
-      }
-      done += (uint64_t)w;
+    fd_ = fd;
+    if (WriteAt(mem_, size_, 0)) {
+      ::close(fd);
+      fd_ = -1;
+      return kIOErrSystem;
     }
     HeapFree(GetProcessHeap(), 0, mem_);
     mem_ = nullptr;
     cap_ = 0;
-    fd_ = fd;
     return 0;
   }
 
@@ -152,6 +174,10 @@ class TempStream final : public IoStream {
   uint8_t* mem_ = nullptr;
   uint64_t cap_ = 0;
   int fd_ = -1;
+  uint8_t* wbuf_ = nullptr;  // appends to the file, kWriteBuffer bytes
+  uint64_t wstart_ = 0;
+  uint32_t wlen_ = 0;
+  bool broken_ = false;
   uint64_t size_ = 0;
   uint64_t pos_ = 0;
 };

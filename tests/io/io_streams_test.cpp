@@ -165,6 +165,29 @@ TEST(IoStream, TemporaryInMemoryAndMovedToFile) {
     EXPECT_EQ(0, Low(t->Close(t)));
     EXPECT_EQ(before, OpenFdCount());
   }
+  // Decryption's pattern: 512-byte blocks appended, with reads of earlier
+  // blocks in between, across the move to a file.
+  {
+    HIOFILE t = nullptr;
+    ASSERT_EQ(0, Low(zavut::IoCreateTemp(&t, 7, 100000)));
+    Handle owner(t);
+    std::string written;
+    for (int b = 0; b < 1000; ++b) {
+      std::string block = Pattern(512, (uint32_t)b);
+      uint32_t got = 0;
+      ASSERT_EQ(0, Low(t->Write(t, block.data(), 512, &got)));
+      written += block;
+      if (b % 97 == 0) {
+        uint64_t at = (uint64_t)b * 131 % written.size();
+        char buf[700];
+        ASSERT_EQ(0, Low(t->Seek(t, kIOSeekStart, (int64_t)at)));
+        ASSERT_EQ(0, Low(t->Read(t, buf, sizeof buf, &got)));
+        ASSERT_EQ(written.substr(at, sizeof buf), std::string(buf, got));
+        ASSERT_EQ(0, Low(t->Seek(t, kIOSeekEnd, 0)));
+      }
+    }
+    CheckReadable(t, written);
+  }
   // IOCreate type 7 with what its callers pass.
   for (uint32_t flags : {7u, 3u}) {
     Handle t;
