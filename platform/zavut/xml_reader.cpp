@@ -415,7 +415,7 @@ int32_t Freeze(Reader* r, uint32_t k) {
         !r->nodeBinds.Reserve(uint64_t(r->nodeBinds.n) + count))
       return -2;
     Node nd{i ? r->elems.p[i - 1].node : -1, e.qOff, e.qLen, r->nodeBinds.n, count};
-    memcpy(r->nodeBinds.p + r->nodeBinds.n, r->binds.p + e.bindBase, count * sizeof(Binding));
+    if (count) memcpy(r->nodeBinds.p + r->nodeBinds.n, r->binds.p + e.bindBase, count * sizeof(Binding));
     r->nodeBinds.n += count;
     e.node = static_cast<int32_t>(r->nodes.n);
     r->nodes.p[r->nodes.n++] = nd;
@@ -449,7 +449,7 @@ bool Thaw(Reader* r, int32_t node) {
   for (i = 0; i < d; ++i) {
     Elem& e = r->elems.p[i];
     uint32_t off = e.bindBase, count = e.bindEnd;
-    memcpy(r->binds.p + b, r->nodeBinds.p + off, count * sizeof(Binding));
+    if (count) memcpy(r->binds.p + b, r->nodeBinds.p + off, count * sizeof(Binding));
     e.bindBase = b;
     b += count;
     e.bindEnd = b;
