@@ -18,7 +18,8 @@ uint32_t Hash(const void* in, uint32_t length, uint8_t* out, size_t size) {
   Init(&ctx);
   if (length) Update(&ctx, length, static_cast<const uint8_t*>(in));
   Digest(&ctx, size, out);
-  explicit_bzero(&ctx, sizeof ctx);
+  // The digest has reset the state; the last input block is all that is left.
+  explicit_bzero(ctx.block, sizeof ctx.block);
   return kFutOk;
 }
 

@@ -47,6 +47,7 @@ const uint8_t kBlockVerifierValue[8] = {0xd7, 0xaa, 0x0f, 0x6d, 0x30, 0x61, 0x34
 const uint8_t kBlockKeyValue[8] = {0x14, 0x6e, 0x0b, 0xe7, 0xab, 0xac, 0xd0, 0xd6};
 
 constexpr uint32_t kSegment = 4096;
+constexpr uint32_t kBatch = 16 * kSegment;
 constexpr uint32_t kMaxHash = 64;
 constexpr uint32_t kMaxKey = 32;
 
@@ -517,8 +518,8 @@ uint32_t O12AgileDecryptPackage(HIOFILE package, const O12AgileHalf* k, O12Decry
   uint32_t s = ReadStreamSize(package, &size);
   if (s != 0) return s;
 
-  uint8_t* in = AllocSecret(kSegment);
-  uint8_t* out = AllocSecret(kSegment);
+  uint8_t* in = AllocSecret(kBatch);
+  uint8_t* out = AllocSecret(kBatch);
   uint8_t* vectorInput = AllocSecret(k->saltSize + 4);
   uint8_t* digest = AllocSecret(kMaxHash);
   FreeSecret(key->iv);
@@ -533,24 +534,32 @@ uint32_t O12AgileDecryptPackage(HIOFILE package, const O12AgileHalf* k, O12Decry
     memcpy(vectorInput, k->salt, k->saltSize);
     s = CreatePlainStream(&stream);
   }
+  // Segments are read, decrypted and written a batch at a time, which keeps
+  // the calls into the streams few; each segment has its own vector.
   const bool whole = k->chaining != kUTChainCFB;
   uint64_t written = 0;
-  for (uint32_t segment = 0; s == 0 && written < size; ++segment) {
-    PutU32(vectorInput + k->saltSize, segment);
-    hash(vectorInput, k->saltSize + 4, digest);
-    CutOrPad(key->iv, k->blockSize, digest, hashSize);
-    uint32_t want = size - written < kSegment ? static_cast<uint32_t>(size - written) : kSegment;
+  uint32_t segment = 0;
+  while (s == 0 && written < size) {
+    uint32_t want = size - written < kBatch ? static_cast<uint32_t>(size - written) : kBatch;
+    uint32_t segments = (want + kSegment - 1) / kSegment;
+    uint32_t last = want - (segments - 1) * kSegment;
     // CBC needs the whole last block of what it writes.
-    uint32_t need = whole ? (want + 15) / 16 * 16 : want;
+    uint32_t lastNeed = whole ? (last + 15) / 16 * 16 : last;
+    uint32_t need = (segments - 1) * kSegment + lastNeed;
     uint32_t got = 0;
-    if (FutStatusWord(ReadFull(package, in, kSegment, &got)) != 0 || got < need) {
+    if (FutStatusWord(ReadFull(package, in, segments * kSegment, &got)) != 0 || got < need) {
       s = kFutMalformed;
       break;
     }
-    if (UTAESDecrypt(k->cipher, key, in, need, out, kSegment) != 0) {
-      s = kFutMalformed;
-      break;
+    for (uint32_t i = 0; i < segments && s == 0; ++i, ++segment) {
+      PutU32(vectorInput + k->saltSize, segment);
+      hash(vectorInput, k->saltSize + 4, digest);
+      CutOrPad(key->iv, k->blockSize, digest, hashSize);
+      uint32_t n = i + 1 < segments ? kSegment : lastNeed;
+      if (UTAESDecrypt(k->cipher, key, in + i * kSegment, n, out + i * kSegment, n) != 0)
+        s = kFutMalformed;
     }
+    if (s != 0) break;
     uint32_t put = 0;
     uint32_t w = stream->Write(stream, out, want, &put);
     if (FutStatusWord(w) != 0 || put != want) s = kFutTempStream;
