@@ -176,9 +176,11 @@ uint32_t ZipArchive::Parse() {
     p += kCentralSize + n + m + k;
   }
   // The count the end record declares must match (writers without ZIP64
-  // keep only its low 16 bits).
+  // keep only its low 16 bits, or stop at 0xFFFF).
   uint64_t parsed = entries_.size();
-  if (zip64 ? parsed != declared : (parsed & 0xFFFF) != declared) return kIOErrZipDirectory;
+  bool countOk = zip64 ? parsed == declared
+                       : (parsed & 0xFFFF) == declared || (declared == 0xFFFF && parsed > 0xFFFF);
+  if (!countOk) return kIOErrZipDirectory;
 
   // Extents: every member (local header, name, data) lies before the
   // directory, and no two overlap. Each entry's limit is where the next one

@@ -224,24 +224,26 @@ TEST(IoZipHostile, TwoHundredThousandEntries) {
     EXPECT_EQ(kIOErrNoSuchMember, iotest::ReadMember(view.get(), "p/200000", &got));
   }
   EXPECT_EQ(live, HeapTestLive());
-  // The same directory with an end record that keeps only the low 16 bits
-  // of the count (no ZIP64), as some writers do.
+  // The same directory with an end record without ZIP64 that keeps only the
+  // low 16 bits of the count, or stops at 0xFFFF, as some writers do.
   Layout L = w.layout();
-  Bytes c(b.begin(), b.begin() + L.end64);
-  Writer::Put32(c, 0x06054b50);
-  Writer::Put16(c, 0);
-  Writer::Put16(c, 0);
-  Writer::Put16(c, (uint16_t)n);
-  Writer::Put16(c, (uint16_t)n);
-  Writer::Put32(c, (uint32_t)L.cdSize);
-  Writer::Put32(c, (uint32_t)L.cdOffset);
-  Writer::Put16(c, 0);
-  Handle src, view;
-  ASSERT_EQ(0, Low(iotest::OpenMemory(c.data(), c.size(), &src)));
-  ASSERT_EQ(0, Low(iotest::OpenView(src.get(), &view)));
-  uint32_t count = 0;
-  ASSERT_EQ(0, Low(IOZipGetEntryCount(view.get(), &count)));
-  EXPECT_EQ(n, count);
+  for (uint16_t declared : {(uint16_t)n, (uint16_t)0xFFFF}) {
+    Bytes c(b.begin(), b.begin() + L.end64);
+    Writer::Put32(c, 0x06054b50);
+    Writer::Put16(c, 0);
+    Writer::Put16(c, 0);
+    Writer::Put16(c, declared);
+    Writer::Put16(c, declared);
+    Writer::Put32(c, (uint32_t)L.cdSize);
+    Writer::Put32(c, (uint32_t)L.cdOffset);
+    Writer::Put16(c, 0);
+    Handle src, view;
+    ASSERT_EQ(0, Low(iotest::OpenMemory(c.data(), c.size(), &src)));
+    ASSERT_EQ(0, Low(iotest::OpenView(src.get(), &view))) << declared;
+    uint32_t count = 0;
+    ASSERT_EQ(0, Low(IOZipGetEntryCount(view.get(), &count)));
+    EXPECT_EQ(n, count);
+  }
 }
 
 TEST(IoZipHostile, TruncationsAndFlips) {

@@ -87,7 +87,10 @@ struct IOObject {
   uint32_t (*Seek)(HIOFILE self, uint16_t origin, int64_t offset);
   uint32_t (*Tell)(HIOFILE self, uint64_t* position);
   uint32_t (*GetInfo)(HIOFILE self, uint32_t id, void* buffer);
-  /* Opens a child object of the given type: *inout receives it. */
+  /* Opens a child object of the given type: *inout receives it, or null on
+   * failure. A child never owns its parent: a range view, ZIP view or
+   * decrypting view needs its source open for as long as it is used; a ZIP
+   * member may outlive its view but not the view's source. */
   uint32_t (*Open)(HIOFILE self, HIOFILE* inout, uint32_t type, void* params, uint32_t flags);
 };
 
@@ -126,8 +129,15 @@ static_assert(sizeof(IOSPECZIPNODEtag) == 536, "IOSPECZIPNODEtag is 536 bytes");
 static_assert(sizeof(IOByteRange) == 24, "byte range record is 24 bytes");
 #endif
 
+/* IOCreate: type 7 only, a read-write temporary stream; name is a label and
+ * never names a file. With kIOCreateSpill it moves from memory to an
+ * unlinked temporary file in $TMPDIR (else /tmp) above 32 MB. */
 ZAVUT_API uint32_t IOCreate(HIOFILE* out, uint32_t type, const char* name, uint32_t flags);
 ZAVUT_API uint32_t IOOpen(HIOFILE* out, uint32_t type, void* params, uint32_t flags);
+/* IOOpen: types 47 (a member in interleaved pieces, else the plain member)
+ * and 40 on the view that the IOSPECZIPNODEtag names. */
+/* IOSetInfo: id 39 (an archive option; this reader needs none) is accepted
+ * and ignored; other ids answer kIOErrOpenType. */
 ZAVUT_API uint32_t IOSetInfo(HIOFILE object, uint32_t id, uint32_t value, void* data);
 
 /* Opening a file by path: the one place a filesystem path is used (filters
