@@ -1,23 +1,59 @@
 // The plain trace: every host call the library makes while reading DOC, one
-// line per call as the recording host writes it.
+// line per call as the recording host writes it. A crossed or unclosed pair
+// of begin/end calls is reported on the standard error stream.
 #include <cstdio>
 #include <string>
 
+#include "docprops.h"
+#include "pkg.h"
 #include "recording_host.h"
 #include "zavdump.h"
 
-int DumpTrace(const DumpOptions& o, HIOFILE package) {
-  zavhost::RecordingHost host;
-  std::printf("zavdump: %s\n", o.doc.c_str());
-  // The document is read here through host.table() as the reading families
-  // arrive; every call they make is printed below.
+namespace {
+
+void Print(const zavhost::RecordingHost& host) {
   for (const std::string& line : host.lines()) std::printf("%s\n", line.c_str());
   std::string pairs = zavhost::CheckPairs(host);
   if (!pairs.empty()) std::fprintf(stderr, "zavdump: host calls out of order: %s\n", pairs.c_str());
-  return 0;
+}
+
+}  // namespace
+
+int DumpTrace(const DumpOptions& o, HIOFILE file) {
+  PKGFile* package = nullptr;
+  uint32_t s = PKGInit(file, &package) & 0xFFFF;
+  if (s != 0) {
+    std::fprintf(stderr, "zavdump: not a readable package: status 0x%X\n", s);
+    return 1;
+  }
+  zavhost::RecordingHost host;
+  std::printf("zavdump: %s\n", o.doc.c_str());
+  int rc = 0;
+  // The document properties of the package (core, extended, custom).
+  s = MSOXPutDocPropsImp(package, nullptr, nullptr, host.table(), host.context1(), host.context2()) & 0xFFFF;
+  if (s != 0) {
+    std::fprintf(stderr, "zavdump: document properties: status 0x%X\n", s);
+    rc = 1;
+  }
+  Print(host);
+  PKGDeinit(package);
+  return rc;
 }
 
 int DumpXmp(const DumpOptions& o) {
-  std::fprintf(stderr, "zavdump: --xmp is not available yet\n");
-  return 1;
+  HIOFILE packet = nullptr;
+  uint32_t s = IOOpenFilePath(&packet, o.doc.c_str()) & 0xFFFF;
+  if (s != 0 || !packet) {
+    std::fprintf(stderr, "zavdump: cannot open %s: status 0x%X\n", o.doc.c_str(), s);
+    return 1;
+  }
+  zavhost::RecordingHost host;
+  s = XMPSPutDocPropsImp(packet, host.table(), host.context1(), host.context2()) & 0xFFFF;
+  Print(host);
+  packet->Close(packet);
+  if (s != 0) {
+    std::fprintf(stderr, "zavdump: XMP packet: status 0x%X\n", s);
+    return 1;
+  }
+  return 0;
 }
