@@ -439,6 +439,7 @@ TEST(CryptoAllocation, EveryFailurePointIsClean) {
   for (const Scheme& s : kSchemes) {
     Bytes file = s.make(plain, kPassword);
     bool reachedEnd = false;
+    int failed = 0;
     for (uint64_t n = 1; n < 400 && !reachedEnd; ++n) {
       LeakCheck leaks;
       HeapTestFailAt(n);
@@ -446,9 +447,11 @@ TEST(CryptoAllocation, EveryFailurePointIsClean) {
       uint64_t attempted = HeapTestCount();
       HeapTestFailAt(0);
       if (r.status == 0) EXPECT_EQ(r.plain, plain) << s.name << " fail at " << n;
+      else ++failed;
       if (attempted < n) reachedEnd = true;
     }
     EXPECT_TRUE(reachedEnd) << s.name;
+    EXPECT_GE(failed, 5) << s.name << ": allocations that the decryption cannot do without";
   }
 }
 

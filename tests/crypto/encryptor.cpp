@@ -55,8 +55,8 @@ Bytes CutOrPad(Bytes b, size_t n) {
   return b;
 }
 
-Bytes PadTo(Bytes b, size_t m) {
-  b.resize((b.size() + m - 1) / m * m, 0);
+Bytes PadTo(Bytes b, size_t m, uint8_t fill = 0) {
+  b.resize((b.size() + m - 1) / m * m, fill);
   return b;
 }
 
@@ -184,9 +184,9 @@ AgileResult AgileEncrypt(const Bytes& plain, const std::u16string& password,
                          Base64(AesEncrypt(k1, iv, o.cfb, PadTo(verifier, 16))));
   r.xml.encryptedKey.Set(
       "encryptedVerifierHashValue",
-      Base64(AesEncrypt(k2, iv, o.cfb, PadTo(HashBytes(o.hash, verifier), 16))));
+      Base64(AesEncrypt(k2, iv, o.cfb, PadTo(HashBytes(o.hash, verifier), 16, 0xA5))));
   r.xml.encryptedKey.Set("encryptedKeyValue",
-                         Base64(AesEncrypt(k3, iv, o.cfb, PadTo(packageKey, 16))));
+                         Base64(AesEncrypt(k3, iv, o.cfb, PadTo(packageKey, 16, 0x5A))));
   if (o.certificateEncryptor)
     r.xml.beforePassword =
         "<keyEncryptor uri=\"http://schemas.microsoft.com/office/2006/keyEncryptor/certificate\">"
