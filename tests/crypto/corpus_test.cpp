@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nettle/sha2.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -108,5 +110,54 @@ TEST_P(CryptoCorpus, DecryptsToManifestBytesAndOpens) {
 
 // One case per encrypted document (the manifest holds 8 with a password).
 INSTANTIATE_TEST_SUITE_P(Rows, CryptoCorpus, testing::Range(0, 10));
+
+}  // namespace
+
+namespace {
+
+std::string RunCommand(const std::string& command, int* rc) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) {
+    *rc = -1;
+    return out;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  *rc = pclose(p);
+  return out;
+}
+
+// zavdump --decrypt writes the plain package; without a password and
+// without a terminal it refuses.
+TEST(CryptoZavdump, DecryptsWithPasswordAndRefusesWithout) {
+  std::vector<Row> rows = Rows();
+  if (rows.empty()) GTEST_SKIP() << "no shared corpus";
+  const Row& row = rows.back();
+  std::string zavdump = std::string(ZAV_BINARY_DIR) + "/tools/zavdump/zavdump";
+  std::string doc = std::string(ZAV_SHARED_DIR) + "/corpus/" + row.file;
+  std::string out = std::string(ZAV_BINARY_DIR) + "/crypto-zavdump-" + std::to_string(getpid());
+  int rc = 0;
+  RunCommand("ZAVDUMP_PASSWORD='" + row.password + "' '" + zavdump + "' --decrypt '" + out + "' '" + doc +
+          "' </dev/null 2>&1",
+      &rc);
+  ASSERT_EQ(rc, 0);
+  std::ifstream f(out, std::ios::binary);
+  Bytes plain((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(Sha256Hex(plain), row.plainSha256);
+  std::remove(out.c_str());
+
+  std::string said = RunCommand("env -u ZAVDUMP_PASSWORD '" + zavdump + "' --decrypt '" + out + "' '" + doc +
+                             "' </dev/null 2>&1",
+                         &rc);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(said.find("password required"), std::string::npos) << said;
+  std::string listed = RunCommand("ZAVDUMP_PASSWORD='" + row.password + "' '" + zavdump + "' --list '" +
+                               doc + "' </dev/null 2>/dev/null",
+                           &rc);
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(listed.find("officeDocument"), std::string::npos) << listed;
+}
 
 }  // namespace
