@@ -485,6 +485,9 @@ uint32_t Compound::List(IOCfbListFn fn, void* context) {
 uint32_t Compound::StreamExtents(uint32_t entry, HeapArray<Extent>* extents, size_t* count, uint64_t* size) {
   uint64_t sz = Size(entry);
   *size = sz;
+  *count = 0;
+  // An empty stream has no sectors to find, whatever its start says.
+  if (sz == 0) return extents->Allocate(0) ? 0 : kIOErrNoMemory;
   if (sz < kMiniStreamCutoff) {
     uint32_t st = LoadMini();
     if (st) return st;

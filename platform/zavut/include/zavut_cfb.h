@@ -30,11 +30,13 @@ typedef struct IOCfbStreamInfo {
   uint32_t pathLength;     /* code units, NUL not counted */
 } IOCfbStreamInfo;
 
-/* Called once per stream; a non-zero answer stops the listing and is
- * returned by IOCfbListStreams. */
+/* Called once per stream (info and its path are valid during the call); a
+ * non-zero answer stops the listing and is returned by IOCfbListStreams. */
 typedef uint32_t (*IOCfbListFn)(void* context, const IOCfbStreamInfo* info);
 
-/* Lists every stream reachable from the root storage, depth first. */
+/* Lists every stream reachable from the root storage, in directory order.
+ * The whole directory tree is checked first: a cycle or a shared entry
+ * anywhere gives kIOErrCfbStructure. */
 ZAVUT_API uint32_t IOCfbListStreams(HIOFILE storage, IOCfbListFn fn, void* context);
 
 /* Opens the stream held by directory entry `entry`. The stream reads
