@@ -59,7 +59,8 @@ TEST(CryptoAgile, EveryHashKeySizeAndChaining) {
 
 TEST(CryptoAgile, PackageSizesAroundSegments) {
   for (size_t size : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(4095), size_t(4096),
-                      size_t(4097), size_t(8192), size_t(12289)}) {
+                      size_t(4097), size_t(8192), size_t(12289), size_t(65536),
+                      size_t(65537), size_t(70000)}) {
     Bytes plain = Pseudo(size, uint32_t(size));
     DecryptResult r = Decrypt(AgileFile(plain, Agile(4, 128)), &kPassword);
     ASSERT_EQ(r.status, 0u) << size;
@@ -135,7 +136,8 @@ TEST(CryptoStandard, ViewSeeksAndReadsAnywhere) {
 }
 
 TEST(CryptoRC4, BlocksOf512) {
-  for (size_t size : {size_t(0), size_t(511), size_t(512), size_t(1000), size_t(1024), size_t(3000)}) {
+  for (size_t size : {size_t(0), size_t(511), size_t(512), size_t(1000), size_t(1024), size_t(3000),
+                      size_t(65536), size_t(66236)}) {
     LeakCheck leaks;
     Bytes plain = Pseudo(size, 6);
     RC4Result e = RC4Encrypt(plain, kPassword);

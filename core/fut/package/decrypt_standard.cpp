@@ -15,6 +15,7 @@ constexpr uint32_t kStdSaltSize = 16;
 constexpr uint32_t kStdVerifierHashSize = 20;
 constexpr uint32_t kStdKeyBuffer = 40;
 constexpr uint32_t kRC4Block = 512;
+constexpr uint32_t kRC4Batch = 128 * kRC4Block;
 
 void PutU32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -218,23 +219,30 @@ uint32_t O12RC4DecryptPackage(HIOFILE package, O12DecryptKey* key, HIOFILE* plai
   uint32_t size = 0;
   uint32_t s = ReadStreamSize(package, &size);
   if (s != 0) return s;
-  uint8_t* in = AllocSecret(kRC4Block);
-  uint8_t* out = AllocSecret(kRC4Block);
+  uint8_t* in = AllocSecret(kRC4Batch);
+  uint8_t* out = AllocSecret(kRC4Batch);
   HIOFILE stream = nullptr;
   if (!in || !out) s = kFutNoMemoryStore;
   if (s == 0) s = CreatePlainStream(&stream);
+  // Blocks are read and written a batch at a time; each block has a fresh
+  // RC4 key of its own.
   uint8_t blockKey[16];
   uint64_t written = 0;
-  for (uint32_t b = 0; s == 0 && written < size; ++b) {
-    PutU32(key->key + 5, b);
-    UTMD5(key->key, 9, blockKey);
+  uint32_t block = 0;
+  while (s == 0 && written < size) {
+    uint32_t want = size - written < kRC4Batch ? static_cast<uint32_t>(size - written) : kRC4Batch;
+    uint32_t blocks = (want + kRC4Block - 1) / kRC4Block;
     uint32_t got = 0;
-    uint32_t want = size - written < kRC4Block ? static_cast<uint32_t>(size - written) : kRC4Block;
-    if (FutStatusWord(ReadFull(package, in, kRC4Block, &got)) != 0 || got < want) {
+    if (FutStatusWord(ReadFull(package, in, blocks * kRC4Block, &got)) != 0 || got < want) {
       s = kFutMalformed;
       break;
     }
-    UTRC4(blockKey, sizeof blockKey, in, out, want);
+    for (uint32_t i = 0; i < blocks; ++i, ++block) {
+      PutU32(key->key + 5, block);
+      UTMD5(key->key, 9, blockKey);
+      uint32_t n = i + 1 < blocks ? kRC4Block : want - i * kRC4Block;
+      UTRC4(blockKey, sizeof blockKey, in + i * kRC4Block, out + i * kRC4Block, n);
+    }
     uint32_t put = 0;
     uint32_t w = stream->Write(stream, out, want, &put);
     if (FutStatusWord(w) != 0 || put != want) s = kFutTempStream;
