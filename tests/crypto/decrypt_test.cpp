@@ -412,6 +412,15 @@ TEST(CryptoTruncation, AtAndAroundSegments) {
     EXPECT_EQ(r.status, uint32_t(kFutMalformed)) << "agile cut at " << cut;
   }
   EXPECT_EQ(Decrypt(EncryptedFile(info, a.package), &kPassword).plain, plain);
+  // Around the 64 KiB that the decrypter reads at a time.
+  Bytes large = Pseudo(70000, 15);
+  AgileResult b = AgileEncrypt(large, kPassword, Agile(5, 128));
+  Bytes largeInfo = AgileInfo(b.xml.Build());
+  for (size_t cut : {size_t(8 + 65535), size_t(8 + 65536), size_t(8 + 65537)}) {
+    Bytes pkg(b.package.begin(), b.package.begin() + cut);
+    EXPECT_EQ(Decrypt(EncryptedFile(largeInfo, pkg), &kPassword).status, uint32_t(kFutMalformed))
+        << "agile cut at " << cut;
+  }
 
   RC4Result e = RC4Encrypt(plain, kPassword);
   for (size_t cut : {size_t(8 + 511), size_t(8 + 512), size_t(8 + 513), size_t(8 + 8999)}) {
