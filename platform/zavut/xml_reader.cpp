@@ -2,6 +2,7 @@
 // UTF-8 and lexed lazily, one token per read. The element stack keeps the
 // open elements with their namespace declarations; bookmarks freeze the
 // stack into a table of shared nodes, so a restore rebuilds it from one node.
+#include <emmintrin.h>
 #include <new>
 #include <string.h>
 
@@ -160,6 +161,13 @@ struct Reader {
   Chunk* chunks = nullptr;
   Chunk* chunk = nullptr;
 
+  // Tag ids by qualified name and map.
+  struct IdSlot {
+    uint32_t mapGen, qOff, qLen, id;
+    int32_t map;
+  } ids[256];
+  uint32_t qHash = 0;  // hash of the current tag's qualified name
+
   // Binding lookup cache.
   struct CacheSlot {
     uint32_t gen, limit, prefixOff, prefixLen;
@@ -171,6 +179,7 @@ struct Reader {
         &heapBytes;
     memset(buckets, 0, sizeof buckets);
     memset(cache, 0, sizeof cache);
+    memset(ids, 0, sizeof ids);
   }
 };
 
@@ -189,9 +198,15 @@ Record* Rec(UTXMLREADER* r) { return reinterpret_cast<Record*>(r); }
 Reader* Impl(UTXMLREADER* r) { return r ? Rec(r)->impl : nullptr; }
 
 uint32_t Hash(const uint8_t* s, uint32_t n) {
-  uint32_t h = 2166136261u;
-  for (uint32_t i = 0; i < n; ++i) h = (h ^ s[i]) * 16777619u;
-  return h;
+  uint64_t a = 0, b = 0;
+  if (n >= 8) {
+    memcpy(&a, s, 8);
+    memcpy(&b, s + n - 8, 8);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) a = (a << 8) | s[i];
+  }
+  uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + n) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
 // ---- decoded strings ----
@@ -359,10 +374,24 @@ void Resolve(Reader* r, uint32_t limit, uint32_t off, uint32_t prefixLen, bool i
 }
 
 uint32_t PrefixLength(const uint8_t* s, uint32_t n) {
-  const void* c = memchr(s, ':', n);
-  if (!c) return 0;
-  uint32_t k = static_cast<uint32_t>(static_cast<const uint8_t*>(c) - s);
-  return k + 1 < n ? k : 0;  // a trailing colon is no prefix
+  for (uint32_t k = 0; k < n; ++k)
+    if (s[k] == ':') return k + 1 < n ? k : 0;  // a trailing colon is no prefix
+  return 0;
+}
+
+// The first of bytes a or b in [p, end), or end. Reads in 16-byte blocks
+// never pass end + 15, which the part's zero padding covers.
+inline const uint8_t* FindEither(const uint8_t* p, const uint8_t* end, uint8_t a, uint8_t b) {
+  const __m128i va = _mm_set1_epi8(static_cast<char>(a)), vb = _mm_set1_epi8(static_cast<char>(b));
+  for (; p < end; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
+    if (m) {
+      const uint8_t* f = p + __builtin_ctz(static_cast<unsigned>(m));
+      return f < end ? f : end;
+    }
+  }
+  return end;
 }
 
 int CompareName(const char* row, const uint8_t* s, uint32_t n) {
@@ -381,6 +410,17 @@ void FillRecord(Reader* r, bool end) {
   const TagMap& m = r->maps.p[r->map];
   r->rec.identity = m.nsId;
   r->rec.group = m.group;
+  Reader::IdSlot& slot = r->ids[r->qHash & 255];
+  if (slot.mapGen == r->mapGen && slot.map == r->map && slot.qLen == r->qLen &&
+      memcmp(r->buf + slot.qOff, r->buf + r->qOff, r->qLen) == 0) {
+    r->rec.id = slot.id;
+    return;
+  }
+  slot.mapGen = r->mapGen;
+  slot.map = r->map;
+  slot.qOff = r->qOff;
+  slot.qLen = r->qLen;
+  slot.id = 0;
   uint32_t lOff = r->qOff + (r->prefixLen ? r->prefixLen + 1 : 0);
   uint32_t lLen = r->qLen - (r->prefixLen ? r->prefixLen + 1 : 0);
   const uint8_t* l = r->buf + lOff;
@@ -390,7 +430,7 @@ void FillRecord(Reader* r, bool end) {
     const char* name = m.table[mid].name;
     int c = name ? CompareName(name, l, lLen) : -1;
     if (c == 0) {
-      r->rec.id = static_cast<uint32_t>(m.table[mid].id);
+      r->rec.id = slot.id = static_cast<uint32_t>(m.table[mid].id);
       return;
     }
     if (c < 0) lo = mid + 1;
@@ -611,6 +651,7 @@ uint16_t LexStartTag(Reader* r) {
   if (p - q0 > kUTXMLMaxName) return Fail(r, kUTXMLErrNameLength);
   r->qOff = q0;
   r->qLen = p - q0;
+  r->qHash = Hash(b + q0, r->qLen);
   r->attrs.n = 0;
   bool selfClosing = false;
   bool hasDecl = false;
@@ -648,10 +689,10 @@ uint16_t LexStartTag(Reader* r) {
       while (k < size && IsSpace(b[k])) ++k;
       if (k >= size) return Fail(r, kUTXMLErrSyntax);
       if (b[k] == '"' || b[k] == '\'') {
-        const void* e = memchr(b + k + 1, b[k], size - k - 1);
-        if (!e) return Fail(r, kUTXMLErrSyntax);
+        const uint8_t* e = FindEither(b + k + 1, b + size, b[k], b[k]);
+        if (e == b + size) return Fail(r, kUTXMLErrSyntax);
         v0 = k + 1;
-        vLen = static_cast<uint32_t>(static_cast<const uint8_t*>(e) - b) - v0;
+        vLen = static_cast<uint32_t>(e - b) - v0;
         p = v0 + vLen + 1;
       } else {
         v0 = k;
@@ -663,20 +704,25 @@ uint16_t LexStartTag(Reader* r) {
     }
     if (vLen > kUTXMLMaxValue) return Fail(r, kUTXMLErrValueLength);
     if (r->attrs.n >= kUTXMLMaxAttrs) return Fail(r, kUTXMLErrAttrCount);
-    Attr a{};
+    if (r->attrs.n == r->attrs.cap && !r->attrs.Reserve(uint64_t(r->attrs.n) + 1))
+      return Fail(r, kFutNoMemory);
+    Attr& a = r->attrs.p[r->attrs.n++];
     a.qOff = a0;
     a.qLen = aLen;
     a.vOff = v0;
     a.vLen = vLen;
     a.map = -1;
+    a.uriOff = 0;
     a.uriLen = kNoUri;
-    if (aLen >= 5 && memcmp(b + a0, "xmlns", 5) == 0) {
+    a.value = a.name = a.prefix = nullptr;
+    a.valueLen = 0;
+    a.decl = 0;
+    if (aLen >= 5 && b[a0] == 'x' && memcmp(b + a0, "xmlns", 5) == 0) {
       if (aLen == 5) a.decl = 1;
       else if (b[a0 + 5] == ':' && aLen > 6) a.decl = 2;
     }
     a.prefixLen = a.decl ? 5 : PrefixLength(b + a0, aLen);
     hasDecl |= a.decl != 0;
-    if (!r->attrs.Push(a)) return Fail(r, kFutNoMemory);
   }
   if (!selfClosing && r->depth >= kUTXMLMaxDepth) return Fail(r, kUTXMLErrDepth);
   // Declarations first: they apply to the element's own names.
@@ -727,7 +773,7 @@ uint16_t LexStartTag(Reader* r) {
     Elem& e = r->elems.p[r->depth];
     e.qOff = r->qOff;
     e.qLen = r->qLen;
-    e.hash = Hash(b + r->qOff, r->qLen);
+    e.hash = r->qHash;
     e.bindBase = bindBase;
     e.bindEnd = r->binds.n;
     e.node = -1;
@@ -748,15 +794,14 @@ uint16_t LexEndTag(Reader* r) {
   while (p < r->size && !IsNameEnd(b[p])) ++p;
   if (p - q0 > kUTXMLMaxName) return Fail(r, kUTXMLErrNameLength);
   uint32_t qLen = p - q0;
-  const void* gt = memchr(b + p, '>', r->size - p);
-  if (!gt) return Fail(r, kUTXMLErrSyntax);
   // A '<' before the '>' means the '>' is missing: the tag ends there.
-  const void* lt = memchr(b + p, '<', static_cast<const uint8_t*>(gt) - (b + p));
-  uint32_t after = lt ? static_cast<uint32_t>(static_cast<const uint8_t*>(lt) - b)
-                      : static_cast<uint32_t>(static_cast<const uint8_t*>(gt) - b) + 1;
+  const uint8_t* f = FindEither(b + p, b + r->size, '>', '<');
+  if (f == b + r->size) return Fail(r, kUTXMLErrSyntax);
+  uint32_t after = static_cast<uint32_t>(f - b) + (*f == '>' ? 1 : 0);
   r->qOff = q0;
   r->qLen = qLen;
   r->prefixLen = PrefixLength(b + q0, qLen);
+  r->qHash = Hash(b + q0, qLen);
   // The innermost open element of this name.
   int32_t match = -1;
   if (r->depth) {
@@ -764,7 +809,7 @@ uint16_t LexEndTag(Reader* r) {
     if (top.qLen == qLen && memcmp(b + top.qOff, b + q0, qLen) == 0) {
       match = static_cast<int32_t>(r->depth - 1);
     } else {
-      uint32_t h = Hash(b + q0, qLen);
+      uint32_t h = r->qHash;
       if (r->buckets[h % kBuckets]) {
         for (uint32_t i = r->depth - 1; i-- > 0;) {
           const Elem& e = r->elems.p[i];
@@ -864,6 +909,14 @@ uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
   }
   uint32_t p = r->pos;
   while (n < cap && p < r->size) {
+    size_t room = cap - n < r->size - p ? cap - n : r->size - p;
+    size_t k = PlainRun(b + p, room, true);
+    if (k) {
+      Widen(b + p, k, out + n);
+      n += static_cast<uint32_t>(k);
+      p += static_cast<uint32_t>(k);
+      continue;
+    }
     uint8_t c = b[p];
     if (r->inCdata) {
       if (c == ']' && StartsWith(r, p, "]]>", 3)) {

@@ -2,6 +2,7 @@
 // of the XML reader.
 #include "xml_text.h"
 
+#include <emmintrin.h>
 #include <string.h>
 
 namespace zavxml {
@@ -132,6 +133,37 @@ const uint8_t kByteClass[256] = {
 #undef R
 };
 
+size_t PlainRun(const uint8_t* s, size_t n, bool text) {
+  size_t i = 0;
+  const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&');
+  const __m128i lt = _mm_set1_epi8('<'), rb = _mm_set1_epi8(']');
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    // Signed: bytes from 0x80 up are negative, so one compare finds them
+    // and the controls.
+    __m128i bad = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, amp));
+    if (text) bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, rb)));
+    int m = _mm_movemask_epi8(bad);
+    if (m) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+  }
+  for (; i < n; ++i) {
+    uint8_t c = s[i];
+    if (c < 0x20 || c >= 0x80 || c == '&' || (text && (c == '<' || c == ']'))) break;
+  }
+  return i;
+}
+
+void Widen(const uint8_t* s, size_t n, char16_t* out) {
+  size_t i = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+  for (; i < n; ++i) out[i] = s[i];
+}
+
 uint32_t DecodeReference(const uint8_t* s, size_t n, uint32_t* cp) {
   // s[0] is '&'.
   if (n >= 4 && s[1] == 'l' && s[2] == 't' && s[3] == ';') return *cp = '<', 4;
@@ -168,6 +200,11 @@ uint32_t DecodeToUtf16(const uint8_t* s, size_t n, char16_t* out, bool refs) {
   char16_t* o = out;
   size_t i = 0;
   while (i < n) {
+    size_t k = PlainRun(s + i, n - i, false);
+    Widen(s + i, k, o);
+    i += k;
+    o += k;
+    if (i >= n) break;
     uint8_t c = s[i];
     if (c < 0x80) {
       if (refs) {

@@ -50,6 +50,12 @@ inline uint32_t DecodeUtf8(const uint8_t* s, size_t n, uint32_t* used) {
   return ((c & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
 }
 
+// The length of the run at s (at most n bytes) of bytes that decode as
+// themselves: printable ASCII other than '&' (and, for text, '<' and ']').
+size_t PlainRun(const uint8_t* s, size_t n, bool text);
+// Widens n ASCII bytes to UTF-16.
+void Widen(const uint8_t* s, size_t n, char16_t* out);
+
 // A reference at s ('&' first, n bytes available): one of the five
 // predefined entities or a numeric character reference. Answers the bytes it
 // spans (0 when it is none of these, the '&' then being literal) and the code
