@@ -141,7 +141,8 @@ ZAVUT_API uint32_t UTXMLGetAttribute(UTXMLREADER* reader, uint32_t group, const 
  * first after each read: 0 for each attribute, 0xFFFF when there is none left
  * (also on an end tag or text). *group is the attribute's tag group (its
  * element's for an unprefixed one; 0 unregistered), *name its local name,
- * *word the namespace id of its namespace's map (0 none), *length the value's
+ * *word the namespace id of its namespace's map (likewise its element's for
+ * an unprefixed one; 0 none), *length the value's
  * units counting the NUL. Namespace declarations are passed over unless mode
  * bit kUTXMLModeNamespaceDecls is set: they then come as attributes with
  * prefix "xmlns" and the declared prefix as local name (empty for the default
