@@ -305,6 +305,8 @@ struct BuiltCase {
   bool big;  // a stream large enough that the FAT needs DIFAT sectors
 };
 
+void PrintTo(const BuiltCase& c, std::ostream* os) { *os << c.name; }
+
 class CfbOracle : public testing::TestWithParam<BuiltCase> {};
 
 TEST_P(CfbOracle, BuiltFileReadsAsOlefileReadsIt) {
@@ -595,6 +597,8 @@ const HostileCase kHostile[] = {
      kBad, kBad},
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
 class CfbHostile : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(CfbHostile, GivesAStatus) {
@@ -655,7 +659,8 @@ TEST(CfbMemory, EveryAllocationFailureGivesNoMemoryAndLeaksNothing) {
   Handle storage(Memory(base.bytes));
   for (const char* name : {"EncryptedPackage", "Small"}) {
     bool opened = false;
-    for (uint64_t n = 1; n < 200 && !opened; ++n) {
+    uint64_t n = 1;
+    for (; n < 200 && !opened; ++n) {
       int64_t live = HeapTestLive();
       HIOFILE s = nullptr;
       HeapTestFailAt(n);
@@ -672,6 +677,7 @@ TEST(CfbMemory, EveryAllocationFailureGivesNoMemoryAndLeaksNothing) {
       EXPECT_EQ(HeapTestLive(), live) << name << " allocation " << n;
     }
     EXPECT_TRUE(opened) << name;
+    EXPECT_GT(n, 5u) << name << ": the open makes several allocations, each tried failing";
   }
   for (uint64_t n = 1; n < 200; ++n) {
     int64_t live = HeapTestLive();
