@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   AgileResult sr = AgileEncrypt(Pseudo(100, 1), kPassword, small);
   Bytes smallFile = EncryptedFile(AgileInfo(sr.xml.Build()), sr.package);
   double derive = 1e9, loop = 1e9;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 9; ++round) {
     HIOFILE f = nullptr;
     IOOpenMemory(&f, smallFile.data(), smallFile.size(), 0);
     HIOFILE pkg, range, plain;
