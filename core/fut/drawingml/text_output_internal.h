@@ -1,5 +1,5 @@
 // text_output_internal.h: the host attribute codes of the text output and
-// the shape-output operation it calls for run hyperlinks (library-internal).
+// the helpers its files share (library-internal).
 #ifndef ZAV_DRAWINGML_TEXT_OUTPUT_INTERNAL_H
 #define ZAV_DRAWINGML_TEXT_OUTPUT_INTERNAL_H
 
@@ -83,10 +83,5 @@ inline uint32_t Oa12ClampTwips(int64_t v) {
 // map (or the theme without one; a failed lookup leaves 0xFFFFFFFF), then
 // the colour's own modifiers applied.
 uint32_t Oa12ResolveTextColor(const Oa12Color* colour, Oa12State* state);
-
-// The shape output's hyperlink object (opened only for a non-empty target;
-// the caller ends it with HostEndObject(kOa12ObjHyperlink, 0xFFFFFFFF)).
-FUT_EXPORT void Oa12OutputHyperlink(const Oa12Hyperlink* hyperlink, Oa12State* state,
-                                               const HostFunctionTable* table);
 
 #endif

@@ -8,6 +8,7 @@
 #include "drawingml/host_output.h"
 #include "drawingml/text_output_internal.h"
 #include "oa12paint.h"
+#include "oa12shaperead.h"
 #include "oa12textout.h"
 
 namespace {
