@@ -99,9 +99,9 @@ const Case kCases[] = {
     {"schemeAccent1ThroughMap", kThemeAndMap, "<a:schemeClr val=\"accent1\"/>", 0xBD814F},
 };
 
-class ColorTable : public ::testing::TestWithParam<Case> {};
+class PaintColorTable : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ColorTable, ResolvesToTheExpectedColour) {
+TEST_P(PaintColorTable, ResolvesToTheExpectedColour) {
   const Case& c = GetParam();
   HeapBalance balance;
   State state;
@@ -132,10 +132,10 @@ TEST_P(ColorTable, ResolvesToTheExpectedColour) {
   EXPECT_EQ(Oa12CalculateColor(&copy), c.expected) << std::hex << Oa12CalculateColor(&copy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ColorTable, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Examples, PaintColorTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
 
-TEST(Color, ReaderFlagsValuesAndFailures) {
+TEST(PaintColor, ReaderFlagsValuesAndFailures) {
   HeapBalance balance;
   State state;
   struct {
@@ -187,7 +187,7 @@ TEST(Color, ReaderFlagsValuesAndFailures) {
   EXPECT_EQ(c.satOff, 0);
 }
 
-TEST(Color, HslConversions) {
+TEST(PaintColor, HslConversions) {
   uint32_t h = 1, s = 1, l = 1;
   Oa12ConvertRGBtoHSL(0x0000FF, &h, &s, &l);  // red
   EXPECT_EQ(h, 0u);
@@ -223,7 +223,7 @@ TEST(Color, HslConversions) {
   }
 }
 
-TEST(Color, GammaFlagWorksOnEncodedComponents) {
+TEST(PaintColor, GammaFlagWorksOnEncodedComponents) {
   Oa12Color c{};
   c.value = 0x0000FF;
   c.flags = kOa12ColorTint | kOa12ColorGamma;
@@ -242,7 +242,7 @@ TEST(Color, GammaFlagWorksOnEncodedComponents) {
   EXPECT_EQ(Oa12CalculateColor(&c), 0xFFFFFFu);
 }
 
-TEST(Color, QueriesFailWithoutThemeOrForBadIndexes) {
+TEST(PaintColor, QueriesFailWithoutThemeOrForBadIndexes) {
   HeapBalance balance;
   State state;
   uint32_t out = 0;
@@ -280,7 +280,7 @@ TEST(Color, QueriesFailWithoutThemeOrForBadIndexes) {
   EXPECT_EQ(Oa12FindThemeOverride(u"t", state.get()), -1);
 }
 
-TEST(Color, ValueMapsAreSortedAndComplete) {
+TEST(PaintColor, ValueMapsAreSortedAndComplete) {
   auto sorted = [](const UTXMLMAPENTRY* rows, unsigned n) {
     for (unsigned i = 1; i < n; ++i)
       if (std::string(rows[i - 1].name) >= rows[i].name) return false;

@@ -26,7 +26,7 @@ const Oa12PictureBlock* Pic(const Oa12Fill& f) {
   return static_cast<const Oa12PictureBlock*>(f.block);
 }
 
-TEST(Fill, GradientRules) {
+TEST(PaintFill, GradientRules) {
   HeapBalance balance;
   State state;
   struct {
@@ -79,7 +79,7 @@ TEST(Fill, GradientRules) {
   }
 }
 
-TEST(Fill, SolidPatternNoFillAndWrapper) {
+TEST(PaintFill, SolidPatternNoFillAndWrapper) {
   HeapBalance balance;
   State state;
   Oa12Fill fill{};
@@ -132,7 +132,7 @@ TEST(Fill, SolidPatternNoFillAndWrapper) {
   Oa12DestroyFill(&fill);
 }
 
-TEST(Fill, PictureEffects) {
+TEST(PaintFill, PictureEffects) {
   HeapBalance balance;
   State state;
   Oa12Fill fill{};
@@ -186,7 +186,7 @@ TEST(Fill, PictureEffects) {
   Oa12DestroyFill(&fill);
 }
 
-TEST(Fill, PictureReferencesThroughThePackage) {
+TEST(PaintFill, PictureReferencesThroughThePackage) {
   HeapBalance balance;
   // A part with an embedded image and an external link.
   zavtest::ZipBuilder zip;
@@ -239,7 +239,7 @@ TEST(Fill, PictureReferencesThroughThePackage) {
   file->Close(file);
 }
 
-TEST(Line, ReaderRules) {
+TEST(PaintLine, ReaderRules) {
   HeapBalance balance;
   State state;
   struct {
@@ -317,7 +317,7 @@ void MakeFills(Oa12Fill fills[5], State& state) {
   }
 }
 
-TEST(FillLine, CopyInheritDestroyRoundTrips) {
+TEST(PaintFillLine, CopyInheritDestroyRoundTrips) {
   HeapBalance balance;
   State state;
   Oa12Fill fills[5];
@@ -402,7 +402,7 @@ TEST(FillLine, CopyInheritDestroyRoundTrips) {
   for (Oa12Fill& f : fills) Oa12DestroyFill(&f);
 }
 
-TEST(FillLine, AllocationFailuresLeaveNothing) {
+TEST(PaintFillLine, AllocationFailuresLeaveNothing) {
   const char* const kXml =
       "<a:ln><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>"
       "<a:gs pos=\"1\"/></a:gsLst></a:gradFill></a:ln>";

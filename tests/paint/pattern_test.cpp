@@ -29,7 +29,7 @@ bool Fg(const uint8_t* rows, int x, int y) { return !(rows[y & 7] & (0x80 >> (x 
 uint8_t RotateRight(uint8_t v) { return static_cast<uint8_t>(v >> 1 | v << 7); }
 uint8_t RotateLeft(uint8_t v) { return static_cast<uint8_t>(v << 1 | v >> 7); }
 
-TEST(Patterns, EveryPresetHasABitmapWithBothColours) {
+TEST(PaintPatterns, EveryPresetHasABitmapWithBothColours) {
   EXPECT_EQ(Oa12PatternRows(0), nullptr);
   EXPECT_EQ(Oa12PatternRows(55), nullptr);
   for (uint32_t p = 1; p <= 54; ++p) {
@@ -41,7 +41,7 @@ TEST(Patterns, EveryPresetHasABitmapWithBothColours) {
   }
 }
 
-TEST(Patterns, PercentPatternsGrowDenserWithTheirPercentage) {
+TEST(PaintPatterns, PercentPatternsGrowDenserWithTheirPercentage) {
   const char* const kOrder[] = {"pct5",  "pct10", "pct20", "pct25", "pct30", "pct40",
                                 "pct50", "pct60", "pct70", "pct75", "pct80", "pct90"};
   const int kPercent[] = {5, 10, 20, 25, 30, 40, 50, 60, 70, 75, 80, 90};
@@ -57,7 +57,7 @@ TEST(Patterns, PercentPatternsGrowDenserWithTheirPercentage) {
   EXPECT_EQ(Foreground(Rows("pct25")), 16);
 }
 
-TEST(Patterns, LinePatternsDrawThinForegroundLines) {
+TEST(PaintPatterns, LinePatternsDrawThinForegroundLines) {
   // Single thin lines cover at most a quarter; light ones at most half;
   // dark ones half, wide ones three pixels in eight.
   for (const char* n : {"horz", "vert", "dnDiag", "upDiag", "cross", "lgGrid"})
@@ -75,7 +75,7 @@ TEST(Patterns, LinePatternsDrawThinForegroundLines) {
   EXPECT_LT(Foreground(Rows("upDiag")), Foreground(Rows("ltUpDiag")));
 }
 
-TEST(Patterns, OrientationOfLinesAndDiagonals) {
+TEST(PaintPatterns, OrientationOfLinesAndDiagonals) {
   // Horizontal: every row is all foreground or all background.
   for (const char* n : {"horz", "ltHorz", "dkHorz", "narHorz"}) {
     const uint8_t* r = Rows(n);

@@ -44,7 +44,7 @@ const std::string kColours =
     "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2>"
     "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1>";
 
-TEST(Theme, ReadsSchemesStylesAndDerivedSlots) {
+TEST(PaintTheme, ReadsSchemesStylesAndDerivedSlots) {
   HeapBalance balance;
   State state;
   ASSERT_EQ(LoadTheme(ThemeXml(kColours, kFormat, kFonts), u"theme1", state.get()), 0);
@@ -96,7 +96,7 @@ TEST(Theme, ReadsSchemesStylesAndDerivedSlots) {
   EXPECT_EQ(Oa12GetThemeFont(1, 4, &id, state.get()), 15);
 }
 
-TEST(Theme, StructureRules) {
+TEST(PaintTheme, StructureRules) {
   HeapBalance balance;
   State state;
   const std::string a = std::string("xmlns:a=\"") + painttest::kNsA + "\"";
@@ -135,7 +135,7 @@ TEST(Theme, StructureRules) {
   EXPECT_EQ(OA12_LIST_AT(&state->themes, Oa12Theme, 0)->colors[kOa12SchemeBg1].value, 0x00FF00u);
 }
 
-TEST(Theme, FindByNameAndSelect) {
+TEST(PaintTheme, FindByNameAndSelect) {
   HeapBalance balance;
   State state;
   EXPECT_EQ(Oa12SetCurrentTheme(0, state.get()), 15);
@@ -156,7 +156,7 @@ TEST(Theme, FindByNameAndSelect) {
   EXPECT_EQ(Oa12FindTheme(other.c_str(), state.get()), 3);
 }
 
-TEST(Theme, FontsAreDeclaredOnceEachGolden) {
+TEST(PaintTheme, FontsAreDeclaredOnceEachGolden) {
   HeapBalance balance;
   State state;
   // "+mj-lt" before any theme is an ordinary name.
@@ -193,7 +193,7 @@ TEST(Theme, FontsAreDeclaredOnceEachGolden) {
                 "font are not declared; \"MS Gothic\" and \"SimSun\" come once.");
 }
 
-TEST(Theme, EveryAllocationFailureIsReportedAndLeavesNothing) {
+TEST(PaintTheme, EveryAllocationFailureIsReportedAndLeavesNothing) {
   const std::string xml = ThemeXml(kColours, kFormat, kFonts);
   uint64_t allocations = 0;
   {
@@ -231,7 +231,7 @@ TEST(Theme, EveryAllocationFailureIsReportedAndLeavesNothing) {
   }
 }
 
-TEST(StyleRef, FillReferences) {
+TEST(PaintStyleRef, FillReferences) {
   HeapBalance balance;
   State state;
   ASSERT_EQ(LoadTheme(ThemeXml(kColours, kFormat, ""), u"t", state.get()), 0);
@@ -282,7 +282,7 @@ TEST(StyleRef, FillReferences) {
   EXPECT_EQ(nested.kind, kOa12FillSolid);
 }
 
-TEST(StyleRef, LineReferencesAndOverrides) {
+TEST(PaintStyleRef, LineReferencesAndOverrides) {
   HeapBalance balance;
   State state;
   ASSERT_EQ(LoadTheme(ThemeXml(kColours, kFormat, ""), u"t", state.get()), 0);
