@@ -5,6 +5,7 @@
 #include <string>
 
 #include "docprops.h"
+#include "drawings.h"
 #include "pkg.h"
 #include "recording_host.h"
 #include "zavdump.h"
@@ -35,6 +36,9 @@ int DumpTrace(const DumpOptions& o, HIOFILE file) {
     std::fprintf(stderr, "zavdump: document properties: status 0x%X\n", s);
     rc = 1;
   }
+  // The drawings: shapes of slides, layouts, masters, sheet drawings and
+  // word-processing parts.
+  if (DumpDrawings(package, host) != 0) rc = 1;
   Print(host);
   PKGDeinit(package);
   return rc;

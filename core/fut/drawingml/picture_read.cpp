@@ -68,10 +68,6 @@ uint16_t Oa12ParsePIC(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
           s = ReadNvPicPr(reader, shape, state);
           break;
         case kOa12TagBlipFill:
-          if (!Oa12ParseBLIPFILL) {
-            read = false;
-            break;
-          }
           // A second blipFill replaces the first.
           Oa12DestroyFill(&shape->pictureFill);
           s = Oa12ParseBLIPFILL(reader, &shape->pictureFill, state);

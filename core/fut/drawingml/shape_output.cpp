@@ -84,7 +84,7 @@ void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionT
       record.entries[n].kind = kHostXfrmOleEnd;
       record.entries[n].centerX = cx;
       record.entries[n++].centerY = cy;
-    } else {
+    } else if (x.rot != 0) {
       record.entries[n].kind = kHostXfrmRotate;
       record.entries[n].centerX = cx;
       record.entries[n].centerY = cy;
@@ -137,9 +137,9 @@ void Oa12OutputShape(uint32_t* done, Oa12Shape* shape, Oa12State* state) {
         FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12RecTransformEnd, 0, nullptr);
     }
     if (shape->flags & kOa12ShapeMedia) OutputMedia(shape, state, table);
-    // Picture content and text output belong to their own families; the
-    // hooks below send nothing until those are linked in.
-    if ((shape->flags & kOa12ShapeTextBody) && Oa12OutputTextBody)
+    // The picture of a pic shape is sent by the picture output, which is not
+    // part of this output yet: it is skipped.
+    if (shape->flags & kOa12ShapeTextBody)
       Oa12OutputTextBody(shape, state, table);
     if (OpensHyperlink(shape))
       FUT_HOST_CALL(table, HostEndObject, kOa12ObjHyperlink, kOa12HyperlinkEndId);

@@ -36,11 +36,11 @@ void Oa12InheritShapeProps(Oa12Shape* child, const Oa12Shape* parent) {
     child->xfrm.flips = 0;
     child->flags |= kOa12ShapeXfrm;
   }
-  if (!(child->flags & kOa12ShapeFill) && (parent->flags & kOa12ShapeFill) && Oa12CopyFill) {
+  if (!(child->flags & kOa12ShapeFill) && (parent->flags & kOa12ShapeFill)) {
     Oa12CopyFill(&child->fill, &parent->fill);
     child->flags |= kOa12ShapeFill;
   }
-  if (!(child->flags & kOa12ShapeLine) && (parent->flags & kOa12ShapeLine) && Oa12CopyLine) {
+  if (!(child->flags & kOa12ShapeLine) && (parent->flags & kOa12ShapeLine)) {
     Oa12CopyLine(&child->line, &parent->line);
     child->flags |= kOa12ShapeLine;
   }
@@ -52,6 +52,6 @@ void Oa12InheritShapeProps(Oa12Shape* child, const Oa12Shape* parent) {
 void Oa12InheritStyle(Oa12ParaProps* level, const Oa12ParaProps* parent) {
   if (!level || !parent) return;
   level->hasContent = 1;
-  if (Oa12InheritParaProps) Oa12InheritParaProps(&level->format, &parent->format);
-  if (Oa12InheritCharProps) Oa12InheritCharProps(&level->defaults, &parent->defaults);
+  Oa12InheritParaProps(&level->format, &parent->format);
+  Oa12InheritCharProps(&level->defaults, &parent->defaults);
 }

@@ -52,7 +52,6 @@ uint16_t ReadFill(UTXMLREADER* reader, uint32_t id, Oa12Shape* shape, Oa12State*
     case kOa12TagPattFill: read = Oa12ParsePATTFILL; break;
     default: read = Oa12ParseBLIPFILL; break;
   }
-  if (!read) return loop->Skip() ? 0 : loop->status();
   const uint16_t s = read(reader, &shape->fill, state);
   if (s) return s;
   shape->flags |= kOa12ShapeFill;
@@ -170,7 +169,6 @@ uint16_t Oa12ParseSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) 
           break;
         case kOa12TagLn:
           if (shape->flags & kOa12ShapeLine) break;
-          if (!Oa12ParseLine) break;
           s = Oa12ParseLine(reader, &shape->line, state);
           if (!s) shape->flags |= kOa12ShapeLine;
           read = true;

@@ -82,13 +82,12 @@ uint16_t Oa12ParseSTYLE(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state)
     if (tag.group == kOa12GroupMain) {
       switch (tag.id) {
         case kOa12TagFillRef:
-          if ((shape->flags & (kOa12ShapeFill | kOa12ShapeGroupFill)) || !Oa12ParseFILLREF) break;
+          if ((shape->flags & (kOa12ShapeFill | kOa12ShapeGroupFill))) break;
           s = Oa12ParseFILLREF(reader, &shape->fill, state);
           if (!s) shape->flags |= kOa12ShapeFill;
           read = true;
           break;
         case kOa12TagLnRef:
-          if (!Oa12ParseLNREF) break;
           s = Oa12ParseLNREF(reader, &shape->line, state);
           if (!s) shape->flags |= kOa12ShapeLine;
           read = true;
