@@ -3,8 +3,10 @@
 // open elements with their namespace declarations; bookmarks freeze the
 // stack into a table of shared nodes, so a restore rebuilds it from one node.
 #include <emmintrin.h>
-#include <new>
 #include <string.h>
+#include <sys/mman.h>
+
+#include <new>
 
 #include "heap.h"
 #include "xml_internal.h"
@@ -67,6 +69,7 @@ struct Elem {
   uint32_t hash;
   uint32_t bindBase, bindEnd;  // its declarations in the live binding array
   int32_t node;                // its frozen node, when frozen
+  uint32_t slot, slotStamp;    // its name's cache slot (see Attr)
 };
 
 // A frozen element: nodes only ever point to earlier nodes.
@@ -85,6 +88,8 @@ struct Attr {
   uint32_t uriOff, uriLen;  // its namespace URI (uriLen 0xFFFFFFFF: none)
   const char16_t* value;    // decoded on first use
   uint32_t valueLen;
+  bool plain;               // the value is printable ASCII without '&': widened as it stands
+  uint32_t slot, slotStamp; // its name's cache slot, valid while the slot's stamp is this
   const char16_t* name;
   const char16_t* prefix;
 };
@@ -105,6 +110,26 @@ struct Chunk {
   char16_t* Data() { return reinterpret_cast<char16_t*>(this + 1); }
 };
 
+// A decoded qualified name, kept across reads: the local name in UTF-16,
+// the prefix length, and the last namespace resolution and tag id found for
+// it (each valid for the scope, map and arena generations it was found in).
+// Slots are direct-mapped by hash; a slot taken over by another name gets a
+// new stamp.
+struct NameSlot {
+  uint8_t key[16];      // a name of at most 16 bytes, zero-filled after it
+  uint32_t qOff, qLen;  // the name as first seen in the part (qLen 0: free)
+  uint32_t stamp;
+  uint32_t prefixLen;
+  const char16_t* local;  // in the name arena of generation arenaGen
+  uint32_t arenaGen;
+  uint32_t bindGen, limit, mapGen;  // resolution valid for these (bindGen 0: none)
+  int32_t map;
+  uint32_t uriOff, uriLen;
+  uint32_t idMapGen;  // tag id valid for this map generation (0: none)
+  int32_t idMap;
+  uint32_t id;
+};
+
 enum TokKind : uint8_t { kTokNone, kTokStart, kTokEnd, kTokText, kTokSynthEnd };
 
 // Bookmark flags.
@@ -113,6 +138,10 @@ enum : uint8_t { kMarkInText = 1, kMarkPending = 2, kMarkInCdata = 4, kMarkPendL
 const uint16_t kMarkMagic = 0x584D;
 const uint32_t kBuckets = 1024;
 const uint32_t kNoUri = 0xFFFFFFFFu;
+const uint32_t kNameSlots = 1024;      // power of two
+const uint32_t kArenaUnits = 32768;    // UTF-16 units of cached local names
+const uint32_t kMaxCachedName = 128;   // longer names are decoded per read
+const uint32_t kNoSlot = 0xFFFFFFFFu;
 
 struct Reader {
   uint64_t heapBytes = 0;
@@ -161,6 +190,16 @@ struct Reader {
   Chunk* chunks = nullptr;
   Chunk* chunk = nullptr;
 
+  // Name cache (allocated on first use; null when that failed) and the arena
+  // of its local names, emptied between reads when full.
+  NameSlot* names = nullptr;
+  bool namesFailed = false;
+  char16_t* arena = nullptr;
+  uint32_t arenaUsed = 0;
+  uint32_t arenaGen = 1;
+  bool arenaFull = false;
+  uint32_t nextStamp = 0;
+
   // Tag ids by qualified name and map.
   struct IdSlot {
     uint32_t mapGen, qOff, qLen, id;
@@ -185,6 +224,8 @@ struct Reader {
 
 const size_t kPad = 16;
 
+#define ZAV_HOT inline __attribute__((always_inline))
+
 // The caller's record.
 struct Record {
   Reader* impl;
@@ -197,13 +238,16 @@ static_assert(sizeof(Record) == sizeof(UTXMLREADER), "record layout");
 Record* Rec(UTXMLREADER* r) { return reinterpret_cast<Record*>(r); }
 Reader* Impl(UTXMLREADER* r) { return r ? Rec(r)->impl : nullptr; }
 
-uint32_t Hash(const uint8_t* s, uint32_t n) {
+// Hash of bytes of the part (a short run is read as 8 bytes, the zero
+// padding covering the end).
+ZAV_HOT uint32_t Hash(const uint8_t* s, uint32_t n) {
   uint64_t a = 0, b = 0;
   if (n >= 8) {
     memcpy(&a, s, 8);
     memcpy(&b, s + n - 8, 8);
-  } else {
-    for (uint32_t i = 0; i < n; ++i) a = (a << 8) | s[i];
+  } else if (n) {
+    memcpy(&a, s, 8);
+    a &= ~0ull >> (64 - 8 * n);
   }
   uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + n) * 0xC2B2AE3D27D4EB4Full;
   return static_cast<uint32_t>(h ^ (h >> 29));
@@ -211,9 +255,13 @@ uint32_t Hash(const uint8_t* s, uint32_t n) {
 
 // ---- decoded strings ----
 
-void ResetChunks(Reader* r) {
+ZAV_HOT void ResetChunks(Reader* r) {
   // Keep the first chunk when it has the usual size; free the rest.
   Chunk* keep = r->chunks;
+  if (keep && !keep->next && keep->cap <= 16384) {
+    keep->used = 0;
+    return;
+  }
   Chunk* c;
   if (keep && keep->cap <= 16384) {
     c = keep->next;
@@ -394,6 +442,31 @@ inline const uint8_t* FindEither(const uint8_t* p, const uint8_t* end, uint8_t a
   return end;
 }
 
+// The first byte q in [p, end), or end; *plain tells whether every byte
+// before it is printable ASCII other than '&'. Reads as FindEither.
+inline const uint8_t* FindQuote(const uint8_t* p, const uint8_t* end, uint8_t q, bool* plain) {
+  const __m128i vq = _mm_set1_epi8(static_cast<char>(q)), amp = _mm_set1_epi8('&'),
+                space = _mm_set1_epi8(0x20);
+  unsigned bad = 0;
+  for (; p < end; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned mq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vq)));
+    // Signed: bytes from 0x80 up are negative and count with the controls.
+    unsigned mb = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, amp))));
+    if (mq) {
+      unsigned k = static_cast<unsigned>(__builtin_ctz(mq));
+      if (p + k >= end) break;
+      bad |= mb & ((1u << k) - 1);
+      *plain = bad == 0;
+      return p + k;
+    }
+    bad |= mb;
+  }
+  *plain = false;
+  return end;
+}
+
 int CompareName(const char* row, const uint8_t* s, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) {
     uint8_t c = static_cast<uint8_t>(row[i]);
@@ -403,13 +476,154 @@ int CompareName(const char* row, const uint8_t* s, uint32_t n) {
   return row[n] == 0 ? 0 : 1;
 }
 
-void FillRecord(Reader* r, bool end) {
+// The id of the current tag's local name in map m (0 when it has no row).
+uint32_t LookUpId(Reader* r, const TagMap& m) {
+  uint32_t lOff = r->qOff + (r->prefixLen ? r->prefixLen + 1 : 0);
+  uint32_t lLen = r->qLen - (r->prefixLen ? r->prefixLen + 1 : 0);
+  const uint8_t* l = r->buf + lOff;
+  uint32_t lo = 0, hi = m.rows;
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    const char* name = m.table[mid].name;
+    int c = name ? CompareName(name, l, lLen) : -1;
+    if (c == 0) return static_cast<uint32_t>(m.table[mid].id);
+    if (c < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return 0;
+}
+
+// ---- name cache ----
+
+// Equal byte ranges of the part. Both lie inside it, so the 8-byte reads past
+// their ends stay within the zero padding.
+ZAV_HOT bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  for (; n >= 8; a += 8, b += 8, n -= 8) {
+    uint64_t x, y;
+    memcpy(&x, a, 8);
+    memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  if (n == 0) return true;
+  uint64_t x, y;
+  memcpy(&x, a, 8);
+  memcpy(&y, b, 8);
+  return ((x ^ y) << (64 - 8 * n)) == 0;  // the first n bytes are the low ones
+}
+
+bool EnsureNames(Reader* r) {
+  if (r->names) return true;
+  if (r->namesFailed) return false;
+  const size_t bytes = sizeof(NameSlot) * kNameSlots + sizeof(char16_t) * kArenaUnits;
+  void* m = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes);
+  if (!m) {
+    r->namesFailed = true;  // the reader goes on decoding names per read
+    return false;
+  }
+  r->heapBytes += bytes;
+  r->names = static_cast<NameSlot*>(m);
+  r->arena = reinterpret_cast<char16_t*>(r->names + kNameSlots);
+  return true;
+}
+
+// The cache slot of a qualified name of the part with hash h, taken over
+// when another name holds it; null without a cache.
+ZAV_HOT NameSlot* NameOf(Reader* r, uint32_t off, uint32_t len, uint32_t h) {
+  if (len == 0 || !EnsureNames(r)) return nullptr;
+  NameSlot& s = r->names[h & (kNameSlots - 1)];
+  const uint8_t* name = r->buf + off;
+  if (len <= 16) {
+    // One block against the key (the part's padding covers the read).
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+    unsigned eq = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.key)))));
+    if (s.qLen == len && (~eq & ((1u << len) - 1)) == 0) return &s;
+    memset(s.key, 0, sizeof s.key);
+    memcpy(s.key, name, len);
+  } else if (s.qLen == len && SameBytes(r->buf + s.qOff, name, len)) {
+    return &s;
+  }
+  s.qOff = off;
+  s.qLen = len;
+  s.stamp = ++r->nextStamp;
+  s.prefixLen = PrefixLength(r->buf + off, len);
+  s.local = nullptr;
+  s.arenaGen = 0;
+  s.bindGen = 0;
+  s.idMapGen = 0;
+  return &s;
+}
+
+// The slot's local name in UTF-16 from the arena (decoded on first use);
+// null when it is too long or the arena is full until the next read.
+const char16_t* DecodeLocal(Reader* r, NameSlot* s) {
+  uint32_t skip = s->prefixLen ? s->prefixLen + 1 : 0;
+  uint32_t n = s->qLen - skip;
+  if (n > kMaxCachedName || r->arenaFull) return nullptr;
+  if (kArenaUnits - r->arenaUsed < n + 1) {
+    r->arenaFull = true;
+    return nullptr;
+  }
+  char16_t* out = r->arena + r->arenaUsed;
+  r->arenaUsed += DecodeToUtf16(r->buf + s->qOff + skip, n, out, false) + 1;
+  s->local = out;
+  s->arenaGen = r->arenaGen;
+  return out;
+}
+
+ZAV_HOT const char16_t* CachedLocal(Reader* r, NameSlot* s) {
+  return s->arenaGen == r->arenaGen ? s->local : DecodeLocal(r, s);
+}
+
+// Between reads no decoded string is held by a caller: a full arena starts
+// over (the names in it are decoded again when next met).
+ZAV_HOT void RecycleArena(Reader* r) {
+  if (!r->arenaFull) return;
+  r->arenaFull = false;
+  r->arenaUsed = 0;
+  if (++r->arenaGen == 0) {
+    for (uint32_t i = 0; i < kNameSlots; ++i) r->names[i].arenaGen = 0;
+    r->arenaGen = 1;
+  }
+}
+
+// Resolve for an element's name or a prefixed attribute's, through the
+// slot's last result when it was found in the same scope and maps.
+ZAV_HOT void ResolveCached(Reader* r, NameSlot* s, uint32_t limit, uint32_t off, int32_t* map,
+                   uint32_t* uriOff, uint32_t* uriLen) {
+  if (s->bindGen == r->bindGen && s->limit == limit && s->mapGen == r->mapGen) {
+    *map = s->map;
+    *uriOff = s->uriOff;
+    *uriLen = s->uriLen;
+    return;
+  }
+  Resolve(r, limit, off, s->prefixLen, false, map, uriOff, uriLen);
+  s->bindGen = r->bindGen;
+  s->limit = limit;
+  s->mapGen = r->mapGen;
+  s->map = *map;
+  s->uriOff = *uriOff;
+  s->uriLen = *uriLen;
+}
+
+ZAV_HOT void FillRecord(Reader* r, bool end, NameSlot* ns) {
   r->rec = O12TagRecord{};
   if (end) r->rec.flags = kO12TagEnd;
   if (r->map < 0) return;
   const TagMap& m = r->maps.p[r->map];
   r->rec.identity = m.nsId;
   r->rec.group = m.group;
+  if (ns && ns->idMapGen == r->mapGen && ns->idMap == r->map) {
+    r->rec.id = ns->id;
+    return;
+  }
+  if (ns) {
+    r->rec.id = LookUpId(r, m);
+    ns->idMapGen = r->mapGen;
+    ns->idMap = r->map;
+    ns->id = r->rec.id;
+    return;
+  }
   Reader::IdSlot& slot = r->ids[r->qHash & 255];
   if (slot.mapGen == r->mapGen && slot.map == r->map && slot.qLen == r->qLen &&
       memcmp(r->buf + slot.qOff, r->buf + r->qOff, r->qLen) == 0) {
@@ -482,6 +696,7 @@ bool Thaw(Reader* r, int32_t node) {
     e.qLen = nd.qLen;
     e.hash = Hash(r->buf + nd.qOff, nd.qLen);
     e.node = k;
+    e.slot = kNoSlot;
     e.bindBase = nd.bindOff;  // fixed up below
     e.bindEnd = nd.bindCount;
   }
@@ -586,8 +801,8 @@ uint32_t SkipMarkup(Reader* r, uint32_t p, int cls) {
 }
 
 // Passes over the rest of a run of text from pos: up to the next tag,
-// document type or declaration, or the end.
-uint16_t SkipText(Reader* r) {
+// document type or declaration (*cls its class), or the end.
+uint16_t SkipText(Reader* r, int* cls) {
   const uint8_t* b = r->buf;
   uint32_t p = r->pos;
   if (r->inCdata) {
@@ -603,17 +818,18 @@ uint16_t SkipText(Reader* r) {
       break;
     }
     p = static_cast<uint32_t>(static_cast<const uint8_t*>(lt) - b);
-    int cls = Classify(r, p);
-    if (cls == 0) {
+    int c = Classify(r, p);
+    if (c == 0) {
       ++p;
-    } else if (cls == 3 || cls == 4) {
-      p = SkipMarkup(r, p, cls);
+    } else if (c == 3 || c == 4) {
+      p = SkipMarkup(r, p, c);
       if (!p) return r->sticky;
-    } else if (cls == 5) {
+    } else if (c == 5) {
       const uint8_t* f = Find(b + p + 9, b + r->size, "]]>", 3);
       if (!f) return Fail(r, kUTXMLErrSyntax);
       p = static_cast<uint32_t>(f - b) + 3;
     } else {
+      *cls = c;
       break;
     }
     if (p - r->runStart > kUTXMLMaxText) return Fail(r, kUTXMLErrTextLength);
@@ -627,18 +843,26 @@ uint16_t SkipText(Reader* r) {
 
 // Moves pos to the start of the next token: past the rest of a run of text
 // being read and past comments, PIs, DOCTYPE and declarations.
-uint16_t SkipToToken(Reader* r) {
+// *cls: the class of the token there (as Classify; 0 for text or the end).
+uint16_t SkipToToken(Reader* r, int* cls) {
+  int c = -1;
   if (r->inText) {
-    uint16_t s = SkipText(r);
+    uint16_t s = SkipText(r, &c);
     if (s) return s;
   }
-  while (r->pos < r->size && r->buf[r->pos] == '<') {
-    int cls = Classify(r, r->pos);
-    if (cls != 3 && cls != 4 && cls != 6 && cls != 7) break;
-    uint32_t p = SkipMarkup(r, r->pos, cls);
+  for (;;) {
+    if (r->pos >= r->size || r->buf[r->pos] != '<') {
+      c = 0;
+      break;
+    }
+    if (c < 0) c = Classify(r, r->pos);
+    if (c != 3 && c != 4 && c != 6 && c != 7) break;
+    uint32_t p = SkipMarkup(r, r->pos, c);
     if (!p) return r->sticky;
     r->pos = p;
+    c = -1;
   }
+  *cls = c;
   return 0;
 }
 
@@ -647,7 +871,7 @@ uint16_t LexStartTag(Reader* r) {
   const uint32_t size = r->size;
   uint32_t p = r->tokOff + 1;
   uint32_t q0 = p;
-  while (p < size && !IsNameEnd(b[p])) ++p;
+  p = ScanName(b, p, size);
   if (p - q0 > kUTXMLMaxName) return Fail(r, kUTXMLErrNameLength);
   r->qOff = q0;
   r->qLen = p - q0;
@@ -656,7 +880,7 @@ uint16_t LexStartTag(Reader* r) {
   bool selfClosing = false;
   bool hasDecl = false;
   for (;;) {
-    while (p < size && IsSpace(b[p])) ++p;
+    while (IsSpace(b[p])) ++p;  // stops at the padding
     if (p >= size) return Fail(r, kUTXMLErrSyntax);
     uint8_t c = b[p];
     if (c == '>') {
@@ -678,10 +902,11 @@ uint16_t LexStartTag(Reader* r) {
       continue;
     }
     uint32_t a0 = p;
-    while (p < size && !IsNameEnd(b[p])) ++p;
+    p = ScanName(b, p, size);
     uint32_t aLen = p - a0;
     if (aLen > kUTXMLMaxName) return Fail(r, kUTXMLErrNameLength);
     uint32_t v0 = p, vLen = 0;
+    bool plain = true;
     uint32_t k = p;
     while (k < size && IsSpace(b[k])) ++k;
     if (k < size && b[k] == '=') {
@@ -689,7 +914,7 @@ uint16_t LexStartTag(Reader* r) {
       while (k < size && IsSpace(b[k])) ++k;
       if (k >= size) return Fail(r, kUTXMLErrSyntax);
       if (b[k] == '"' || b[k] == '\'') {
-        const uint8_t* e = FindEither(b + k + 1, b + size, b[k], b[k]);
+        const uint8_t* e = FindQuote(b + k + 1, b + size, b[k], &plain);
         if (e == b + size) return Fail(r, kUTXMLErrSyntax);
         v0 = k + 1;
         vLen = static_cast<uint32_t>(e - b) - v0;
@@ -700,6 +925,7 @@ uint16_t LexStartTag(Reader* r) {
           ++k;
         vLen = k - v0;
         p = k;
+        plain = false;
       }
     }
     if (vLen > kUTXMLMaxValue) return Fail(r, kUTXMLErrValueLength);
@@ -716,13 +942,24 @@ uint16_t LexStartTag(Reader* r) {
     a.uriLen = kNoUri;
     a.value = a.name = a.prefix = nullptr;
     a.valueLen = 0;
+    a.plain = plain;
+    a.slot = kNoSlot;
     a.decl = 0;
     if (aLen >= 5 && b[a0] == 'x' && memcmp(b + a0, "xmlns", 5) == 0) {
       if (aLen == 5) a.decl = 1;
       else if (b[a0 + 5] == ':' && aLen > 6) a.decl = 2;
     }
-    a.prefixLen = a.decl ? 5 : PrefixLength(b + a0, aLen);
-    hasDecl |= a.decl != 0;
+    if (a.decl) {
+      a.prefixLen = 5;
+      hasDecl = true;
+    } else if (NameSlot* ns = NameOf(r, a0, aLen, Hash(b + a0, aLen))) {
+      a.prefixLen = ns->prefixLen;
+      a.slot = static_cast<uint32_t>(ns - r->names);
+      a.slotStamp = ns->stamp;
+      a.name = CachedLocal(r, ns);
+    } else {
+      a.prefixLen = PrefixLength(b + a0, aLen);
+    }
   }
   if (!selfClosing && r->depth >= kUTXMLMaxDepth) return Fail(r, kUTXMLErrDepth);
   // Declarations first: they apply to the element's own names.
@@ -747,18 +984,29 @@ uint16_t LexStartTag(Reader* r) {
     ++r->bindGen;
   }
   uint32_t limit = r->binds.n;
-  r->prefixLen = PrefixLength(b + r->qOff, r->qLen);
-  Resolve(r, limit, r->qOff, r->prefixLen, false, &r->map, &r->uriOff, &r->uriLen);
+  // The element's slot last: looking up the attributes' names may have
+  // taken over slots, never after this.
+  NameSlot* ns = NameOf(r, r->qOff, r->qLen, r->qHash);
+  if (ns) {
+    r->prefixLen = ns->prefixLen;
+    ResolveCached(r, ns, limit, r->qOff, &r->map, &r->uriOff, &r->uriLen);
+    r->localName = CachedLocal(r, ns);
+  } else {
+    r->prefixLen = PrefixLength(b + r->qOff, r->qLen);
+    Resolve(r, limit, r->qOff, r->prefixLen, false, &r->map, &r->uriOff, &r->uriLen);
+  }
   for (uint32_t i = 0; i < r->attrs.n; ++i) {
     Attr& a = r->attrs.p[i];
     if (a.decl) continue;
     if (a.prefixLen == 0) {
       a.map = r->map;  // an unprefixed attribute is in its element's group
+    } else if (a.slot != kNoSlot && r->names[a.slot].stamp == a.slotStamp) {
+      ResolveCached(r, &r->names[a.slot], limit, a.qOff, &a.map, &a.uriOff, &a.uriLen);
     } else {
       Resolve(r, limit, a.qOff, a.prefixLen, true, &a.map, &a.uriOff, &a.uriLen);
     }
   }
-  FillRecord(r, false);
+  FillRecord(r, false, ns);
   r->depthBefore = r->depth;
   if (selfClosing) {
     r->binds.n = bindBase;
@@ -777,6 +1025,8 @@ uint16_t LexStartTag(Reader* r) {
     e.bindBase = bindBase;
     e.bindEnd = r->binds.n;
     e.node = -1;
+    e.slot = ns ? static_cast<uint32_t>(ns - r->names) : kNoSlot;
+    e.slotStamp = ns ? ns->stamp : 0;
     if (r->frozen > r->depth) r->frozen = r->depth;
     ++r->buckets[e.hash % kBuckets];
     ++r->depth;
@@ -791,7 +1041,7 @@ uint16_t LexEndTag(Reader* r) {
   const uint8_t* b = r->buf;
   uint32_t p = r->tokOff + 2;
   uint32_t q0 = p;
-  while (p < r->size && !IsNameEnd(b[p])) ++p;
+  p = ScanName(b, p, r->size);
   if (p - q0 > kUTXMLMaxName) return Fail(r, kUTXMLErrNameLength);
   uint32_t qLen = p - q0;
   // A '<' before the '>' means the '>' is missing: the tag ends there.
@@ -800,30 +1050,37 @@ uint16_t LexEndTag(Reader* r) {
   uint32_t after = static_cast<uint32_t>(f - b) + (*f == '>' ? 1 : 0);
   r->qOff = q0;
   r->qLen = qLen;
-  r->prefixLen = PrefixLength(b + q0, qLen);
-  r->qHash = Hash(b + q0, qLen);
-  // The innermost open element of this name.
+  // The innermost open element of this name; the name's slot is the one the
+  // element found, when still its own.
   int32_t match = -1;
-  if (r->depth) {
-    const Elem& top = r->elems.p[r->depth - 1];
-    if (top.qLen == qLen && memcmp(b + top.qOff, b + q0, qLen) == 0) {
-      match = static_cast<int32_t>(r->depth - 1);
-    } else {
-      uint32_t h = r->qHash;
-      if (r->buckets[h % kBuckets]) {
-        for (uint32_t i = r->depth - 1; i-- > 0;) {
-          const Elem& e = r->elems.p[i];
-          if (e.hash == h && e.qLen == qLen && memcmp(b + e.qOff, b + q0, qLen) == 0) {
-            match = static_cast<int32_t>(i);
-            break;
-          }
-        }
+  NameSlot* ns = nullptr;
+  const Elem* top = r->depth ? &r->elems.p[r->depth - 1] : nullptr;
+  if (top && top->qLen == qLen && SameBytes(b + top->qOff, b + q0, qLen)) {
+    match = static_cast<int32_t>(r->depth - 1);
+    r->qHash = top->hash;
+    if (top->slot != kNoSlot && r->names[top->slot].stamp == top->slotStamp) ns = &r->names[top->slot];
+  } else {
+    r->qHash = Hash(b + q0, qLen);
+  }
+  if (!ns) ns = NameOf(r, q0, qLen, r->qHash);
+  r->prefixLen = ns ? ns->prefixLen : PrefixLength(b + q0, qLen);
+  if (r->depth && match < 0 && r->buckets[r->qHash % kBuckets]) {
+    for (uint32_t i = r->depth - 1; i-- > 0;) {
+      const Elem& e = r->elems.p[i];
+      if (e.hash == r->qHash && e.qLen == qLen && SameBytes(b + e.qOff, b + q0, qLen)) {
+        match = static_cast<int32_t>(i);
+        break;
       }
     }
   }
   uint32_t limit = match >= 0 ? r->elems.p[match].bindEnd : r->binds.n;
-  Resolve(r, limit, q0, r->prefixLen, false, &r->map, &r->uriOff, &r->uriLen);
-  FillRecord(r, true);
+  if (ns) {
+    ResolveCached(r, ns, limit, q0, &r->map, &r->uriOff, &r->uriLen);
+    r->localName = CachedLocal(r, ns);
+  } else {
+    Resolve(r, limit, q0, r->prefixLen, false, &r->map, &r->uriOff, &r->uriLen);
+  }
+  FillRecord(r, true, ns);
   r->depthBefore = r->depth;
   if (match >= 0) {
     for (uint32_t i = match; i < r->depth; ++i) --r->buckets[r->elems.p[i].hash % kBuckets];
@@ -849,23 +1106,31 @@ void DeliverSynthEnd(Reader* r) {
   r->depthBefore = r->depth;
 }
 
-void ClearToken(Reader* r) {
+ZAV_HOT void ClearToken(Reader* r) {
   r->localName = nullptr;
   r->prefix = nullptr;
   r->nextAttr = 0;
   r->lastAttr = -1;
   ResetChunks(r);
+  RecycleArena(r);
 }
 
 // Reads the next token. Answers 0 (tag), 101 (text), 0xFF9B or an error.
 uint16_t Next(Reader* r) {
   if (r->sticky) return r->sticky;
-  ClearToken(r);
   if (r->pending) {
+    // The end tag has the start tag's local name, kept when it is a cached one.
+    const char16_t* local = r->localName;
+    bool keep = local && r->arena && local >= r->arena && local < r->arena + kArenaUnits;
+    uint32_t gen = r->arenaGen;
+    ClearToken(r);
+    if (keep && gen == r->arenaGen) r->localName = local;
     DeliverSynthEnd(r);
     return 0;
   }
-  uint16_t s = SkipToToken(r);
+  ClearToken(r);
+  int cls;
+  uint16_t s = SkipToToken(r, &cls);
   if (s) return s;
   r->attrCount = 0;
   r->attrs.n = 0;
@@ -877,7 +1142,6 @@ uint16_t Next(Reader* r) {
     return kFutXmlEnd;
   }
   r->tokOff = r->pos;
-  int cls = r->buf[r->pos] == '<' ? Classify(r, r->pos) : 0;
   if (cls == 1) return LexStartTag(r);
   if (cls == 2) return LexEndTag(r);
   // Text: a literal character or a CDATA section.
@@ -1076,7 +1340,8 @@ bool ScanTo(Reader* r, uint32_t target) {
   }
   for (;;) {
     if (r->pending) DeliverSynthEnd(r);
-    if (SkipToToken(r)) return false;
+    int cls;
+    if (SkipToToken(r, &cls)) return false;
     if (r->pos == target) break;
     if (r->pos > target || r->pos >= r->size) return false;
     uint16_t s = Next(r);
@@ -1155,6 +1420,17 @@ uint32_t Restore(Reader* r, const UTXMLBOOKMARK* mark, bool onToken) {
 
 // ---- set-up ----
 
+// A large part buffer is filled once and read through: ask for huge pages
+// over its interior, which spares most of the page faults of filling it.
+// Only advice: nothing changes when the system declines.
+void AdviseLarge(void* p, uint64_t bytes) {
+  const uintptr_t kHuge = uintptr_t(2) << 20;
+  if (bytes < 4 * kHuge) return;
+  uintptr_t a = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+  uintptr_t e = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
+  if (e > a) madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
+}
+
 uint32_t ReadAll(Reader* r, HIOFILE s) {
   uint64_t here = 0, end = 0;
   bool sized = s->Tell && s->Seek && (s->Tell(s, &here) & 0xFFFF) == 0 &&
@@ -1167,6 +1443,7 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
   if (cap > kUTXMLMaxPart) return kUTXMLErrPartSize;
   uint8_t* b = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, cap + kPad));
   if (!b) return kFutNoMemory;
+  AdviseLarge(b, cap + kPad);
   r->heapBytes += cap + kPad;
   uint64_t n = 0;
   for (;;) {
@@ -1216,6 +1493,7 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
         return kFutNoMemory;
       }
       b = static_cast<uint8_t*>(q);
+      AdviseLarge(b + n, nc - n);
       r->heapBytes += nc - cap;
       cap = nc;
     }
@@ -1246,6 +1524,7 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
   if (len > kUTXMLMaxPart) return kUTXMLErrPartSize;
   uint8_t* u = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, len + kPad));
   if (!u) return kFutNoMemory;
+  AdviseLarge(u, len + kPad);
   r->heapBytes += len + kPad;
   ConvertToUtf8(b + mark, n - mark, e, u);
   memset(u + len, 0, kPad);
@@ -1267,6 +1546,7 @@ void Destroy(Reader* r) {
   r->nodeBinds.Free();
   r->attrs.Free();
   FreeChunks(r);
+  if (r->names) HeapFree(GetProcessHeap(), 0, r->names);
   r->~Reader();
   HeapFree(GetProcessHeap(), 0, r);
 }
@@ -1278,6 +1558,24 @@ Attr* CurrentAttr(Reader* r) {
 
 bool AttrValue(Reader* r, Attr& a) {
   if (a.value) return true;
+  if (a.plain && a.vLen) {
+    // A short value is widened as one 16-byte block (the part's padding
+    // covers the read).
+    bool shortValue = a.vLen < 16;
+    char16_t* out = AllocUnits(r, shortValue ? 16 : uint64_t(a.vLen) + 1);
+    if (!out) return false;
+    if (shortValue) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r->buf + a.vOff));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    } else {
+      Widen(r->buf + a.vOff, a.vLen, out);
+    }
+    out[a.vLen] = 0;
+    a.value = out;
+    a.valueLen = a.vLen;
+    return true;
+  }
   a.value = DecodeSpan(r, a.vOff, a.vLen, true, &a.valueLen);
   return a.value != nullptr;
 }
@@ -1387,6 +1685,11 @@ ZAVUT_API uint32_t UTXMLReadNextTag(UTXMLREADER* reader, O12TagRecord* tag,
       *localName = kEmpty;
     } else {
       uint32_t skip = r->prefixLen ? r->prefixLen + 1 : 0;
+      if (!r->localName) {
+        // A self-closing element's end tag, or a name the cache does not hold.
+        if (NameSlot* ns = NameOf(r, r->qOff, r->qLen, Hash(r->buf + r->qOff, r->qLen)))
+          r->localName = CachedLocal(r, ns);
+      }
       if (!r->localName) r->localName = DecodeSpan(r, r->qOff + skip, r->qLen - skip, false, nullptr);
       if (!r->localName) {
         *localName = kEmpty;

@@ -15,6 +15,7 @@ constexpr uint8_t ClassOf(int c) {
   if (c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'') k |= kClsNameEnd;
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80)
     k |= kClsNameStart;
+  if ((k & kClsNameEnd) || c == 0) k |= kClsNameStop;
   return k;
 }
 
@@ -136,19 +137,35 @@ const uint8_t kByteClass[256] = {
 size_t PlainRun(const uint8_t* s, size_t n, bool text) {
   size_t i = 0;
   const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&');
-  const __m128i lt = _mm_set1_epi8('<'), rb = _mm_set1_epi8(']');
+  const __m128i lt = _mm_set1_epi8('<'), rb = _mm_set1_epi8(']'), cr = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  if (text) {
+    for (; i + 16 <= n; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      // Signed: bytes from 0x80 up are negative.
+      __m128i bad = _mm_or_si128(_mm_cmplt_epi8(v, zero), _mm_cmpeq_epi8(v, amp));
+      bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, rb)));
+      bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, cr));
+      int m = _mm_movemask_epi8(bad);
+      if (m) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(m)));
+    }
+    for (; i < n; ++i) {
+      uint8_t c = s[i];
+      if (c >= 0x80 || c == '&' || c == '<' || c == ']' || c == '\r') break;
+    }
+    return i;
+  }
   for (; i + 16 <= n; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     // Signed: bytes from 0x80 up are negative, so one compare finds them
     // and the controls.
     __m128i bad = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, amp));
-    if (text) bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, rb)));
     int m = _mm_movemask_epi8(bad);
     if (m) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(m)));
   }
   for (; i < n; ++i) {
     uint8_t c = s[i];
-    if (c < 0x20 || c >= 0x80 || c == '&' || (text && (c == '<' || c == ']'))) break;
+    if (c < 0x20 || c >= 0x80 || c == '&') break;
   }
   return i;
 }

@@ -4,6 +4,7 @@
 #ifndef ZAVUT_XML_TEXT_H
 #define ZAVUT_XML_TEXT_H
 
+#include <emmintrin.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -14,12 +15,31 @@ enum : uint8_t {
   kClsSpace = 0x1,     // space, tab, CR, LF
   kClsNameEnd = 0x2,   // ends a name: space, '/', '>', '=', '<', quotes
   kClsNameStart = 0x4, // may begin a tag name: letters, '_', ':', bytes >= 0x80
+  kClsNameStop = 0x8,  // ends a name, or is NUL (which may be the part's padding)
 };
 extern const uint8_t kByteClass[256];
 
 inline bool IsSpace(uint8_t c) { return (kByteClass[c] & kClsSpace) != 0; }
 inline bool IsNameEnd(uint8_t c) { return (kByteClass[c] & kClsNameEnd) != 0; }
 inline bool IsNameStart(uint8_t c) { return (kByteClass[c] & kClsNameStart) != 0; }
+
+// The end of the name at s[p] (p <= size): the first byte that ends a name,
+// or size. s has 16 zero bytes from size on, which stop the scan. Every byte
+// that ends a name is below 0x3F: a block of 16 is searched for those, and
+// only they are looked up in the class table.
+inline uint32_t ScanName(const uint8_t* s, uint32_t p, uint32_t size) {
+  const __m128i top = _mm_set1_epi8(0x3E);
+  for (;; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+    for (; m; m &= m - 1) {
+      uint32_t k = p + static_cast<uint32_t>(__builtin_ctz(m));
+      uint8_t c = s[k];
+      // A NUL inside the part belongs to the name.
+      if ((kByteClass[c] & kClsNameStop) && (c != 0 || k >= size)) return k;
+    }
+  }
+}
 
 // Decodes one UTF-8 character at s (n bytes available, n >= 1): answers the
 // code point (0xFFFD for an invalid or cut sequence) and sets *used (>= 1).
@@ -51,7 +71,8 @@ inline uint32_t DecodeUtf8(const uint8_t* s, size_t n, uint32_t* used) {
 }
 
 // The length of the run at s (at most n bytes) of bytes that decode as
-// themselves: printable ASCII other than '&' (and, for text, '<' and ']').
+// themselves: printable ASCII other than '&'; for text, ASCII other than
+// '&', '<', ']' and CR (tab, LF and other controls stand as they are).
 size_t PlainRun(const uint8_t* s, size_t n, bool text);
 // Widens n ASCII bytes to UTF-16.
 void Widen(const uint8_t* s, size_t n, char16_t* out);

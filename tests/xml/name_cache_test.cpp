@@ -1,0 +1,235 @@
+// name_cache_test.cpp: the reader keeps decoded names and their namespace
+// resolution across reads. These fixtures change what a cached name means
+// (prefixes declared again, maps registered late, restores to another scope)
+// or overflow the cache, and check every name, namespace and id.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "canon.h"
+#include "mem_stream.h"
+#include "xml_internal.h"
+#include "zavut_xml.h"
+
+using xmltest::Canonicalize;
+using xmltest::MemStream;
+
+namespace {
+
+std::string U8(const char16_t* s) {
+  std::string out;
+  for (size_t i = 0; s && s[i]; ++i) out += s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
+  return out;
+}
+
+const UTXMLMAPENTRY kMain[] = {{1, "b"}, {2, "r"}, {3, "x"}};
+const UTXMLMAPENTRY kOther[] = {{11, "b"}, {13, "x"}};
+
+struct Reader {
+  MemStream ms;
+  UTXMLREADER rd{};
+  explicit Reader(const std::string& s) : ms(s) { EXPECT_EQ(UTXMLInit(&rd, ms.handle()), 0u); }
+  ~Reader() { UTXMLDeInit(&rd); }
+  void Maps() {
+    UTXMLAddTagMap(&rd, "urn:main", 0x90000, 0x90000, kMain, 3);
+    UTXMLAddTagMap(&rd, "urn:other", 0xd0000, 0xa0000, kOther, 2);
+  }
+  // One read: "S local/identity/id attrs", "E local/identity/id", "T" or
+  // the status; attributes as " name@group=value".
+  std::string Step() {
+    O12TagRecord t;
+    const char16_t* l;
+    uint32_t s = UTXMLReadNextTag(&rd, &t, &l);
+    if (s == kFutXmlText) return "T";
+    if (s) return "status " + std::to_string(s);
+    char head[64];
+    snprintf(head, sizeof head, "/%x/%u", t.identity, t.id);
+    std::string out = (t.flags & kO12TagEnd ? "E " : "S ") + U8(l) + head;
+    uint32_t g;
+    const char16_t *n, *v;
+    while (UTXMLGetNextAttribute(&rd, &g, &n, &v, nullptr, nullptr) == 0)
+      out += " " + U8(n) + "@" + std::to_string(g >> 16) + "=" + U8(v);
+    return out;
+  }
+  std::string Steps(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += Step() + ";";
+    return out;
+  }
+};
+
+TEST(XmlNameCache, ResolutionFollowsTheScope) {
+  struct Case {
+    const char* name;
+    const char* xml;
+    const char* events;
+  } cases[] = {
+      {"prefix declared again inside",
+       "<p:r xmlns:p='u'><p:b p:k='1'/><p:n xmlns:p='v'><p:b p:k='2'/></p:n><p:b p:k='3'/></p:r>",
+       "S u|r\nS u|b u|k=1\nE u|b\nS v|n\nS v|b v|k=2\nE v|b\nE v|n\nS u|b u|k=3\nE u|b\nE u|r\n"},
+      {"default namespace declared again and undeclared",
+       "<r xmlns='u'><b/><n xmlns='v'><b/><m xmlns=''><b/></m></n><b/></r>",
+       "S u|r\nS u|b\nE u|b\nS v|n\nS v|b\nE v|b\nS m\nS b\nE b\nE m\nE v|n\nS u|b\nE u|b\nE u|r\n"},
+      {"declaration on a self-closing element ends with it",
+       "<p:r xmlns:p='u'><p:b xmlns:p='v'/><p:b/></p:r>",
+       "S u|r\nS v|b\nE v|b\nS u|b\nE u|b\nE u|r\n"},
+      {"unclosed element with a declaration closed by its parent",
+       "<p:r xmlns:p='u'><q><p:b xmlns:p='v'><p:x/></q><p:x/></p:r>",
+       "S u|r\nS q\nS v|b\nS v|x\nE v|x\nE q\nS u|x\nE u|x\nE u|r\n"},
+      {"prefix unbound then bound", "<r><p:b/><s xmlns:p='u'><p:b/></s><p:b/></r>",
+       "S r\nS b\nE b\nS s\nS u|b\nE u|b\nE s\nS b\nE b\nE r\n"},
+      {"names differing in the last byte around 8 and 16 bytes",
+       "<r><abcdefgA/><abcdefgB/><abcdefghA/><abcdefghB/><abcdefghijklmnoA/><abcdefghijklmnoB/>"
+       "<abcdefghijklmnopA/><abcdefghijklmnopB/><abcdefghijklmnopqrstuvwxyzA/>"
+       "<abcdefghijklmnopqrstuvwxyzB/></r>",
+       "S r\nS abcdefgA\nE abcdefgA\nS abcdefgB\nE abcdefgB\nS abcdefghA\nE abcdefghA\n"
+       "S abcdefghB\nE abcdefghB\nS abcdefghijklmnoA\nE abcdefghijklmnoA\nS abcdefghijklmnoB\n"
+       "E abcdefghijklmnoB\nS abcdefghijklmnopA\nE abcdefghijklmnopA\nS abcdefghijklmnopB\n"
+       "E abcdefghijklmnopB\nS abcdefghijklmnopqrstuvwxyzA\nE abcdefghijklmnopqrstuvwxyzA\n"
+       "S abcdefghijklmnopqrstuvwxyzB\nE abcdefghijklmnopqrstuvwxyzB\nE r\n"},
+      {"text with tabs, line ends and a control", "<a>x\ty\nz\r\n\x01w</a>",
+       "S a\nT x\\ty\\nz\\n\x01w\nE a\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = Canonicalize(c.xml);
+    EXPECT_EQ(r.events, c.events) << c.name;
+    EXPECT_EQ(r.status, kFutXmlEnd) << c.name;
+  }
+}
+
+TEST(XmlNameCache, IdsFollowMapsRegisteredDuringTheRead) {
+  Reader r("<p:r xmlns:p='urn:main'><p:b/><p:x/><n xmlns:p='urn:other'><p:b/><p:x/></n>"
+           "<p:b/><q:b xmlns:q='urn:other'/><p:b/></p:r>");
+  r.Maps();
+  EXPECT_EQ(r.Steps(7), "S r/90000/2;S b/90000/1;E b/90000/1;S x/90000/3;E x/90000/3;S n/0/0;S b/d0000/11;");
+  // The other namespace loses its map's rows: the same names now have id 0
+  // (the pending end of the empty element repeats its start tag's record).
+  UTXMLAddTagMap(&r.rd, "urn:other", 0xd0000, 0xa0000, kOther, 0);
+  EXPECT_EQ(r.Steps(4), "E b/d0000/11;S x/d0000/0;E x/d0000/0;E n/0/0;");
+  // A new map for the main namespace, then the old one back.
+  static const UTXMLMAPENTRY kMain2[] = {{21, "b"}};
+  UTXMLAddTagMap(&r.rd, "urn:main", 0x50000, 0x50000, kMain2, 1);
+  EXPECT_EQ(r.Steps(2), "S b/50000/21;E b/50000/21;");
+  UTXMLAddTagMap(&r.rd, "urn:main", 0x90000, 0x90000, kMain, 3);
+  EXPECT_EQ(r.Steps(5), "S b/d0000/0;E b/d0000/0;S b/90000/1;E b/90000/1;E r/90000/2;");
+}
+
+TEST(XmlNameCache, BookmarksRestoreTheScopeNotTheCache) {
+  const std::string doc =
+      "<p:r xmlns:p='urn:main'><p:b p:k='1'/><p:n xmlns:p='urn:other'><p:b p:k='2'/>"
+      "<p:x/></p:n><p:b p:k='3'/></p:r>";
+  Reader r(doc);
+  r.Maps();
+  EXPECT_EQ(r.Step(), "S r/90000/2");
+  UTXMLBOOKMARK outer;
+  ASSERT_EQ(UTXMLGetStateInfo(&r.rd, &outer), 0u);
+  EXPECT_EQ(r.Steps(4), "S b/90000/1 k@9=1;E b/90000/1;S n/d0000/0;S b/d0000/11 k@10=2;");
+  UTXMLBOOKMARK inner;
+  ASSERT_EQ(UTXMLGetStateInfo(&r.rd, &inner), 0u);
+  for (int round = 0; round < 3; ++round) {
+    // Back into the outer scope while the cache holds the inner one's
+    // results for the same names, and forward again.
+    ASSERT_EQ(UTXMLRestoreStateInfo(&r.rd, &outer), 0u);
+    EXPECT_EQ(r.Steps(2), "S b/90000/1 k@9=1;E b/90000/1;");
+    ASSERT_EQ(UTXMLRestoreStateInfoEx(&r.rd, &inner), 0u);
+    EXPECT_EQ(r.Steps(5), "S b/d0000/11 k@10=2;E b/d0000/11;S x/d0000/13;E x/d0000/13;E n/d0000/0;");
+    EXPECT_EQ(r.Step(), "S b/90000/1 k@9=3");
+  }
+  // Onto a second reader whose cache has seen the whole part.
+  Reader second(doc);
+  second.Maps();
+  for (int i = 0; i < 12; ++i) second.Step();
+  ASSERT_EQ(UTXMLRestoreStateInfoEx(&second.rd, &inner), 0u);
+  EXPECT_EQ(second.Steps(2), "S b/d0000/11 k@10=2;E b/d0000/11;");
+  ASSERT_EQ(UTXMLRestoreStateInfo(&second.rd, &outer), 0u);
+  EXPECT_EQ(second.Steps(2), "S b/90000/1 k@9=1;E b/90000/1;");
+}
+
+std::string LongName(const char* head, int i) {
+  std::string s = head + std::to_string(i);
+  s.resize(100, 'q');
+  return s + std::to_string(i % 10);
+}
+
+TEST(XmlNameCache, ManyLongDistinctNamesOverflowTheCache) {
+  // Far more names than the cache holds: 3000 elements of distinct 101-byte
+  // names, then self-closing tags of 700 prefixed attributes each, in one
+  // tag more names than the cache's arena takes.
+  std::string doc = "<p:r xmlns:p='urn:main'>";
+  for (int i = 0; i < 3000; ++i) doc += "<" + LongName("e", i) + "/>";
+  for (int t = 0; t < 3; ++t) {
+    doc += "<p:b";
+    for (int i = 0; i < 700; ++i) doc += " p:" + LongName("a", i + t * 350) + "='" + std::to_string(i) + "'";
+    doc += "/>";
+  }
+  doc += "</p:r>";
+  Reader r(doc);
+  r.Maps();
+  EXPECT_EQ(r.Step(), "S r/90000/2");
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(r.Step(), "S " + LongName("e", i) + "/0/0");
+    ASSERT_EQ(r.Step(), "E " + LongName("e", i) + "/0/0");
+  }
+  for (int t = 0; t < 3; ++t) {
+    O12TagRecord tag;
+    const char16_t* local;
+    ASSERT_EQ(UTXMLReadNextTag(&r.rd, &tag, &local), 0u);
+    EXPECT_EQ(U8(local), "b");
+    // Every name and value stays valid until the next read, the first ones
+    // too after the arena ran full.
+    std::vector<const char16_t*> names, values;
+    uint32_t g;
+    const char16_t *n, *v;
+    while (UTXMLGetNextAttribute(&r.rd, &g, &n, &v, nullptr, nullptr) == 0) {
+      EXPECT_EQ(g, 0x90000u);
+      names.push_back(n);
+      values.push_back(v);
+    }
+    ASSERT_EQ(names.size(), 700u);
+    for (int i = 0; i < 700; ++i) {
+      ASSERT_EQ(U8(names[i]), LongName("a", i + t * 350)) << t << " " << i;
+      ASSERT_EQ(U8(values[i]), std::to_string(i));
+    }
+    EXPECT_EQ(U8(local), "b");
+    ASSERT_EQ(UTXMLReadNextTag(&r.rd, &tag, &local), 0u);
+    EXPECT_EQ(tag.flags, kO12TagEnd);
+    EXPECT_EQ(tag.id, 1u);
+    EXPECT_EQ(U8(local), "b");
+  }
+  EXPECT_EQ(r.Steps(2), "E r/90000/2;status 65435;");
+  // The cache is bounded: far below the part's size on top of it.
+  EXPECT_LT(zavxml::HeapBytes(&r.rd), doc.size() + 512 * 1024);
+}
+
+TEST(XmlNameCache, NamesWithNulAndNamesCutByTheEnd) {
+  {
+    const std::string doc("<a\0b k\0='1'/><a\0b/>", 20);
+    Reader r(doc);
+    for (int k = 0; k < 2; ++k) {
+      O12TagRecord t;
+      const char16_t* l;
+      ASSERT_EQ(UTXMLReadNextTag(&r.rd, &t, &l), 0u);
+      EXPECT_TRUE(l[0] == u'a' && l[1] == 0 && l[2] == u'b' && l[3] == 0) << k;
+      const char16_t *n, *v;
+      if (k == 0) {
+        ASSERT_EQ(UTXMLGetNextAttribute(&r.rd, nullptr, &n, &v, nullptr, nullptr), 0u);
+        EXPECT_TRUE(n[0] == u'k' && n[1] == 0 && n[2] == 0);
+        EXPECT_EQ(U8(v), "1");
+      }
+      ASSERT_EQ(UTXMLReadNextTag(&r.rd, &t, &l), 0u);
+      EXPECT_EQ(t.flags, kO12TagEnd);
+      EXPECT_TRUE(l[0] == u'a' && l[1] == 0 && l[2] == u'b') << k;
+    }
+  }
+  const char* cut[] = {"<a", "<abcdefghijklmnopqrstu", "<a b", "<a bcdefghijklmnopqrstuvw", "<a b='1"};
+  for (const char* c : cut) {
+    Reader r(c);
+    O12TagRecord t;
+    EXPECT_EQ(UTXMLReadNextTag(&r.rd, &t, nullptr), kUTXMLErrSyntax) << c;
+  }
+  Reader end("<a></abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(end.Steps(2), "S a/0/0;status 65433;");
+}
+
+}  // namespace
