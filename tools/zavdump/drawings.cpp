@@ -326,6 +326,8 @@ class PartReader {
     const int32_t top = state_->tagStack.top;
     Oa12SetCurrentShape(shape, state_);
     uint16_t s = 0;
+    int32_t frameId = 0;
+    bool haveFrameId = false;
     for (;;) {
       O12TagRecord tag;
       s = FutStatusWord(UTXMLReadNextTag(&reader_, &tag, nullptr));
@@ -346,6 +348,8 @@ class PartReader {
             break;
           case kDocPr:
             s = Oa12ParseCNVPR(&reader_, shape, state_);
+            frameId = shape->id;  // the frame's id, whatever the picture inside says
+            haveFrameId = true;
             break;
           case kSpPr:
             s = Oa12ParseSPPR(&reader_, shape, state_);
@@ -392,6 +396,7 @@ class PartReader {
       if (s) break;
     }
     (void)own;
+    if (haveFrameId) shape->id = frameId;
     Oa12SetCurrentShape(nullptr, state_);
     return s;
   }

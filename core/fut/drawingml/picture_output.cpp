@@ -78,6 +78,10 @@ void Oa12PictureSizes(const Oa12PictureBlock* picture, int32_t cx, int32_t cy,
     w = Enlarged(cx, picture->srcRect[0], picture->srcRect[2]);
     h = Enlarged(cy, picture->srcRect[1], picture->srcRect[3]);
   }
+  // The full size is kept to 32 bits before the crops are taken from it, so
+  // that no product below leaves 64 bits.
+  w = Saturate(w);
+  h = Saturate(h);
   int64_t top = 0, left = 0, bottom = 0, right = 0;
   if (crop) {
     top = picture->srcRect[1] * h / 100000;
