@@ -174,6 +174,8 @@ struct Reader {
   uint16_t sticky = 0;
   uint32_t depthBefore = 0;
   uint32_t runStart = 0;
+  uint32_t clsPos = 0xFFFFFFFFu;  // Classify's last position and answer
+  int clsVal = 0;
 
   // Current tag.
   uint32_t qOff = 0, qLen = 0, prefixLen = 0;
@@ -740,7 +742,7 @@ bool StartsWith(Reader* r, uint32_t p, const char* lit, uint32_t n) {
 
 // Where '<' at p leads: 0 a literal '<'; 1 start tag; 2 end tag; 3 comment;
 // 4 processing instruction; 5 CDATA; 6 document type; 7 other declaration.
-int Classify(Reader* r, uint32_t p) {
+int ClassifyAt(Reader* r, uint32_t p) {
   if (p + 1 >= r->size) return 0;
   uint8_t c = r->buf[p + 1];
   if (IsNameStart(c)) return 1;
@@ -753,6 +755,16 @@ int Classify(Reader* r, uint32_t p) {
     return 7;
   }
   return 0;
+}
+
+// Classify with the last answer kept: a run of text that ends at a tag is
+// classified there by the content read, then by the skip and the next read.
+ZAV_HOT int Classify(Reader* r, uint32_t p) {
+  if (p != r->clsPos) {
+    r->clsPos = p;
+    r->clsVal = ClassifyAt(r, p);
+  }
+  return r->clsVal;
 }
 
 // Skips markup that is no token at p (comment, PI, DOCTYPE, declaration):
@@ -812,7 +824,8 @@ uint16_t SkipText(Reader* r, int* cls) {
     r->inCdata = false;
   }
   for (;;) {
-    const void* lt = memchr(b + p, '<', r->size - p);
+    // Content read to its end stands on the '<' already.
+    const void* lt = p < r->size && b[p] == '<' ? b + p : memchr(b + p, '<', r->size - p);
     if (!lt) {
       p = r->size;
       break;
@@ -1158,6 +1171,24 @@ uint16_t Next(Reader* r) {
 
 // ---- content ----
 
+// PlainRun for text (n >= 1 bytes at s inside the part) with its first block
+// inline: most runs between tags are short. The part's padding covers the read.
+ZAV_HOT size_t TextRun(const uint8_t* s, size_t n) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  __m128i bad = _mm_or_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+  bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8(']'))));
+  bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+  unsigned m = static_cast<unsigned>(_mm_movemask_epi8(bad));
+  if (n < 16) m |= ~0u << n;
+  if (m) return static_cast<size_t>(__builtin_ctz(m));
+  return 16 + PlainRun(s + 16, n - 16, true);
+}
+
+ZAV_HOT void WidenRun(const uint8_t* s, size_t n, char16_t* out) {
+  if (n >= 16) return Widen(s, n, out);
+  for (size_t i = 0; i < n; ++i) out[i] = s[i];
+}
+
 uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
   uint32_t n = 0;
   const uint8_t* b = r->buf;
@@ -1174,9 +1205,9 @@ uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
   uint32_t p = r->pos;
   while (n < cap && p < r->size) {
     size_t room = cap - n < r->size - p ? cap - n : r->size - p;
-    size_t k = PlainRun(b + p, room, true);
+    size_t k = TextRun(b + p, room);
     if (k) {
-      Widen(b + p, k, out + n);
+      WidenRun(b + p, k, out + n);
       n += static_cast<uint32_t>(k);
       p += static_cast<uint32_t>(k);
       continue;
