@@ -202,11 +202,6 @@ struct Reader {
   bool arenaFull = false;
   uint32_t nextStamp = 0;
 
-  // Tag ids by qualified name and map.
-  struct IdSlot {
-    uint32_t mapGen, qOff, qLen, id;
-    int32_t map;
-  } ids[256];
   uint32_t qHash = 0;  // hash of the current tag's qualified name
 
   // Binding lookup cache.
@@ -220,7 +215,6 @@ struct Reader {
         &heapBytes;
     memset(buckets, 0, sizeof buckets);
     memset(cache, 0, sizeof cache);
-    memset(ids, 0, sizeof ids);
   }
 };
 
@@ -619,38 +613,12 @@ ZAV_HOT void FillRecord(Reader* r, bool end, NameSlot* ns) {
     r->rec.id = ns->id;
     return;
   }
+  // Without a cache (its allocation failed) every tag looks its id up.
+  r->rec.id = LookUpId(r, m);
   if (ns) {
-    r->rec.id = LookUpId(r, m);
     ns->idMapGen = r->mapGen;
     ns->idMap = r->map;
     ns->id = r->rec.id;
-    return;
-  }
-  Reader::IdSlot& slot = r->ids[r->qHash & 255];
-  if (slot.mapGen == r->mapGen && slot.map == r->map && slot.qLen == r->qLen &&
-      memcmp(r->buf + slot.qOff, r->buf + r->qOff, r->qLen) == 0) {
-    r->rec.id = slot.id;
-    return;
-  }
-  slot.mapGen = r->mapGen;
-  slot.map = r->map;
-  slot.qOff = r->qOff;
-  slot.qLen = r->qLen;
-  slot.id = 0;
-  uint32_t lOff = r->qOff + (r->prefixLen ? r->prefixLen + 1 : 0);
-  uint32_t lLen = r->qLen - (r->prefixLen ? r->prefixLen + 1 : 0);
-  const uint8_t* l = r->buf + lOff;
-  uint32_t lo = 0, hi = m.rows;
-  while (lo < hi) {
-    uint32_t mid = lo + (hi - lo) / 2;
-    const char* name = m.table[mid].name;
-    int c = name ? CompareName(name, l, lLen) : -1;
-    if (c == 0) {
-      r->rec.id = slot.id = static_cast<uint32_t>(m.table[mid].id);
-      return;
-    }
-    if (c < 0) lo = mid + 1;
-    else hi = mid;
   }
 }
 

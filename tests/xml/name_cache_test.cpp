@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canon.h"
+#include "heap.h"
 #include "mem_stream.h"
 #include "xml_internal.h"
 #include "zavut_xml.h"
@@ -48,8 +49,10 @@ struct Reader {
     std::string out = (t.flags & kO12TagEnd ? "E " : "S ") + U8(l) + head;
     uint32_t g;
     const char16_t *n, *v;
-    while (UTXMLGetNextAttribute(&rd, &g, &n, &v, nullptr, nullptr) == 0)
+    uint32_t a;
+    while ((a = UTXMLGetNextAttribute(&rd, &g, &n, &v, nullptr, nullptr)) == 0)
       out += " " + U8(n) + "@" + std::to_string(g >> 16) + "=" + U8(v);
+    if (a != kFutXmlTag) out += " !" + std::to_string(a);
     return out;
   }
   std::string Steps(int count) {
@@ -144,6 +147,42 @@ TEST(XmlNameCache, BookmarksRestoreTheScopeNotTheCache) {
   EXPECT_EQ(second.Steps(2), "S b/d0000/11 k@10=2;E b/d0000/11;");
   ASSERT_EQ(UTXMLRestoreStateInfo(&second.rd, &outer), 0u);
   EXPECT_EQ(second.Steps(2), "S b/90000/1 k@9=1;E b/90000/1;");
+}
+
+TEST(XmlNameCache, WithoutTheCacheTheStreamIsTheSame) {
+  // Each allocation of the reading fails in turn; where the reading still
+  // ends well (the cache's own allocation failed, and the reader went on
+  // decoding names per read) the stream is the one read with memory.
+  const std::string doc =
+      "<p:r xmlns:p='urn:main'><p:b p:k='1' z='2'/><p:n xmlns:p='urn:other'><p:b p:x='3'/>"
+      "<p:x>t</p:x></p:n><p:b/><q:b xmlns:q='urn:main'/></p:r>";
+  auto readAll = [&](uint64_t failAt, std::string* out, uint64_t* heap) {
+    Reader r(doc);
+    r.Maps();
+    HeapTestFailAt(failAt);
+    std::string s;
+    for (int i = 0; i < 40; ++i) {
+      std::string step = r.Step();
+      s += step + ";";
+      if (step.rfind("status", 0) == 0) break;
+    }
+    HeapTestFailAt(0);
+    *out = s;
+    *heap = zavxml::HeapBytes(&r.rd);
+    return s.find('!') == std::string::npos && s.find("status 65435;") != std::string::npos;
+  };
+  std::string want;
+  uint64_t heap;
+  ASSERT_TRUE(readAll(0, &want, &heap));
+  const uint64_t withCache = heap;
+  int uncached = 0;
+  for (uint64_t k = 1; k < 30; ++k) {
+    std::string got;
+    if (!readAll(k, &got, &heap)) continue;
+    EXPECT_EQ(got, want) << k;
+    if (heap + 65536 < withCache) ++uncached;  // the cache's block is missing
+  }
+  EXPECT_GT(uncached, 0);
 }
 
 std::string LongName(const char* head, int i) {
