@@ -109,17 +109,8 @@ FUT_EXPORT uint16_t Oa12ParseLNREF(UTXMLREADER* reader, Oa12Line* target, Oa12St
  * tests and the other DrawingML families). */
 
 
-/* Shared steps of the paint readers. */
-enum { kOa12StepStart = 0, kOa12StepEnd = 1, kOa12StepDone = 2 };
-/* One step of an element reader's loop over the element whose start tag
- * made the state's tag stack top entryTop: text is passed over; a start tag
- * is pushed (kOa12StepStart); an end tag is popped (kOa12StepEnd, or
- * kOa12StepDone when it closed the element itself). Any other reader
- * answer, and a failing push or pop, is the status. */
-uint16_t Oa12PaintStep(UTXMLREADER* reader, Oa12State* state, int32_t entryTop, O12TagRecord* tag,
-                       int* step);
-/* Skips the child just pushed, with everything inside it. */
-uint16_t Oa12PaintSkip(UTXMLREADER* reader, Oa12State* state);
+/* Attribute helpers of the paint readers (over the shared reading steps
+ * of core/fut/drawingml/read_steps.h). */
 /* An attribute's value of the current start tag, or NULL. */
 const char16_t* Oa12PaintAttr(UTXMLREADER* reader, uint32_t group, const char* name);
 /* An integer attribute (optional sign and digits, leading blanks passed
@@ -127,8 +118,6 @@ const char16_t* Oa12PaintAttr(UTXMLREADER* reader, uint32_t group, const char* n
 bool Oa12PaintInt(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value);
 /* True for a start or end tag of one of the six colour elements. */
 bool Oa12PaintIsColor(const O12TagRecord* tag);
-/* Equality of two NUL-terminated texts (NULL reads as empty). */
-bool Oa12PaintTextIs(const char16_t* text, const char* ascii);
 
 /* Theme readers, each entered on its element's start tag. */
 uint16_t Oa12ParseCLRSCHEME(UTXMLREADER* reader, Oa12Color* colours, Oa12State* state);

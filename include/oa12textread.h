@@ -109,20 +109,12 @@ FUT_EXPORT void Oa12SetDefaultCharProps(Oa12CharProps* props, Oa12State* state);
 
 /* Library-internal (hidden; reachable from the static library's tests). */
 
-/* One step of a text reader's loop over the element whose start tag made
- * the state's tag stack top entryTop: text is passed over; a start tag is
- * pushed (kOa12TextStart); an end tag is popped (kOa12TextEnd, or
- * kOa12TextDone when it closed the element itself). Any other reader
- * answer, and a failing push or pop, is the status. */
-enum { kOa12TextStart = 0, kOa12TextEnd = 1, kOa12TextDone = 2 };
-uint16_t Oa12TextStep(UTXMLREADER* reader, Oa12State* state, int32_t entryTop, O12TagRecord* tag,
-                      int* step);
+/* The loop step, skip and text helpers these readers share with the
+ * other DrawingML families are in core/fut/drawingml/read_steps.h. */
 /* True when the start tag just pushed is a direct child of the element at
  * entryTop (anything deeper lies inside an element read for its attributes
  * only, and is skipped). */
 bool Oa12TextIsChild(const Oa12State* state, int32_t entryTop);
-/* Skips the element just pushed, with everything inside it. */
-uint16_t Oa12TextSkip(UTXMLREADER* reader, Oa12State* state);
 /* An attribute's value of the current start tag (group of the DrawingML
  * main vocabulary), or NULL. When the XML reader could not decode the value
  * for want of memory, *failure receives its status (the first one kept)
@@ -131,14 +123,10 @@ const char16_t* Oa12TextAttr(UTXMLREADER* reader, const char* name, uint16_t* fa
 /* An integer attribute: optional blanks and sign, then digits, read in 64
  * bits and saturated there (no digits read as 0). False when absent. */
 bool Oa12TextInt(UTXMLREADER* reader, const char* name, int64_t* value, uint16_t* failure);
-/* The same on a text. */
-int64_t Oa12TextToInt(const char16_t* text);
 /* EMU to twips, (v + 318) / 635 truncated toward zero, in 64 bits. */
 int64_t Oa12EmuToTwips(int64_t emu);
 /* v clamped to lo..hi. */
 int64_t Oa12Clamp64(int64_t v, int64_t lo, int64_t hi);
-/* Equality of a NUL-terminated text (NULL reads as empty) with ASCII. */
-bool Oa12TextIs(const char16_t* text, const char* ascii);
 /* Row id of text in a sorted value map, or 0 when absent. */
 uint32_t Oa12TextLookup(const char16_t* text, const UTXMLMAPENTRY* map, uint32_t rows);
 /* True for a text body's tag: the text body's id in the DrawingML, chart,

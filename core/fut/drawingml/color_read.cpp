@@ -1,5 +1,6 @@
 // Reading a colour element: its base value and its modifiers.
 
+#include "drawingml/read_steps.h"
 #include "oa12paint.h"
 #include "oa12tags.h"
 
@@ -58,8 +59,8 @@ uint16_t ReadBase(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
       return 0;
     case kOa12TagSysClr: {
       const char16_t* val = Oa12PaintAttr(reader, g, "val");
-      if (Oa12PaintTextIs(val, "window")) colour->value = 0xFFFFFF;
-      else if (Oa12PaintTextIs(val, "windowText")) colour->value = 0x000000;
+      if (Oa12ReadTextIs(val, "window")) colour->value = 0xFFFFFF;
+      else if (Oa12ReadTextIs(val, "windowText")) colour->value = 0x000000;
       return 0;
     }
     default:
@@ -146,16 +147,16 @@ uint16_t Oa12ParseColorType(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colo
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (Oa12PaintIsColor(&tag)) return kFutMalformed;
     if (tag.group == kOa12GroupMain && IsModifier(tag.id)) {
       ReadModifier(reader, tag.id, colour);
       continue;
     }
-    s = Oa12PaintSkip(reader, state);
+    s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "drawingml/read_steps.h"
 #include "drawingml/host_output.h"
 #include "drawingml/list_grow.h"
 #include "heap.h"
@@ -72,17 +73,17 @@ uint16_t ReadDuotone(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State* 
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) break;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) break;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagDuotone)) return kFutMalformed;
     if (Oa12PaintIsColor(&tag) && count < 2) {
       s = Oa12ParseColorType(reader, tag.id, &picture->duotone[count], state);
       if (s) return s;
       ++count;
     } else {
-      s = Oa12PaintSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
       if (s) return s;
     }
   }
@@ -97,12 +98,12 @@ uint16_t ReadChangeColor(UTXMLREADER* reader, Oa12Color* colour, Oa12State* stat
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (Oa12PaintIsColor(&tag)) s = Oa12ParseColorType(reader, tag.id, colour, state);
-    else s = Oa12PaintSkip(reader, state);
+    else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -119,7 +120,7 @@ uint16_t Oa12ParseBLIPFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
     const char16_t* name = nullptr;
     const char16_t* value = nullptr;
     if (UTXMLGetNextAttribute(reader, nullptr, &name, &value, nullptr, nullptr) != 0) break;
-    if (Oa12PaintTextIs(name, "rotWithShape") && Oa12PaintTextIs(value, "1"))
+    if (Oa12ReadTextIs(name, "rotWithShape") && Oa12ReadTextIs(value, "1"))
       fill->flags |= kOa12FillRotWithShape;
   }
   if (!fill->block) return kFutNoMemoryStack;
@@ -128,10 +129,10 @@ uint16_t Oa12ParseBLIPFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (tag.id == kOa12TagBlipFill && IsBlipFillGroup(tag.group)) return kFutMalformed;
     if (IsMain(tag, kOa12TagBlip)) {
       s = Oa12ParseBLIP(reader, picture, state);
@@ -145,7 +146,7 @@ uint16_t Oa12ParseBLIPFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
       Oa12ParseTILE(reader, picture, state);
       continue;
     } else {
-      s = Oa12PaintSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
     }
     if (s) return s;
   }
@@ -159,12 +160,12 @@ uint16_t Oa12ParseBLIP(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (tag.group != kOa12GroupMain) {
-      s = Oa12PaintSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
       if (s) return s;
       continue;
     }
@@ -211,7 +212,7 @@ uint16_t Oa12ParseBLIP(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State
         }
         continue;
       default:
-        s = Oa12PaintSkip(reader, state);
+        s = Oa12ReadSkip(reader, state);
         if (s) return s;
         continue;
     }
@@ -223,17 +224,17 @@ uint16_t Oa12ParseSTRETCH(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12St
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagStretch)) return kFutMalformed;
     if (IsMain(tag, kOa12TagFillRect)) {
       picture->flags |= kOa12PicFillRect;
       ReadRect(reader, picture->fillRect);
       continue;
     }
-    s = Oa12PaintSkip(reader, state);
+    s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -254,13 +255,13 @@ uint16_t Oa12ParseCLRCHANGE(UTXMLREADER* reader, Oa12Color* from, Oa12Color* to,
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagClrChange)) return kFutMalformed;
     if (IsMain(tag, kOa12TagClrFrom)) ReadChangeColor(reader, from, state);
     else if (IsMain(tag, kOa12TagClrTo)) ReadChangeColor(reader, to, state);
-    else if ((s = Oa12PaintSkip(reader, state)) != 0) return s;
+    else if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
   }
 }

@@ -1,6 +1,7 @@
 // Readers of the solid, gradient, pattern, no-fill and fill-wrapper
 // elements.
 
+#include "drawingml/read_steps.h"
 #include "drawingml/list_grow.h"
 #include "heap.h"
 #include "oa12paint.h"
@@ -22,13 +23,13 @@ uint16_t ReadStop(UTXMLREADER* reader, Oa12GradientStop* stop, Oa12State* state)
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagGs)) return kFutMalformed;
     if (Oa12PaintIsColor(&tag)) s = Oa12ParseColorType(reader, tag.id, &stop->color, state);
-    else s = Oa12PaintSkip(reader, state);
+    else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -40,13 +41,13 @@ uint16_t ReadPatternColor(UTXMLREADER* reader, uint32_t ownId, Oa12Color* colour
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, ownId)) return kFutMalformed;
     if (Oa12PaintIsColor(&tag)) s = Oa12ParseColorType(reader, tag.id, colour, state);
-    else s = Oa12PaintSkip(reader, state);
+    else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -77,16 +78,16 @@ uint16_t Oa12ParseSOLIDFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* stat
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagSolidFill)) return kFutMalformed;
     if (Oa12PaintIsColor(&tag)) {
       s = Oa12ParseColorType(reader, tag.id, &fill->color, state);
       if (!s) fill->flags |= kOa12FillHasColor;
     } else {
-      s = Oa12PaintSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
     }
     if (s) return s;
   }
@@ -97,7 +98,7 @@ uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
   if (fill->kind != kOa12FillNotGiven) Oa12DestroyFill(fill);
   fill->kind = kOa12FillGradient;
   fill->block = ZeroBlock(sizeof(Oa12GradientBlock));
-  if (Oa12PaintTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "rotWithShape"), "1"))
+  if (Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "rotWithShape"), "1"))
     fill->flags |= kOa12FillRotWithShape;
   if (!fill->block) return kFutNoMemoryStack;
   Oa12GradientBlock* grad = static_cast<Oa12GradientBlock*>(fill->block);
@@ -105,10 +106,10 @@ uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagGradFill)) return kFutMalformed;
     if (IsMain(tag, kOa12TagGsLst)) {
       s = Oa12ParseGSLST(reader, &grad->stops, state);
@@ -120,13 +121,13 @@ uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
         grad->path = kOa12GradPathLinear;
         int32_t ang = 0;
         if (Oa12PaintInt(reader, kOa12GroupMain, "ang", &ang)) grad->angle = NormaliseAngle(ang);
-        if (Oa12PaintTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "scaled"), "1"))
+        if (Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "scaled"), "1"))
           grad->flags |= kOa12GradScaled;
         continue;
       }
       s = Oa12ParseGradPath(reader, grad, state);
     } else {
-      s = Oa12PaintSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
     }
     if (s) return s;
   }
@@ -137,13 +138,13 @@ uint16_t Oa12ParseGSLST(UTXMLREADER* reader, Oa12List* stops, Oa12State* state) 
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagGsLst)) return kFutMalformed;
     if (!IsMain(tag, kOa12TagGs)) {
-      s = Oa12PaintSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
       if (s) return s;
       continue;
     }
@@ -161,24 +162,24 @@ uint16_t Oa12ParseGSLST(UTXMLREADER* reader, Oa12List* stops, Oa12State* state) 
 
 uint16_t Oa12ParseGradPath(UTXMLREADER* reader, Oa12GradientBlock* gradient, Oa12State* state) {
   const char16_t* path = Oa12PaintAttr(reader, kOa12GroupMain, "path");
-  if (Oa12PaintTextIs(path, "circle")) gradient->path = kOa12GradPathCircle;
-  else if (Oa12PaintTextIs(path, "rect") || Oa12PaintTextIs(path, "shape"))
+  if (Oa12ReadTextIs(path, "circle")) gradient->path = kOa12GradPathCircle;
+  else if (Oa12ReadTextIs(path, "rect") || Oa12ReadTextIs(path, "shape"))
     gradient->path = kOa12GradPathRect;
   const int32_t entryTop = state->tagStack.top;
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagPath)) return kFutMalformed;
     if (IsMain(tag, kOa12TagFillToRect)) {
       static const char* const kSides[4] = {"l", "t", "r", "b"};
       for (int i = 0; i < 4; ++i) Oa12PaintInt(reader, kOa12GroupMain, kSides[i], &gradient->fillToRect[i]);
       continue;  // its end tag is popped by this loop
     }
-    s = Oa12PaintSkip(reader, state);
+    s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -200,15 +201,15 @@ uint16_t Oa12ParsePATTFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagPattFill)) return kFutMalformed;
     if (IsMain(tag, kOa12TagFgClr)) s = ReadPatternColor(reader, tag.id, &patt->foreground, state);
     else if (IsMain(tag, kOa12TagBgClr))
       s = ReadPatternColor(reader, tag.id, &patt->background, state);
-    else s = Oa12PaintSkip(reader, state);
+    else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -219,10 +220,10 @@ uint16_t Oa12ParseFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagFill)) return kFutMalformed;
     if (IsMain(tag, kOa12TagSolidFill)) s = Oa12ParseSOLIDFILL(reader, fill, state);
     else if (IsMain(tag, kOa12TagGradFill)) s = Oa12ParseGRADFILL(reader, fill, state);
@@ -231,7 +232,7 @@ uint16_t Oa12ParseFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
     else if (IsMain(tag, kOa12TagNoFill)) {
       Oa12ParseNOFILL(fill);  // its end tag is popped by this loop
       continue;
-    } else s = Oa12PaintSkip(reader, state);
+    } else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }

@@ -1,6 +1,7 @@
 // Graphic frames: graphic, graphicData (the graphic kind and its record) and
 // markup-compatibility AlternateContent inside graphic data.
 
+#include "drawingml/read_steps.h"
 #include "drawingml/list_grow.h"
 #include "drawingml/shape_read_links.h"
 #include "drawingml/shape_read_steps.h"
@@ -102,7 +103,7 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
   if (uri) {
     const UriKind* found = nullptr;
     for (const UriKind& row : kUriKinds)
-      if (Oa12ShapeTextIs(uri, row.uri)) found = &row;
+      if (Oa12ReadTextIs(uri, row.uri)) found = &row;
     if (!found) return 0;  // the content is left to the caller
     if (found->kind != kOa12KindNone) shape->kind = found->kind;
     if (found->kind == kOa12KindChart && Oa12NewChart) {

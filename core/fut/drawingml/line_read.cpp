@@ -1,5 +1,6 @@
 // Reading an outline (ln and the table cell borders) and its line ends.
 
+#include "drawingml/read_steps.h"
 #include "drawingml/host_output.h"
 #include "oa12paint.h"
 #include "oa12tags.h"
@@ -24,8 +25,8 @@ bool IsOutline(const O12TagRecord& tag) {
 
 // "lg" 1, "sm" 3, anything else medium (2).
 uint32_t EndSize(const char16_t* text) {
-  if (Oa12PaintTextIs(text, "lg")) return 1;
-  if (Oa12PaintTextIs(text, "sm")) return 3;
+  if (Oa12ReadTextIs(text, "lg")) return 1;
+  if (Oa12ReadTextIs(text, "sm")) return 3;
   return 2;
 }
 
@@ -56,9 +57,9 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
     line->present |= kOa12LineWidth;
   }
   const char16_t* cap = Oa12PaintAttr(reader, kOa12GroupMain, "cap");
-  if (Oa12PaintTextIs(cap, "flat")) line->cap = 1;
-  else if (Oa12PaintTextIs(cap, "rnd")) line->cap = 2;
-  else if (Oa12PaintTextIs(cap, "sq")) line->cap = 3;
+  if (Oa12ReadTextIs(cap, "flat")) line->cap = 1;
+  else if (Oa12ReadTextIs(cap, "rnd")) line->cap = 2;
+  else if (Oa12ReadTextIs(cap, "sq")) line->cap = 3;
   if (line->cap != 0) line->present |= kOa12LineCap;
 
   // Only the first child of each kind counts; "seen" holds the kinds met in
@@ -68,13 +69,13 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsOutline(tag)) return kFutMalformed;
     if (tag.group != kOa12GroupMain) {
-      s = Oa12PaintSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
       if (s) return s;
       continue;
     }
@@ -90,7 +91,7 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
       default: break;
     }
     if (kind == 0) {
-      s = Oa12PaintSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
       if (s) return s;
       continue;
     }

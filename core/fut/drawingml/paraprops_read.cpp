@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "drawingml/read_steps.h"
 #include "drawingml/list_grow.h"
 #include "oa12paint.h"
 #include "oa12tags.h"
@@ -36,8 +37,8 @@ uint16_t ReadParaAttributes(UTXMLREADER* reader, Oa12ParaProps* props, bool styl
     f->present |= kOa12ParaIndent;
   }
   if (const char16_t* algn = Oa12TextAttr(reader, "algn", &failure)) {
-    f->alignment = Oa12TextIs(algn, "r") ? 2 : Oa12TextIs(algn, "ctr") ? 3
-                 : Oa12TextIs(algn, "just") ? 4 : 1;
+    f->alignment = Oa12ReadTextIs(algn, "r") ? 2 : Oa12ReadTextIs(algn, "ctr") ? 3
+                 : Oa12ReadTextIs(algn, "just") ? 4 : 1;
     f->present |= kOa12ParaAlign;
   }
   if (!styleLevel) {
@@ -72,37 +73,37 @@ uint16_t ReadParaProps(UTXMLREADER* reader, Oa12ParaProps* props, Oa12State* sta
   O12TagRecord tag;
   for (;;) {
     int step = 0;
-    uint16_t s = Oa12TextStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12TextDone) return 0;
-    if (step == kOa12TextEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (tag.group != kOa12GroupMain || !Oa12TextIsChild(state, entryTop)) {
-      if ((s = Oa12TextSkip(reader, state)) != 0) return s;
+      if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
       continue;
     }
     const bool kindGiven = (b->flags & kOa12BulletKind) != 0;
     switch (tag.id) {
       case kOa12TagPPr:
         if (!styleLevel) return kFutMalformed;
-        s = Oa12TextSkip(reader, state);
+        s = Oa12ReadSkip(reader, state);
         break;
       case kOa12TagDefPPr:
       case kOa12TagLvl1pPr: case kOa12TagLvl2pPr: case kOa12TagLvl3pPr:
       case kOa12TagLvl4pPr: case kOa12TagLvl5pPr: case kOa12TagLvl6pPr:
       case kOa12TagLvl7pPr: case kOa12TagLvl8pPr: case kOa12TagLvl9pPr:
         if (styleLevel) return kFutMalformed;
-        s = Oa12TextSkip(reader, state);
+        s = Oa12ReadSkip(reader, state);
         break;
       // Bullet elements: the first of each bullet property counts; the
       // element is left to this loop (its end tag popped, anything inside
       // skipped), except where a reader consumes it.
       case kOa12TagBuAutoNum:
-        if (kindGiven) { s = Oa12TextSkip(reader, state); break; }
+        if (kindGiven) { s = Oa12ReadSkip(reader, state); break; }
         s = Oa12ParseBUAUTONUM(reader, b);
         if (!s) f->present |= kOa12ParaBullet;
         break;
       case kOa12TagBuChar:
-        if (kindGiven) { s = Oa12TextSkip(reader, state); break; }
+        if (kindGiven) { s = Oa12ReadSkip(reader, state); break; }
         if (const char16_t* ch = Oa12TextAttr(reader, "char", &failure)) {
           b->ch = ch[0];
           b->kind = 3;
@@ -111,47 +112,47 @@ uint16_t ReadParaProps(UTXMLREADER* reader, Oa12ParaProps* props, Oa12State* sta
         f->present |= kOa12ParaBullet;
         break;
       case kOa12TagBuBlip:
-        if (kindGiven) { s = Oa12TextSkip(reader, state); break; }
+        if (kindGiven) { s = Oa12ReadSkip(reader, state); break; }
         // A picture bullet is read as a round bullet in the text's font.
         b->kind = 3;
         b->ch = 0x2022;
         b->flags |= kOa12BulletKind | kOa12BulletFont | kOa12BulletFontFollowsText;
-        s = Oa12TextSkip(reader, state);
+        s = Oa12ReadSkip(reader, state);
         if (!s) f->present |= kOa12ParaBullet;
         break;
       case kOa12TagBuNone:
-        if (kindGiven) { s = Oa12TextSkip(reader, state); break; }
+        if (kindGiven) { s = Oa12ReadSkip(reader, state); break; }
         b->kind = 0;
         b->flags |= kOa12BulletKind;
         f->present |= kOa12ParaBullet;
         break;
       case kOa12TagBuClr:
-        if (b->flags & kOa12BulletColor) { s = Oa12TextSkip(reader, state); break; }
+        if (b->flags & kOa12BulletColor) { s = Oa12ReadSkip(reader, state); break; }
         s = Oa12ParseBUCLR(reader, b, state);
         break;
       case kOa12TagBuClrTx:
-        if (b->flags & kOa12BulletColor) { s = Oa12TextSkip(reader, state); break; }
+        if (b->flags & kOa12BulletColor) { s = Oa12ReadSkip(reader, state); break; }
         b->flags |= kOa12BulletColorFollowsText | kOa12BulletColor;
         break;
       case kOa12TagBuFont:
-        if (b->flags & kOa12BulletFont) { s = Oa12TextSkip(reader, state); break; }
+        if (b->flags & kOa12BulletFont) { s = Oa12ReadSkip(reader, state); break; }
         s = Oa12ParseFontFace(reader, &b->font, state);
         if (!s) b->flags |= kOa12BulletFont;
         break;
       case kOa12TagBuFontTx:
-        if (b->flags & kOa12BulletFont) { s = Oa12TextSkip(reader, state); break; }
+        if (b->flags & kOa12BulletFont) { s = Oa12ReadSkip(reader, state); break; }
         b->flags |= kOa12BulletFontFollowsText | kOa12BulletFont;
         break;
       case kOa12TagBuSzPct:
-        if (b->flags & kOa12BulletSize) { s = Oa12TextSkip(reader, state); break; }
+        if (b->flags & kOa12BulletSize) { s = Oa12ReadSkip(reader, state); break; }
         s = Oa12ParseBUSZPCT(reader, b);
         break;
       case kOa12TagBuSzPts:
-        if (b->flags & kOa12BulletSize) { s = Oa12TextSkip(reader, state); break; }
+        if (b->flags & kOa12BulletSize) { s = Oa12ReadSkip(reader, state); break; }
         s = Oa12ParseBUSZPTS(reader, b);
         break;
       case kOa12TagBuSzTx:
-        if (b->flags & kOa12BulletSize) { s = Oa12TextSkip(reader, state); break; }
+        if (b->flags & kOa12BulletSize) { s = Oa12ReadSkip(reader, state); break; }
         b->flags |= kOa12BulletSizeFollowsText | kOa12BulletSize;
         break;
       case kOa12TagLnSpc:
@@ -174,7 +175,7 @@ uint16_t ReadParaProps(UTXMLREADER* reader, Oa12ParaProps* props, Oa12State* sta
         s = Oa12ParseRPR(reader, &props->defaults, state);
         break;
       default:
-        s = Oa12TextSkip(reader, state);
+        s = Oa12ReadSkip(reader, state);
         break;
     }
     if (!s) s = failure;
@@ -236,16 +237,16 @@ uint16_t Oa12ParseBUCLR(UTXMLREADER* reader, Oa12Bullet* bullet, Oa12State* stat
   O12TagRecord tag;
   for (;;) {
     int step = 0;
-    uint16_t s = Oa12TextStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12TextDone) return 0;
-    if (step == kOa12TextEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (tag.group == kOa12GroupMain && tag.id == kOa12TagBuClr) return kFutMalformed;
     if (Oa12PaintIsColor(&tag) && Oa12TextIsChild(state, entryTop)) {
       s = Oa12ParseColorType(reader, tag.id, &bullet->color, state);
       if (!s) bullet->flags |= kOa12BulletColor;
     } else {
-      s = Oa12TextSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
     }
     if (s) return s;
   }
@@ -258,11 +259,11 @@ uint16_t Oa12ParseSpacing(UTXMLREADER* reader, uint32_t* value, Oa12State* state
   O12TagRecord tag;
   for (;;) {
     int step = 0;
-    uint16_t s = Oa12TextStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
     if (failure) return failure;
-    if (step == kOa12TextDone) return 0;
-    if (step == kOa12TextEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     if (child && tag.id == kOa12TagSpcPct) {
       int64_t v = 100000;
@@ -277,7 +278,7 @@ uint16_t Oa12ParseSpacing(UTXMLREADER* reader, uint32_t* value, Oa12State* state
                          tag.id == kOa12TagSpcAft)) {
       return kFutMalformed;
     } else {
-      if ((s = Oa12TextSkip(reader, state)) != 0) return s;
+      if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
     }
   }
 }
@@ -289,11 +290,11 @@ uint16_t Oa12ParseTABLST(UTXMLREADER* reader, Oa12List* tabs, Oa12State* state) 
   O12TagRecord tag;
   for (;;) {
     int step = 0;
-    uint16_t s = Oa12TextStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
     if (failure) return failure;
-    if (step == kOa12TextDone) return 0;
-    if (step == kOa12TextEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     if (child && tag.id == kOa12TagTab) {
       void* entry = nullptr;
@@ -304,13 +305,13 @@ uint16_t Oa12ParseTABLST(UTXMLREADER* reader, Oa12List* tabs, Oa12State* state) 
         stop->position = static_cast<int32_t>(Oa12Clamp64(Oa12EmuToTwips(v), INT32_MIN, INT32_MAX));
       }
       if (const char16_t* algn = Oa12TextAttr(reader, "algn", &failure)) {
-        stop->alignment = Oa12TextIs(algn, "r") ? 5 : Oa12TextIs(algn, "ctr") ? 1
-                        : Oa12TextIs(algn, "dec") ? 2 : 4;
+        stop->alignment = Oa12ReadTextIs(algn, "r") ? 5 : Oa12ReadTextIs(algn, "ctr") ? 1
+                        : Oa12ReadTextIs(algn, "dec") ? 2 : 4;
       }
     } else if (child && tag.id == kOa12TagTabLst) {
       return kFutMalformed;
     } else {
-      if ((s = Oa12TextSkip(reader, state)) != 0) return s;
+      if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
     }
   }
 }

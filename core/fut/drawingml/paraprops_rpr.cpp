@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 
+#include "drawingml/read_steps.h"
 #include "drawingml/list_grow.h"
 #include "oa12paint.h"
 #include "oa12shaperead.h"
@@ -16,13 +17,13 @@ constexpr int64_t kMaxSize = 80000;  // twips: 4000 points
 void ReadCharAttribute(uint32_t id, const char16_t* value, Oa12CharProps* p) {
   switch (id) {
     case kOa12AttrB:
-      if (Oa12TextIs(value, "1")) p->values |= kOa12CharValueBold;
-      else if (Oa12TextIs(value, "0")) p->values &= ~static_cast<uint32_t>(kOa12CharValueBold);
+      if (Oa12ReadTextIs(value, "1")) p->values |= kOa12CharValueBold;
+      else if (Oa12ReadTextIs(value, "0")) p->values &= ~static_cast<uint32_t>(kOa12CharValueBold);
       p->present |= kOa12CharBold;
       break;
     case kOa12AttrI:
-      if (Oa12TextIs(value, "1")) p->values |= kOa12CharValueItalic;
-      else if (Oa12TextIs(value, "0")) p->values &= ~static_cast<uint32_t>(kOa12CharValueItalic);
+      if (Oa12ReadTextIs(value, "1")) p->values |= kOa12CharValueItalic;
+      else if (Oa12ReadTextIs(value, "0")) p->values &= ~static_cast<uint32_t>(kOa12CharValueItalic);
       p->present |= kOa12CharItalic;
       break;
     case kOa12AttrU: {
@@ -34,33 +35,33 @@ void ReadCharAttribute(uint32_t id, const char16_t* value, Oa12CharProps* p) {
       break;
     }
     case kOa12AttrStrike:
-      if (Oa12TextIs(value, "sngStrike")) p->strike = 12;
-      else if (Oa12TextIs(value, "dblStrike")) p->strike = 40;
-      else if (Oa12TextIs(value, "noStrike")) p->strike = 0;
+      if (Oa12ReadTextIs(value, "sngStrike")) p->strike = 12;
+      else if (Oa12ReadTextIs(value, "dblStrike")) p->strike = 40;
+      else if (Oa12ReadTextIs(value, "noStrike")) p->strike = 0;
       p->present |= kOa12CharStrike;
       break;
     case kOa12AttrCap:
-      if (Oa12TextIs(value, "all")) p->caps = 9;
-      else if (Oa12TextIs(value, "small")) p->caps = 6;
-      else if (Oa12TextIs(value, "none")) p->caps = 0;
+      if (Oa12ReadTextIs(value, "all")) p->caps = 9;
+      else if (Oa12ReadTextIs(value, "small")) p->caps = 6;
+      else if (Oa12ReadTextIs(value, "none")) p->caps = 0;
       p->present |= kOa12CharCaps;
       break;
     case kOa12AttrSz: {
       // Hundredths of a point to twips; the quotient is taken as unsigned,
       // so a negative size ends at the largest one.
-      const int64_t twips = Oa12Clamp64(Oa12TextToInt(value), INT32_MIN, INT32_MAX) / 5;
+      const int64_t twips = Oa12Clamp64(Oa12ReadToInt(value), INT32_MIN, INT32_MAX) / 5;
       const uint32_t asUnsigned = static_cast<uint32_t>(static_cast<int32_t>(twips));
       p->size = static_cast<uint32_t>(Oa12Clamp64(asUnsigned, 20, kMaxSize));
       p->present |= kOa12CharSize;
       break;
     }
     case kOa12AttrSpc:
-      p->spacing = static_cast<int32_t>(Oa12Clamp64(Oa12TextToInt(value) / 5, -kMaxSize, kMaxSize));
+      p->spacing = static_cast<int32_t>(Oa12Clamp64(Oa12ReadToInt(value) / 5, -kMaxSize, kMaxSize));
       p->present |= kOa12CharSpacing;
       break;
     case kOa12AttrBaseline:
       p->baseline = static_cast<int32_t>(
-          Oa12Clamp64(Oa12TextToInt(value), INT32_MIN, INT32_MAX) / 100);
+          Oa12Clamp64(Oa12ReadToInt(value), INT32_MIN, INT32_MAX) / 100);
       p->present |= kOa12CharBaseline;
       break;
     case kOa12AttrLang: {
@@ -112,12 +113,12 @@ uint16_t Oa12ParseRPR(UTXMLREADER* reader, Oa12CharProps* props, Oa12State* stat
   O12TagRecord tag;
   for (;;) {
     int step = 0;
-    uint16_t s = Oa12TextStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12TextDone) return 0;
-    if (step == kOa12TextEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (tag.group != kOa12GroupMain || !Oa12TextIsChild(state, entryTop)) {
-      if ((s = Oa12TextSkip(reader, state)) != 0) return s;
+      if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
       continue;
     }
     switch (tag.id) {
@@ -158,7 +159,7 @@ uint16_t Oa12ParseRPR(UTXMLREADER* reader, Oa12CharProps* props, Oa12State* stat
         break;
       case kOa12TagLn:
       case kOa12TagEffectLst:
-        s = Oa12TextSkip(reader, state);
+        s = Oa12ReadSkip(reader, state);
         if (!s) props->present |= kOa12CharEffects;
         break;
       case kOa12TagHlinkClick:
@@ -168,7 +169,7 @@ uint16_t Oa12ParseRPR(UTXMLREADER* reader, Oa12CharProps* props, Oa12State* stat
         if (!s) props->present |= kOa12CharHyperlink;
         break;
       default:
-        s = Oa12TextSkip(reader, state);
+        s = Oa12ReadSkip(reader, state);
         break;
     }
     if (s) return s;

@@ -1,6 +1,7 @@
 // Preset and custom geometry: prstGeom with its adjust values, custGeom
 // with its paths, commands and points.
 
+#include "drawingml/read_steps.h"
 #include "drawingml/list_grow.h"
 #include "drawingml/shape_read_steps.h"
 #include "oa12adjust.h"
@@ -136,7 +137,7 @@ uint16_t Oa12ParseCustPath(UTXMLREADER* reader, Oa12Path* path, Oa12State* state
   const char16_t* fill = Oa12ShapeAttr(reader, kOa12GroupMain, "fill");
   if (fill && UTXMLFindStringInMap(fill, kFillModeMap, 6, &mode) == 0)
     path->fillMode = static_cast<uint32_t>(mode);
-  if (Oa12ShapeTextIs(Oa12ShapeAttr(reader, kOa12GroupMain, "stroke"), "0")) path->stroke = 0;
+  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, kOa12GroupMain, "stroke"), "0")) path->stroke = 0;
 
   const uint16_t status = ReadChildren(reader, state, [&](uint32_t tag, uint16_t* s) {
     uint16_t command = 0;
@@ -229,7 +230,7 @@ uint16_t Oa12ParseARCTO(UTXMLREADER* reader, Oa12Path* path, Oa12PathCommand* co
     if (group != kOa12GroupMain || !name || !value) continue;
     int which = -1;
     for (int k = 0; k < 4; ++k)
-      if (Oa12ShapeTextIs(name, kNames[k])) which = k;
+      if (Oa12ReadTextIs(name, kNames[k])) which = k;
     if (which < 0) continue;
     if (seen & (1u << which)) break;
     seen |= 1u << which;

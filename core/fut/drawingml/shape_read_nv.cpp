@@ -1,5 +1,6 @@
 // Non-visual shape properties: cNvPr and cNvSpPr.
 
+#include "drawingml/read_steps.h"
 #include "drawingml/list_grow.h"
 #include "drawingml/shape_read_steps.h"
 #include "oa12shaperead.h"
@@ -45,16 +46,16 @@ uint16_t Oa12ParseCNVPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state)
   while (UTXMLGetNextAttribute(reader, &group, &name, &value, nullptr, &units) == 0) {
     if (!name || !value || !Oa12GroupIn(group, kCnvPrGroups, 6)) continue;
     const uint32_t n = units > 0 ? units - 1 : 0;
-    if (Oa12ShapeTextIs(name, "id")) {
+    if (Oa12ReadTextIs(name, "id")) {
       shape->id = O12wstrtol(value, n);
-    } else if (Oa12ShapeTextIs(name, "name")) {
+    } else if (Oa12ReadTextIs(name, "name")) {
       if (n >= 7 && (StartsWith(value, n, "Text Box", 8) || StartsWith(value, n, "TextBox", 7)))
         shape->textBox = 1;
       if (!TakeString(&shape->name, value, n)) outOfMemory = true;
-    } else if (Oa12ShapeTextIs(name, "descr")) {
+    } else if (Oa12ReadTextIs(name, "descr")) {
       if (!TakeString(&shape->description, value, n)) outOfMemory = true;
-    } else if (Oa12ShapeTextIs(name, "hidden")) {
-      if (Oa12ShapeTextIs(value, "true") || Oa12ShapeTextIs(value, "1")) shape->flags |= kOa12ShapeHidden;
+    } else if (Oa12ReadTextIs(name, "hidden")) {
+      if (Oa12ReadTextIs(value, "true") || Oa12ReadTextIs(value, "1")) shape->flags |= kOa12ShapeHidden;
     }
   }
   if (outOfMemory) return kFutNoMemoryStack;
@@ -89,6 +90,6 @@ uint16_t Oa12ParseCNVSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* stat
   if (state->tagStack.top >= 0 && state->tagStack.entries)
     group = state->tagStack.entries[state->tagStack.top].group;
   if (!Oa12GroupIn(group, kCnvSpPrGroups, 5)) group = kOa12GroupMain;
-  if (Oa12ShapeTextIs(Oa12ShapeAttr(reader, group, "txBox"), "1")) shape->textBox = 1;
+  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, group, "txBox"), "1")) shape->textBox = 1;
   return 0;
 }

@@ -1,5 +1,6 @@
 // Shape properties (spPr), the transform (xfrm) and the effect list.
 
+#include "drawingml/read_steps.h"
 #include "drawingml/shape_read_links.h"
 #include "drawingml/shape_read_steps.h"
 #include "oa12shaperead.h"
@@ -85,8 +86,8 @@ uint16_t Oa12ParseXFRM(UTXMLREADER* reader, Oa12Xfrm* xfrm, Oa12State* state) {
       r = r - q * kFullTurn;
     xfrm->rot = r;
   }
-  if (Oa12ShapeTextIs(Oa12ShapeAttr(reader, g, "flipH"), "1")) xfrm->flips |= kOa12FlipH;
-  if (Oa12ShapeTextIs(Oa12ShapeAttr(reader, g, "flipV"), "1")) xfrm->flips |= kOa12FlipV;
+  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, g, "flipH"), "1")) xfrm->flips |= kOa12FlipH;
+  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, g, "flipV"), "1")) xfrm->flips |= kOa12FlipV;
   for (;;) {
     switch (loop.Next()) {
       case Oa12ShapeLoop::kFail:

@@ -6,7 +6,6 @@
 
 #include "fut_base.h"
 #include "heap.h"
-#include "o12tagstack.h"
 
 Oa12ShapeLoop::Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state)
     : reader_(reader), state_(state), entryTop_(state->tagStack.top), tag_{} {
@@ -20,23 +19,14 @@ Oa12ShapeLoop::Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state)
 }
 
 Oa12ShapeLoop::Step Oa12ShapeLoop::Next() {
-  for (;;) {
-    const uint16_t s = FutStatusWord(UTXMLReadNextTag(reader_, &tag_, nullptr));
-    if (s == kFutXmlText) continue;
-    if (s != 0 && s != kFutXmlTag) return Fail(s);
-    if (!(tag_.flags & kO12TagEnd)) {
-      const uint16_t pushed = FutStatusWord(O12TagStackPush(&tag_, &state_->tagStack));
-      if (pushed) return Fail(pushed);
-      return kStart;
-    }
-    const uint16_t popped = FutStatusWord(O12TagStackPop(&tag_, &state_->tagStack));
-    if (popped) return Fail(popped);
-    return state_->tagStack.top < entryTop_ ? kDone : kEnd;
-  }
+  int step = kOa12ReadStart;
+  const uint16_t s = Oa12ReadStep(reader_, state_, entryTop_, &tag_, &step);
+  if (s) return Fail(s);
+  return step == kOa12ReadStart ? kStart : step == kOa12ReadEnd ? kEnd : kDone;
 }
 
 bool Oa12ShapeLoop::Skip() {
-  const uint16_t s = FutStatusWord(O12SkipTag(reader_, &state_->tagStack));
+  const uint16_t s = Oa12ReadSkip(reader_, state_);
   if (s) status_ = s;
   return s == 0;
 }
@@ -49,11 +39,7 @@ bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n) {
 
 const char16_t* Oa12ShapeAttr(UTXMLREADER* reader, uint32_t group, const char* name,
                               uint32_t* units) {
-  const char16_t* value = nullptr;
-  uint32_t length = 0;
-  if (UTXMLGetAttribute(reader, group, name, &value, &length) != 0 || !value) return nullptr;
-  if (units) *units = length > 0 ? length - 1 : 0;
-  return value;
+  return Oa12ReadAttr(reader, group, name, units, nullptr);
 }
 
 bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value) {
@@ -62,13 +48,6 @@ bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t
   if (!text) return false;
   *value = O12wstrtol(text, units);
   return true;
-}
-
-bool Oa12ShapeTextIs(const char16_t* text, const char* ascii) {
-  if (!text) text = u"";
-  for (; *ascii; ++ascii, ++text)
-    if (*text != static_cast<unsigned char>(*ascii)) return false;
-  return *text == 0;
 }
 
 char16_t* Oa12ShapeCopyText(const char16_t* text, uint32_t units) {

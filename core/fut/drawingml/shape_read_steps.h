@@ -7,13 +7,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "drawingml/read_steps.h"
 #include "o12tagrecord.h"
 #include "oa12state.h"
 #include "zavut_xml.h"
 
-// The reading loop over the element whose start tag is on top of the
-// state's tag stack at construction: Next() reads past text, pushes a start
-// tag (answering kStart) and pops an end tag (kEnd, or kDone when the
+// The reading loop (Oa12ReadStep) over the element whose start tag is on top
+// of the state's tag stack at construction: Next() reads past text, pushes a
+// start tag (answering kStart) and pops an end tag (kEnd, or kDone when the
 // element itself closed). A reader status other than a tag or text, and a
 // failing push or pop, is kept in status() and answered as kFail.
 class Oa12ShapeLoop {
@@ -48,14 +49,13 @@ class Oa12ShapeLoop {
 // True when group is one of the n groups.
 bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n);
 
-// The value of an attribute of the current start tag, or NULL; *units (may
-// be NULL) its length without the NUL.
+// The value of an attribute of the current start tag, or NULL (also when
+// the XML reader fails on it); *units (may be NULL) its length without the
+// NUL.
 const char16_t* Oa12ShapeAttr(UTXMLREADER* reader, uint32_t group, const char* name,
                               uint32_t* units = nullptr);
 // A decimal attribute (O12wstrtol over its units); false when absent.
 bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value);
-// Equality of a NUL-terminated text with an ASCII text (NULL reads as empty).
-bool Oa12ShapeTextIs(const char16_t* text, const char* ascii);
 // A heap copy of units characters, with a NUL after them when nul is set
 // (the block is always one unit longer than the text); NULL when out of
 // memory.

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "drawingml/read_steps.h"
 #include "drawingml/shape_read_links.h"
 #include "drawingml/shape_read_steps.h"
 #include "drawingml/state_internal.h"
@@ -33,8 +34,8 @@ uint16_t Oa12ParseFONTREF(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12State* st
   Oa12ShapeLoop loop(reader, state);
   const char16_t* idx = Oa12ShapeAttr(reader, kOa12GroupMain, "idx");
   if (idx) {
-    const bool major = Oa12ShapeTextIs(idx, "major");
-    const bool minor = Oa12ShapeTextIs(idx, "minor");
+    const bool major = Oa12ReadTextIs(idx, "major");
+    const bool minor = Oa12ReadTextIs(idx, "minor");
     const Oa12Theme* theme = (major || minor) ? FontTheme(state) : nullptr;
     if (!theme) return loop.Skip() ? 0 : loop.status();
     memcpy(fonts, major ? &theme->majorFont : &theme->minorFont, sizeof *fonts);

@@ -7,6 +7,7 @@
 // the view itself is never destroyed, so nothing of the theme is freed
 // through a shape.
 
+#include "drawingml/read_steps.h"
 #include "drawingml/state_internal.h"
 #include "oa12paint.h"
 #include "oa12tags.h"
@@ -42,16 +43,16 @@ uint16_t ReadChildren(UTXMLREADER* reader, uint32_t ownId, Oa12Fill* fill, Oa12S
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, ownId)) return kFutMalformed;
     if (Oa12PaintIsColor(&tag)) {
       s = Oa12ParseColorType(reader, tag.id, &fill->color, state);
       if (!s) fill->flags |= kOa12FillHasColor;
     } else {
-      s = Oa12PaintSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
     }
     if (s) return s;
   }
@@ -80,7 +81,7 @@ uint16_t Oa12ParseFILLREF(UTXMLREADER* reader, Oa12Fill* target, Oa12State* stat
     }
     // A negative index or a style that is not there: the reference is
     // passed over whole and the target stays as it was.
-    if (!chosen) return Oa12PaintSkip(reader, state);
+    if (!chosen) return Oa12ReadSkip(reader, state);
   }
   const uint16_t s = ReadChildren(reader, kOa12TagFillRef, &view, state);
   if (chosen) Oa12InheritFill(target, &view);
@@ -95,7 +96,7 @@ uint16_t Oa12ParseLNREF(UTXMLREADER* reader, Oa12Line* target, Oa12State* state)
   if (Oa12PaintInt(reader, kOa12GroupMain, "idx", &idx)) {
     const Oa12Line* style =
         idx >= 1 ? StyleAt<Oa12Line>(state, &Oa12Theme::lineStyles, idx - 1) : nullptr;
-    if (!style) return Oa12PaintSkip(reader, state);
+    if (!style) return Oa12ReadSkip(reader, state);
     view = *style;
     chosen = true;
   }

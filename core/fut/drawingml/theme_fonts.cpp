@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "drawingml/read_steps.h"
 #include "drawingml/state_internal.h"
 #include "heap.h"
 #include "oa12host.h"
@@ -99,7 +100,7 @@ uint16_t Oa12ParseFontFace(UTXMLREADER* reader, uint32_t* fontId, Oa12State* sta
     } kRefs[6] = {{"+mj-lt", true, 0}, {"+mj-ea", true, 1}, {"+mj-cs", true, 2},
                   {"+mn-lt", false, 0}, {"+mn-ea", false, 1}, {"+mn-cs", false, 2}};
     for (const auto& ref : kRefs) {
-      if (!Oa12PaintTextIs(face, ref.name)) continue;
+      if (!Oa12ReadTextIs(face, ref.name)) continue;
       const Oa12FontRef& f = ref.major ? theme->majorFont : theme->minorFont;
       *fontId = ref.script == 0 ? f.latin : ref.script == 1 ? f.eastAsian : f.complexScript;
       return 0;
@@ -113,7 +114,7 @@ uint16_t Oa12ParseFontFace(UTXMLREADER* reader, uint32_t* fontId, Oa12State* sta
 uint16_t Oa12ParseFontScript(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12State* state) {
   if (!reader || !fonts || !state) return kFutNullArgument;
   // The script map {Hang 1, Hans 2, Hant 3, Jpan 4}: only Jpan is kept.
-  if (!Oa12PaintTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "script"), "Jpan")) return 0;
+  if (!Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "script"), "Jpan")) return 0;
   const char16_t* face = Oa12PaintAttr(reader, kOa12GroupMain, "typeface");
   if (!face) return 0;
   const uint32_t length = Length(face);

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "drawingml/read_steps.h"
 #include "drawingml/list_grow.h"
 #include "oa12paint.h"
 #include "oa12tags.h"
@@ -66,14 +67,14 @@ uint16_t ReadThemeElements(UTXMLREADER* reader, Oa12List* list, int32_t index, O
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagThemeElements)) return kFutMalformed;
     bool handled = false;
     s = ReadScheme(reader, tag, list, index, state, &handled);
-    if (!handled) s = Oa12PaintSkip(reader, state);
+    if (!handled) s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -89,9 +90,9 @@ uint16_t ReadPart(UTXMLREADER* reader, const char16_t* name, Oa12State* state, b
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, base + 1, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, base + 1, &tag, &step);
     if (s) return s;
-    if (step != kOa12StepStart) {
+    if (step != kOa12ReadStart) {
       if (IsMain(tag, rootId)) return 0;
       continue;
     }
@@ -122,7 +123,7 @@ uint16_t ReadPart(UTXMLREADER* reader, const char16_t* name, Oa12State* state, b
       if (s) return s;
       continue;
     }
-    s = Oa12PaintSkip(reader, state);
+    s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -143,9 +144,9 @@ uint16_t Oa12ParseCLRSCHEME(UTXMLREADER* reader, Oa12Color* colours, Oa12State* 
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
-    if (s || step == kOa12StepDone) break;
-    if (step == kOa12StepEnd) continue;
+    s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
+    if (s || step == kOa12ReadDone) break;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagClrScheme)) {
       s = kFutMalformed;
       break;
@@ -157,7 +158,7 @@ uint16_t Oa12ParseCLRSCHEME(UTXMLREADER* reader, Oa12Color* colours, Oa12State* 
       Oa12ParseThemeColor(reader, &colours[slot], state);
       continue;
     }
-    s = Oa12PaintSkip(reader, state);
+    s = Oa12ReadSkip(reader, state);
     if (s) break;
   }
   colours[kOa12SchemeBg1] = colours[kOa12SchemeLt1];
@@ -172,13 +173,13 @@ uint16_t Oa12ParseThemeColor(UTXMLREADER* reader, Oa12Color* colour, Oa12State* 
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (SlotIndex(tag) >= 0) return kFutMalformed;
     if (Oa12PaintIsColor(&tag)) s = Oa12ParseColorType(reader, tag.id, colour, state);
-    else s = Oa12PaintSkip(reader, state);
+    else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -188,17 +189,17 @@ uint16_t Oa12ParseFMTSCHEME(UTXMLREADER* reader, Oa12Theme* theme, Oa12State* st
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagFmtScheme)) return kFutMalformed;
     if (IsMain(tag, kOa12TagFillStyleLst)) s = Oa12ParseFILLSTYLE(reader, &theme->fillStyles, state);
     else if (IsMain(tag, kOa12TagBgFillStyleLst))
       s = Oa12ParseFILLSTYLE(reader, &theme->bgFillStyles, state);
     else if (IsMain(tag, kOa12TagLnStyleLst))
       s = Oa12ParseLNSTYLELST(reader, &theme->lineStyles, state);
-    else s = Oa12PaintSkip(reader, state);
+    else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -208,10 +209,10 @@ uint16_t Oa12ParseFILLSTYLE(UTXMLREADER* reader, Oa12List* fills, Oa12State* sta
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagFillStyleLst) || IsMain(tag, kOa12TagBgFillStyleLst))
       return kFutMalformed;
     uint16_t (*reader_fn)(UTXMLREADER*, Oa12Fill*, Oa12State*) = nullptr;
@@ -222,7 +223,7 @@ uint16_t Oa12ParseFILLSTYLE(UTXMLREADER* reader, Oa12List* fills, Oa12State* sta
     if (!reader_fn) {
       // noFill and grpFill add no entry: style indexes count only the four
       // kinds read.
-      s = Oa12PaintSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
       if (s) return s;
       continue;
     }
@@ -238,10 +239,10 @@ uint16_t Oa12ParseLNSTYLELST(UTXMLREADER* reader, Oa12List* lines, Oa12State* st
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagLnStyleLst)) return kFutMalformed;
     if (IsMain(tag, kOa12TagLn)) {
       void* entry = nullptr;
@@ -249,7 +250,7 @@ uint16_t Oa12ParseLNSTYLELST(UTXMLREADER* reader, Oa12List* lines, Oa12State* st
       if (s) return s;
       s = Oa12ParseLine(reader, static_cast<Oa12Line*>(entry), state);
     } else {
-      s = Oa12PaintSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
     }
     if (s) return s;
   }
@@ -260,15 +261,15 @@ uint16_t Oa12ParseFONTSCHEME(UTXMLREADER* reader, Oa12Theme* theme, Oa12State* s
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagFontScheme)) return kFutMalformed;
     if (IsMain(tag, kOa12TagMajorFont)) s = Oa12ParseFontCollection(reader, &theme->majorFont, state);
     else if (IsMain(tag, kOa12TagMinorFont))
       s = Oa12ParseFontCollection(reader, &theme->minorFont, state);
-    else s = Oa12PaintSkip(reader, state);
+    else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -278,10 +279,10 @@ uint16_t Oa12ParseFontCollection(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12St
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
-    uint16_t s = Oa12PaintStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12StepDone) return 0;
-    if (step == kOa12StepEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagMajorFont) || IsMain(tag, kOa12TagMinorFont)) return kFutMalformed;
     // latin, ea, cs and font are read for their attributes; their end tags
     // are popped by this loop.
@@ -289,7 +290,7 @@ uint16_t Oa12ParseFontCollection(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12St
     else if (IsMain(tag, kOa12TagEa)) s = Oa12ParseFontFace(reader, &fonts->eastAsian, state);
     else if (IsMain(tag, kOa12TagCs)) s = Oa12ParseFontFace(reader, &fonts->complexScript, state);
     else if (IsMain(tag, kOa12TagFont)) s = Oa12ParseFontScript(reader, fonts, state);
-    else s = Oa12PaintSkip(reader, state);
+    else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }

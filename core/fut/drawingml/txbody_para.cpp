@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "drawingml/read_steps.h"
 #include "heap.h"
 #include "oa12tags.h"
 #include "oa12textread.h"
@@ -48,15 +49,15 @@ uint16_t ReadField(UTXMLREADER* reader, Oa12Run* run, uint32_t withDefaults, Oa1
   O12TagRecord tag;
   for (;;) {
     int step = 0;
-    uint16_t s = Oa12TextStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12TextDone) return 0;
-    if (step == kOa12TextEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     if (child && tag.id == kOa12TagFld) return kFutMalformed;
     if (child && tag.id == kOa12TagRPr) s = Oa12ParseRPR(reader, &run->props, state);
     else if (child && tag.id == kOa12TagT) s = Oa12ParseT(reader, run, state);
-    else s = Oa12TextSkip(reader, state);
+    else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -85,15 +86,15 @@ uint16_t Oa12ParseR(UTXMLREADER* reader, Oa12Run* run, uint32_t withDefaults, Oa
   O12TagRecord tag;
   for (;;) {
     int step = 0;
-    uint16_t s = Oa12TextStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12TextDone) return 0;
-    if (step == kOa12TextEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     if (child && (tag.id == kOa12TagR || tag.id == kOa12TagBr)) return kFutMalformed;
     if (child && tag.id == kOa12TagRPr) s = Oa12ParseRPR(reader, &run->props, state);
     else if (child && tag.id == kOa12TagT) s = Oa12ParseT(reader, run, state);
-    else s = Oa12TextSkip(reader, state);
+    else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }
@@ -108,10 +109,10 @@ uint16_t Oa12ParseP(UTXMLREADER* reader, Oa12Para* para, uint32_t withDefaults, 
   O12TagRecord tag;
   for (;;) {
     int step = 0;
-    uint16_t s = Oa12TextStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12TextDone) return 0;
-    if (step == kOa12TextEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     Oa12Run* run = nullptr;
     switch (child ? tag.id : 0u) {
@@ -141,7 +142,7 @@ uint16_t Oa12ParseP(UTXMLREADER* reader, Oa12Para* para, uint32_t withDefaults, 
         if (run->fieldType || HasText(run)) para->hasText = 1;
         break;
       default:
-        s = Oa12TextSkip(reader, state);
+        s = Oa12ReadSkip(reader, state);
         break;
     }
     if (s) return s;

@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "drawingml/read_steps.h"
 #include "drawingml/list_grow.h"
 #include "oa12shaperead.h"
 #include "oa12tags.h"
@@ -29,10 +30,10 @@ void ReadInset(UTXMLREADER* reader, const char* name, int32_t* inset, uint32_t b
 uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
   uint16_t failure = 0;
   if (const char16_t* anchor = Oa12TextAttr(reader, "anchor", &failure)) {
-    if (Oa12TextIs(anchor, "t")) body->anchor = 2;
-    else if (Oa12TextIs(anchor, "ctr")) body->anchor = 1;
-    else if (Oa12TextIs(anchor, "b")) body->anchor = 3;
-    else if (Oa12TextIs(anchor, "justify")) body->anchor = 4;
+    if (Oa12ReadTextIs(anchor, "t")) body->anchor = 2;
+    else if (Oa12ReadTextIs(anchor, "ctr")) body->anchor = 1;
+    else if (Oa12ReadTextIs(anchor, "b")) body->anchor = 3;
+    else if (Oa12ReadTextIs(anchor, "justify")) body->anchor = 4;
     body->flags |= kOa12BodyAnchor;
   }
   ReadInset(reader, "lIns", &body->lIns, kOa12BodyLIns, body, &failure);
@@ -40,12 +41,12 @@ uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
   ReadInset(reader, "rIns", &body->rIns, kOa12BodyRIns, body, &failure);
   ReadInset(reader, "bIns", &body->bIns, kOa12BodyBIns, body, &failure);
   if (const char16_t* v = Oa12TextAttr(reader, "anchorCtr", &failure)) {
-    if (Oa12TextIs(v, "1")) body->flags |= kOa12BodyAnchorCtr;
+    if (Oa12ReadTextIs(v, "1")) body->flags |= kOa12BodyAnchorCtr;
     else body->flags &= ~static_cast<uint32_t>(kOa12BodyAnchorCtr);
   }
-  if (Oa12TextIs(Oa12TextAttr(reader, "spcFirstLastPara", &failure), "1")) body->flags |= kOa12BodySpcFirstLast;
+  if (Oa12ReadTextIs(Oa12TextAttr(reader, "spcFirstLastPara", &failure), "1")) body->flags |= kOa12BodySpcFirstLast;
   if (const char16_t* v = Oa12TextAttr(reader, "wrap", &failure)) {
-    if (Oa12TextIs(v, "none")) body->flags |= kOa12BodyNoWrap;
+    if (Oa12ReadTextIs(v, "none")) body->flags |= kOa12BodyNoWrap;
     else body->flags &= ~static_cast<uint32_t>(kOa12BodyNoWrap);
   }
   if (const char16_t* v = Oa12TextAttr(reader, "vert", &failure)) {
@@ -114,17 +115,17 @@ uint16_t Oa12ParseBODYPR(UTXMLREADER* reader, Oa12TextBody* body, uint32_t withD
   O12TagRecord tag;
   for (;;) {
     int step = 0;
-    uint16_t s = Oa12TextStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12TextDone) return 0;
-    if (step == kOa12TextEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     if (child && tag.id == kOa12TagBodyPr) return kFutMalformed;
     if (child && tag.id == kOa12TagNormAutofit && (s = ReadAutofit(reader, body)) != 0) return s;
     if (child && (tag.id == kOa12TagScene3d || tag.id == kOa12TagSp3d)) {
       body->flags |= kOa12BodyEffects;
     }
-    if ((s = Oa12TextSkip(reader, state)) != 0) return s;
+    if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
   }
 }
 
@@ -134,15 +135,15 @@ uint16_t Oa12ParseStyleList(UTXMLREADER* reader, Oa12ListStyle* style, Oa12State
   O12TagRecord tag;
   for (;;) {
     int step = 0;
-    uint16_t s = Oa12TextStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12TextDone) return 0;
-    if (step == kOa12TextEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     const int level = child ? LevelOf(tag.id) : -1;
     if (child && tag.id == kOa12TagLstStyle) return kFutMalformed;
     if (level < 0) {
-      if ((s = Oa12TextSkip(reader, state)) != 0) return s;
+      if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
       continue;
     }
     Oa12ParaProps* props = &style->levels[level];
@@ -164,9 +165,9 @@ uint16_t Oa12ParseTXBODY(UTXMLREADER* reader, Oa12TextBody* body, uint32_t withD
   uint16_t s = 0;
   for (;;) {
     int step = 0;
-    if ((s = Oa12TextStep(reader, state, entryTop, &tag, &step)) != 0) return s;
-    if (step == kOa12TextDone) break;
-    if (step == kOa12TextEnd) continue;
+    if ((s = Oa12ReadStep(reader, state, entryTop, &tag, &step)) != 0) return s;
+    if (step == kOa12ReadDone) break;
+    if (step == kOa12ReadEnd) continue;
     if (Oa12IsTextBodyTag(&tag)) return kFutMalformed;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     if (child && tag.id == kOa12TagBodyPr) {
@@ -181,7 +182,7 @@ uint16_t Oa12ParseTXBODY(UTXMLREADER* reader, Oa12TextBody* body, uint32_t withD
       if (para->hasText) body->flags |= kOa12BodyHasText;
       if (para->hasEffects) body->flags |= kOa12BodyEffects;
     } else {
-      s = Oa12TextSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
     }
     if (s) return s;
   }
@@ -206,10 +207,10 @@ uint16_t Oa12ParseTXSP(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) 
   O12TagRecord tag;
   for (;;) {
     int step = 0;
-    uint16_t s = Oa12TextStep(reader, state, entryTop, &tag, &step);
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12TextDone) return 0;
-    if (step == kOa12TextEnd) continue;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
     const bool ours = (tag.group == kOa12GroupMain || tag.group == kOa12GroupFilter ||
                        tag.group == kOa12GroupFilter2) && Oa12TextIsChild(state, entryTop);
     const bool own = !(body->flags & kOa12BodyXfrm);
@@ -228,7 +229,7 @@ uint16_t Oa12ParseTXSP(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) 
       s = Oa12ParseXFRM(reader, &body->xfrm, state);
       if (!s) body->flags |= kOa12BodyXfrm;
     } else {
-      s = Oa12TextSkip(reader, state);
+      s = Oa12ReadSkip(reader, state);
     }
     if (s) return s;
   }

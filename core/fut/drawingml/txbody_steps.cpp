@@ -1,79 +1,30 @@
-// The loop step, skip, attribute and number helpers of the text readers,
-// and their value maps.
+// The attribute and number helpers of the text readers (over the shared
+// reading steps), and their value maps.
 
 #include <stdint.h>
 
-#include "o12tagstack.h"
+#include "drawingml/read_steps.h"
 #include "oa12tags.h"
 #include "oa12textread.h"
-
-uint16_t Oa12TextStep(UTXMLREADER* reader, Oa12State* state, int32_t entryTop, O12TagRecord* tag,
-                      int* step) {
-  for (;;) {
-    const uint16_t s = FutStatusWord(UTXMLReadNextTag(reader, tag, nullptr));
-    if (s == kFutXmlText) continue;
-    if (s != 0 && s != kFutXmlTag) return s;
-    if (!(tag->flags & kO12TagEnd)) {
-      const uint16_t pushed = FutStatusWord(O12TagStackPush(tag, &state->tagStack));
-      if (pushed) return pushed;
-      *step = kOa12TextStart;
-      return 0;
-    }
-    const uint16_t popped = FutStatusWord(O12TagStackPop(tag, &state->tagStack));
-    if (popped) return popped;
-    *step = state->tagStack.top < entryTop ? kOa12TextDone : kOa12TextEnd;
-    return 0;
-  }
-}
 
 bool Oa12TextIsChild(const Oa12State* state, int32_t entryTop) {
   return state->tagStack.top == entryTop + 1;
 }
 
-uint16_t Oa12TextSkip(UTXMLREADER* reader, Oa12State* state) {
-  return FutStatusWord(O12SkipTag(reader, &state->tagStack));
-}
-
 const char16_t* Oa12TextAttr(UTXMLREADER* reader, const char* name, uint16_t* failure) {
-  const char16_t* value = nullptr;
-  const uint16_t s = FutStatusWord(UTXMLGetAttribute(reader, kOa12GroupMain, name, &value, nullptr));
-  if (s == 0) return value;
-  if (s != kFutNotFound && failure && !*failure) *failure = s;
-  return nullptr;
-}
-
-int64_t Oa12TextToInt(const char16_t* text) {
-  if (!text) return 0;
-  while (*text == u' ' || *text == u'\t' || *text == u'\n' || *text == u'\r') ++text;
-  bool negative = false;
-  if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
-  // Digits beyond the 32-bit range keep the value at a bound far outside
-  // every clamp the readers apply, so nothing wraps.
-  int64_t v = 0;
-  for (; *text >= u'0' && *text <= u'9'; ++text) {
-    if (v <= (INT64_C(1) << 40)) v = v * 10 + (*text - u'0');
-  }
-  return negative ? -v : v;
+  return Oa12ReadAttr(reader, kOa12GroupMain, name, nullptr, failure);
 }
 
 bool Oa12TextInt(UTXMLREADER* reader, const char* name, int64_t* value, uint16_t* failure) {
   const char16_t* text = Oa12TextAttr(reader, name, failure);
   if (!text) return false;
-  *value = Oa12TextToInt(text);
+  *value = Oa12ReadToInt(text);
   return true;
 }
 
 int64_t Oa12EmuToTwips(int64_t emu) { return (emu + 318) / 635; }
 
 int64_t Oa12Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-bool Oa12TextIs(const char16_t* text, const char* ascii) {
-  if (!text) text = u"";
-  for (; *ascii; ++ascii, ++text) {
-    if (*text != static_cast<unsigned char>(*ascii)) return false;
-  }
-  return *text == 0;
-}
 
 uint32_t Oa12TextLookup(const char16_t* text, const UTXMLMAPENTRY* map, uint32_t rows) {
   uint64_t id = 0;

@@ -1,0 +1,38 @@
+// read_steps.h: the element-reading loop step and the attribute helpers that
+// the paint, text and shape readers share (library-internal, hidden).
+#ifndef ZAV_DRAWINGML_READ_STEPS_H
+#define ZAV_DRAWINGML_READ_STEPS_H
+
+#include <stdint.h>
+
+#include "o12tagrecord.h"
+#include "oa12state.h"
+#include "zavut_xml.h"
+
+// What one loop step met.
+enum { kOa12ReadStart = 0, kOa12ReadEnd = 1, kOa12ReadDone = 2 };
+
+// One step of an element reader's loop over the element whose start tag
+// made the state's tag stack top entryTop: text is passed over; a start tag
+// is pushed (kOa12ReadStart); an end tag is popped (kOa12ReadEnd, or
+// kOa12ReadDone when it closed the element itself). Any other reader answer,
+// and a failing push or pop, is the status.
+uint16_t Oa12ReadStep(UTXMLREADER* reader, Oa12State* state, int32_t entryTop, O12TagRecord* tag,
+                      int* step);
+// Skips the element just pushed, with everything inside it.
+uint16_t Oa12ReadSkip(UTXMLREADER* reader, Oa12State* state);
+// An attribute's value of the current start tag, or NULL when absent;
+// *units (may be NULL) its length without the NUL. Any other answer of the
+// XML reader (a value it could not decode for want of memory) also reads as
+// absent, and its status goes to *failure when failure is given and holds
+// no earlier one.
+const char16_t* Oa12ReadAttr(UTXMLREADER* reader, uint32_t group, const char* name,
+                             uint32_t* units, uint16_t* failure);
+// Optional blanks and sign, then digits, read in 64 bits; digits beyond the
+// 32-bit range keep the value at a bound far outside it, so nothing wraps.
+// NULL and no digits read as 0.
+int64_t Oa12ReadToInt(const char16_t* text);
+// Equality of a NUL-terminated text (NULL reads as empty) with ASCII.
+bool Oa12ReadTextIs(const char16_t* text, const char* ascii);
+
+#endif
