@@ -8,23 +8,13 @@
 
 #include <cstring>
 
+#include "common/dml_reader_fixture.h"
 #include "heap.h"
 #include "oa12.h"
 
 namespace dmltest {
 
-// Fails the test when blocks of the process heap stand-in are left over.
-class HeapBalance {
- public:
-  HeapBalance() : live_(HeapTestLive()) { HeapTestFailAt(0); }
-  ~HeapBalance() {
-    HeapTestFailAt(0);
-    EXPECT_EQ(HeapTestLive(), live_) << "process-heap blocks leaked";
-  }
-
- private:
-  int64_t live_;
-};
+using dmlreader::HeapBalance;
 
 inline void* HeapBytes(size_t n) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, n); }
 inline void FreeBytes(void* p) { HeapFree(GetProcessHeap(), 0, p); }

@@ -1,5 +1,6 @@
 // text_fixture.h: an XML snippet read by one text reader, with the state,
-// the recording host and heap accounting around it.
+// the recording host and heap accounting around it (the shared DrawingML
+// reader fixture).
 #ifndef ZAV_TESTS_TEXT_FIXTURE_H
 #define ZAV_TESTS_TEXT_FIXTURE_H
 
@@ -7,31 +8,16 @@
 
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 
+#include "common/dml_reader_fixture.h"
 #include "drawingml/list_grow.h"
-#include "heap.h"
 #include "oa12.h"
 #include "oa12textread.h"
-#include "recording_host.h"
-#include "zavut_io.h"
-#include "zavut_xml.h"
 
 namespace texttest {
 
-// Fails the test when blocks of the process heap stand-in are left over.
-class HeapBalance {
- public:
-  HeapBalance() : live_(HeapTestLive()) { HeapTestFailAt(0); }
-  ~HeapBalance() {
-    HeapTestFailAt(0);
-    EXPECT_EQ(HeapTestLive(), live_) << "process-heap blocks leaked";
-  }
-
- private:
-  int64_t live_;
-};
+using dmlreader::HeapBalance;
 
 constexpr const char* kNamespaces =
     " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
@@ -47,21 +33,15 @@ inline const UTXMLMAPENTRY kFilterMap[] = {{0x7001, "titleStyle"}, {0x100C3, "tx
 // element inside the root, pushed on the state's tag stack.
 class Snippet {
  public:
-  explicit Snippet(const std::string& xml) {
-    text_ = std::string("<root") + kNamespaces + ">" + xml + "</root>";
-    std::memset(&reader_, 0, sizeof reader_);
-    state_ = std::make_unique<Oa12State>();
-    std::memset(state_.get(), 0, sizeof(Oa12State));
-    Oa12InitFunc(state_.get(), 1, host_.table(), host_.context1(), host_.context2());
-    EXPECT_EQ(IOOpenMemory(&stream_, text_.data(), text_.size(), 0), 0u);
-    EXPECT_EQ(UTXMLInit(&reader_, stream_), 0u);
-    EXPECT_EQ(Oa12AddTagMaps(&reader_), 0);
-    UTXMLAddTagMap(&reader_, "http://schemas.openxmlformats.org/presentationml/2006/main", 0x30000,
-                   kOa12GroupFilter, kFilterMap, 2);
+  explicit Snippet(const std::string& xml)
+      : reader_(std::string("<root") + kNamespaces + ">" + xml + "</root>", false) {
+    reader_.AddTagMap("http://schemas.openxmlformats.org/presentationml/2006/main", 0x30000,
+                      kOa12GroupFilter, kFilterMap, 2);
+    EXPECT_TRUE(reader_.ok());
     O12TagRecord tag;
-    EXPECT_EQ(UTXMLReadNextTag(&reader_, &tag, nullptr), 0u);  // root
+    EXPECT_EQ(UTXMLReadNextTag(reader_.get(), &tag, nullptr), 0u);  // root
     for (;;) {
-      uint32_t s = UTXMLReadNextTag(&reader_, &tag, nullptr);
+      uint32_t s = UTXMLReadNextTag(reader_.get(), &tag, nullptr);
       if (s == kFutXmlText) continue;
       EXPECT_EQ(s, 0u);
       break;
@@ -69,13 +49,8 @@ class Snippet {
     O12TagStackPush(&tag, &state_->tagStack);
     tag_ = tag;
   }
-  ~Snippet() {
-    UTXMLDeInit(&reader_);
-    if (stream_) stream_->Close(stream_);
-    Oa12DeInit(state_.get());
-  }
 
-  UTXMLREADER* reader() { return &reader_; }
+  UTXMLREADER* reader() { return reader_.get(); }
   Oa12State* state() { return state_.get(); }
   const O12TagRecord& tag() const { return tag_; }
   // True when the reader consumed its element exactly: the stack is empty
@@ -84,18 +59,16 @@ class Snippet {
     if (state_->tagStack.top != -1) return false;
     O12TagRecord tag;
     for (;;) {
-      uint32_t s = UTXMLReadNextTag(&reader_, &tag, nullptr);
+      uint32_t s = UTXMLReadNextTag(reader_.get(), &tag, nullptr);
       if (s == kFutXmlText) continue;
       return s == 0 && (tag.flags & kO12TagEnd) && tag.group == 0;
     }
   }
 
  private:
-  std::string text_;
-  zavhost::RecordingHost host_;
-  std::unique_ptr<Oa12State> state_;
-  HIOFILE stream_ = nullptr;
-  UTXMLREADER reader_;
+  // The state is set up first and torn down last.
+  dmlreader::State state_;
+  dmlreader::Reader reader_;
   O12TagRecord tag_;
 };
 
