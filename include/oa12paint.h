@@ -111,11 +111,16 @@ FUT_EXPORT uint16_t Oa12ParseLNREF(UTXMLREADER* reader, Oa12Line* target, Oa12St
 
 /* Attribute helpers of the paint readers (over the shared reading steps
  * of core/fut/drawingml/read_steps.h). */
-/* An attribute's value of the current start tag, or NULL. */
-const char16_t* Oa12PaintAttr(UTXMLREADER* reader, uint32_t group, const char* name);
+/* An attribute's value of the current start tag, or NULL. When failure is
+ * given and the XML reader could not decode the value for want of memory,
+ * *failure receives its status (the first one kept) and the attribute reads
+ * as absent; the element reader then answers it. */
+const char16_t* Oa12PaintAttr(UTXMLREADER* reader, uint32_t group, const char* name,
+                              uint16_t* failure = nullptr);
 /* An integer attribute (optional sign and digits, leading blanks passed
  * over), saturated to 32 bits; no digits read as 0. False when absent. */
-bool Oa12PaintInt(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value);
+bool Oa12PaintInt(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
+                  uint16_t* failure = nullptr);
 /* True for a start or end tag of one of the six colour elements. */
 bool Oa12PaintIsColor(const O12TagRecord* tag);
 

@@ -301,3 +301,44 @@ TEST(PaintColor, ValueMapsAreSortedAndComplete) {
 }
 
 }  // namespace
+
+// A value the XML reader cannot decode for want of memory is reported, not
+// read as absent: at every allocation failure the reader either answers an
+// out-of-memory status or has read the whole colour. The padded values (past
+// the reader's 16384-unit text chunk) make decoding them allocate.
+TEST(PaintColor, AttributeLostToMemoryIsReported) {
+  const std::string pad(20000, ' ');
+  const std::string xml = Doc("<a:hslClr hue=\"" + pad + "7200000\" sat=\"100000\" lum=\"50000\">"
+                              "<a:lumMod val=\"" + pad + "50000\"/></a:hslClr>");
+  Oa12Color clean{};
+  uint64_t allocations = 0;
+  {
+    State state;
+    Reader reader(xml);
+    const O12TagRecord tag = reader.Enter("hslClr", state.get());
+    const uint64_t before = HeapTestCount();
+    ASSERT_EQ(Oa12ParseColorType(reader.get(), tag.id, &clean, state.get()), 0);
+    allocations = HeapTestCount() - before;
+  }
+  ASSERT_EQ(clean.lumMod, 500);
+  ASSERT_NE(clean.value, 0u);
+  int reported = 0;
+  for (uint64_t n = 1; n <= allocations; ++n) {
+    HeapBalance balance;
+    State state;
+    Reader reader(xml);
+    const O12TagRecord tag = reader.Enter("hslClr", state.get());
+    Oa12Color colour{};
+    HeapTestFailAt(n);
+    const uint16_t s = Oa12ParseColorType(reader.get(), tag.id, &colour, state.get());
+    HeapTestFailAt(0);
+    if (s == 0) {
+      EXPECT_EQ(std::memcmp(&colour, &clean, sizeof colour), 0) << "allocation " << n;
+      continue;
+    }
+    EXPECT_TRUE(s == kFutNoMemory || s == kFutNoMemoryStack) << "allocation " << n << ": " << s;
+    if (s == kFutNoMemory) ++reported;
+  }
+  // At least the two padded values were lost and reported.
+  EXPECT_GE(reported, 2);
+}

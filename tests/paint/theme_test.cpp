@@ -193,6 +193,40 @@ TEST(PaintTheme, FontsAreDeclaredOnceEachGolden) {
                 "font are not declared; \"MS Gothic\" and \"SimSun\" come once.");
 }
 
+// A typeface the XML reader cannot decode for want of memory is reported,
+// not read as no typeface (the long name makes decoding it allocate).
+TEST(PaintTheme, TypefaceLostToMemoryIsReported) {
+  const std::string xml = Doc("<a:latin typeface=\"" + std::string(20000, 'F') + "\"/>");
+  uint64_t allocations = 0;
+  uint32_t clean = 0;
+  {
+    State state;
+    Reader reader(xml);
+    reader.Enter("latin", state.get());
+    const uint64_t before = HeapTestCount();
+    ASSERT_EQ(Oa12ParseFontFace(reader.get(), &clean, state.get()), 0);
+    allocations = HeapTestCount() - before;
+  }
+  ASSERT_NE(clean, 0u);
+  int reported = 0;
+  for (uint64_t n = 1; n <= allocations; ++n) {
+    HeapBalance balance;
+    State state;
+    Reader reader(xml);
+    reader.Enter("latin", state.get());
+    uint32_t id = 0;
+    HeapTestFailAt(n);
+    const uint16_t s = Oa12ParseFontFace(reader.get(), &id, state.get());
+    HeapTestFailAt(0);
+    if (s == 0) {
+      EXPECT_EQ(id, clean) << "allocation " << n;
+      continue;
+    }
+    if (s == kFutNoMemory) ++reported;
+  }
+  EXPECT_EQ(reported, 1);
+}
+
 TEST(PaintTheme, EveryAllocationFailureIsReportedAndLeavesNothing) {
   const std::string xml = ThemeXml(kColours, kFormat, kFonts);
   uint64_t allocations = 0;

@@ -14,13 +14,16 @@ bool Lookup(const char16_t* text, const UTXMLMAPENTRY* map, uint32_t rows, uint6
 }
 
 // The base value given by the element's own attributes. Answers a status
-// only for an srgbClr whose value does not parse.
+// for an srgbClr whose value does not parse, and when an attribute could not
+// be decoded for want of memory.
 uint16_t ReadBase(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
   const uint32_t g = kOa12GroupMain;
   uint64_t id = 0;
+  uint16_t failure = 0;
   switch (tagId) {
     case kOa12TagSrgbClr: {
-      const char16_t* val = Oa12PaintAttr(reader, g, "val");
+      const char16_t* val = Oa12PaintAttr(reader, g, "val", &failure);
+      if (failure) return failure;
       uint32_t rgb = 0;
       const uint16_t s = FutStatusWord(UTXMLGetRGBColor(val, &rgb));
       if (s) return s;
@@ -32,46 +35,51 @@ uint16_t ReadBase(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
       uint32_t value = 0;
       for (int i = 0; i < 3; ++i) {
         int32_t v = 0;
-        Oa12PaintInt(reader, g, kNames[i], &v);
+        Oa12PaintInt(reader, g, kNames[i], &v, &failure);
         v = Clamp(v, 0, 100000);
         value |= static_cast<uint32_t>(kOa12ScRgbTable[(v + 500) / 1000]) << (8 * i);
       }
+      if (failure) return failure;
       colour->value = value;
       return 0;
     }
     case kOa12TagHslClr: {
       int32_t hue = 0, sat = 0, lum = 100000;
-      Oa12PaintInt(reader, g, "hue", &hue);
-      Oa12PaintInt(reader, g, "sat", &sat);
-      Oa12PaintInt(reader, g, "lum", &lum);
+      Oa12PaintInt(reader, g, "hue", &hue, &failure);
+      Oa12PaintInt(reader, g, "sat", &sat, &failure);
+      Oa12PaintInt(reader, g, "lum", &lum, &failure);
+      if (failure) return failure;
       colour->value = Oa12ConvertHSLtoRGB(static_cast<uint32_t>(Clamp(hue / 6000, 0, 3600)),
                                           static_cast<uint32_t>(Clamp(sat / 100, 0, 1000)),
                                           Clamp(lum / 100, 0, 1000));
       return 0;
     }
     case kOa12TagSchemeClr:
-      if (Lookup(Oa12PaintAttr(reader, g, "val"), kOa12SchemeMap, kOa12SchemeMapRows, &id))
+      if (Lookup(Oa12PaintAttr(reader, g, "val", &failure), kOa12SchemeMap, kOa12SchemeMapRows, &id))
         colour->value = kOa12SchemeBit + static_cast<uint32_t>(id);
-      return 0;
+      return failure;
     case kOa12TagPrstClr:
-      if (Lookup(Oa12PaintAttr(reader, g, "val"), kOa12PresetColorMap, kOa12PresetColorRows, &id))
+      if (Lookup(Oa12PaintAttr(reader, g, "val", &failure), kOa12PresetColorMap,
+                 kOa12PresetColorRows, &id))
         colour->value = static_cast<uint32_t>(id);
-      return 0;
+      return failure;
     case kOa12TagSysClr: {
-      const char16_t* val = Oa12PaintAttr(reader, g, "val");
+      const char16_t* val = Oa12PaintAttr(reader, g, "val", &failure);
       if (Oa12ReadTextIs(val, "window")) colour->value = 0xFFFFFF;
       else if (Oa12ReadTextIs(val, "windowText")) colour->value = 0x000000;
-      return 0;
+      return failure;
     }
     default:
       return 0;
   }
 }
 
-// A modifier element's "val" into the record.
-void ReadModifier(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
+// A modifier element's "val" into the record; the status when the value
+// could not be decoded for want of memory.
+uint16_t ReadModifier(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
   int32_t v = 0;
-  if (!Oa12PaintInt(reader, kOa12GroupMain, "val", &v)) return;
+  uint16_t failure = 0;
+  if (!Oa12PaintInt(reader, kOa12GroupMain, "val", &v, &failure)) return failure;
   switch (tagId) {
     case kOa12TagTint:
       colour->tint = Clamp(v, 0, 100000);
@@ -112,6 +120,7 @@ void ReadModifier(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
     default:
       break;
   }
+  return 0;
 }
 
 bool IsModifier(uint32_t id) {
@@ -153,7 +162,8 @@ uint16_t Oa12ParseColorType(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colo
     if (step == kOa12ReadEnd) continue;
     if (Oa12PaintIsColor(&tag)) return kFutMalformed;
     if (tag.group == kOa12GroupMain && IsModifier(tag.id)) {
-      ReadModifier(reader, tag.id, colour);
+      s = ReadModifier(reader, tag.id, colour);
+      if (s) return s;
       continue;
     }
     s = Oa12ReadSkip(reader, state);

@@ -6,12 +6,14 @@
 #include "oa12paint.h"
 #include "oa12tags.h"
 
-const char16_t* Oa12PaintAttr(UTXMLREADER* reader, uint32_t group, const char* name) {
-  return Oa12ReadAttr(reader, group, name, nullptr, nullptr);
+const char16_t* Oa12PaintAttr(UTXMLREADER* reader, uint32_t group, const char* name,
+                              uint16_t* failure) {
+  return Oa12ReadAttr(reader, group, name, nullptr, failure);
 }
 
-bool Oa12PaintInt(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value) {
-  const char16_t* text = Oa12PaintAttr(reader, group, name);
+bool Oa12PaintInt(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
+                  uint16_t* failure) {
+  const char16_t* text = Oa12PaintAttr(reader, group, name, failure);
   if (!text) return false;
   const int64_t v = Oa12ReadToInt(text);
   *value = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);

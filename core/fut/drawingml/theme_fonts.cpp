@@ -89,8 +89,9 @@ uint16_t Oa12AddFont(Oa12FontCache* cache) {
 uint16_t Oa12ParseFontFace(UTXMLREADER* reader, uint32_t* fontId, Oa12State* state) {
   if (!reader || !fontId || !state) return kFutNullArgument;
   *fontId = 0;
-  const char16_t* face = Oa12PaintAttr(reader, kOa12GroupMain, "typeface");
-  if (!face) return 0;
+  uint16_t failure = 0;
+  const char16_t* face = Oa12PaintAttr(reader, kOa12GroupMain, "typeface", &failure);
+  if (!face) return failure;
   const Oa12Theme* theme = FontTheme(state);
   if (theme) {
     static const struct {
@@ -114,9 +115,11 @@ uint16_t Oa12ParseFontFace(UTXMLREADER* reader, uint32_t* fontId, Oa12State* sta
 uint16_t Oa12ParseFontScript(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12State* state) {
   if (!reader || !fonts || !state) return kFutNullArgument;
   // The script map {Hang 1, Hans 2, Hant 3, Jpan 4}: only Jpan is kept.
-  if (!Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "script"), "Jpan")) return 0;
-  const char16_t* face = Oa12PaintAttr(reader, kOa12GroupMain, "typeface");
-  if (!face) return 0;
+  uint16_t failure = 0;
+  if (!Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "script", &failure), "Jpan"))
+    return failure;
+  const char16_t* face = Oa12PaintAttr(reader, kOa12GroupMain, "typeface", &failure);
+  if (!face) return failure;
   const uint32_t length = Length(face);
   if (length == 0) return 0;
   uint32_t id = 0;
