@@ -145,6 +145,13 @@ uint16_t Oa12AddTheme(Oa12List* themes);
 uint16_t Oa12AddFillStyle(Oa12List* fills);
 
 /* Fill readers' parts. */
+/* The children of an element that holds a colour: each colour element is
+ * read into colour (*got, when given, set for each one read without
+ * failure), any other child skipped; a child that is the main-group element
+ * nestedId is malformed (kOa12NoNesting: no such check). */
+constexpr uint32_t kOa12NoNesting = 0xFFFFFFFFu;
+uint16_t Oa12ReadColorChildren(UTXMLREADER* reader, uint32_t nestedId, Oa12Color* colour,
+                               bool* got, Oa12State* state);
 uint16_t Oa12ParseGSLST(UTXMLREADER* reader, Oa12List* stops, Oa12State* state);
 uint16_t Oa12ParseGradPath(UTXMLREADER* reader, Oa12GradientBlock* gradient, Oa12State* state);
 uint16_t Oa12ParseSTRETCH(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State* state);

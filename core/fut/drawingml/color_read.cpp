@@ -55,7 +55,8 @@ uint16_t ReadBase(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
       return 0;
     }
     case kOa12TagSchemeClr:
-      if (Lookup(Oa12PaintAttr(reader, g, "val", &failure), kOa12SchemeMap, kOa12SchemeMapRows, &id))
+      if (Lookup(Oa12PaintAttr(reader, g, "val", &failure), kOa12SchemeMap, kOa12SchemeMapRows,
+                 &id))
         colour->value = kOa12SchemeBit + static_cast<uint32_t>(id);
       return failure;
     case kOa12TagPrstClr:

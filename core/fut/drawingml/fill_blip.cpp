@@ -94,18 +94,7 @@ uint16_t ReadDuotone(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State* 
 // The colour element inside clrFrom or clrTo. A failure ends this child's
 // reading; the caller ignores it.
 uint16_t ReadChangeColor(UTXMLREADER* reader, Oa12Color* colour, Oa12State* state) {
-  const int32_t entryTop = state->tagStack.top;
-  for (;;) {
-    O12TagRecord tag{};
-    int step = 0;
-    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
-    if (step == kOa12ReadDone) return 0;
-    if (step == kOa12ReadEnd) continue;
-    if (Oa12PaintIsColor(&tag)) s = Oa12ParseColorType(reader, tag.id, colour, state);
-    else s = Oa12ReadSkip(reader, state);
-    if (s) return s;
-  }
+  return Oa12ReadColorChildren(reader, kOa12NoNesting, colour, nullptr, state);
 }
 
 }  // namespace

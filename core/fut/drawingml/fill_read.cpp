@@ -19,37 +19,7 @@ void* ZeroBlock(size_t bytes) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEM
 
 // The children of one gradient stop: colour elements into its colour.
 uint16_t ReadStop(UTXMLREADER* reader, Oa12GradientStop* stop, Oa12State* state) {
-  const int32_t entryTop = state->tagStack.top;
-  for (;;) {
-    O12TagRecord tag{};
-    int step = 0;
-    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
-    if (step == kOa12ReadDone) return 0;
-    if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagGs)) return kFutMalformed;
-    if (Oa12PaintIsColor(&tag)) s = Oa12ParseColorType(reader, tag.id, &stop->color, state);
-    else s = Oa12ReadSkip(reader, state);
-    if (s) return s;
-  }
-}
-
-// The colour elements inside fgClr or bgClr (ownId) into colour.
-uint16_t ReadPatternColor(UTXMLREADER* reader, uint32_t ownId, Oa12Color* colour,
-                          Oa12State* state) {
-  const int32_t entryTop = state->tagStack.top;
-  for (;;) {
-    O12TagRecord tag{};
-    int step = 0;
-    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
-    if (step == kOa12ReadDone) return 0;
-    if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, ownId)) return kFutMalformed;
-    if (Oa12PaintIsColor(&tag)) s = Oa12ParseColorType(reader, tag.id, colour, state);
-    else s = Oa12ReadSkip(reader, state);
-    if (s) return s;
-  }
+  return Oa12ReadColorChildren(reader, kOa12TagGs, &stop->color, nullptr, state);
 }
 
 // A linear angle into 0..21600000 (21600000 itself stays).
@@ -74,6 +44,14 @@ uint16_t Oa12ParseSOLIDFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* stat
   if (!reader || !fill || !state) return kFutNullArgument;
   if (fill->kind != kOa12FillNotGiven) Oa12DestroyFill(fill);
   fill->kind = kOa12FillSolid;
+  bool got = false;
+  const uint16_t s = Oa12ReadColorChildren(reader, kOa12TagSolidFill, &fill->color, &got, state);
+  if (got) fill->flags |= kOa12FillHasColor;
+  return s;
+}
+
+uint16_t Oa12ReadColorChildren(UTXMLREADER* reader, uint32_t nestedId, Oa12Color* colour,
+                               bool* got, Oa12State* state) {
   const int32_t entryTop = state->tagStack.top;
   for (;;) {
     O12TagRecord tag{};
@@ -82,10 +60,10 @@ uint16_t Oa12ParseSOLIDFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* stat
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagSolidFill)) return kFutMalformed;
+    if (nestedId != kOa12NoNesting && IsMain(tag, nestedId)) return kFutMalformed;
     if (Oa12PaintIsColor(&tag)) {
-      s = Oa12ParseColorType(reader, tag.id, &fill->color, state);
-      if (!s) fill->flags |= kOa12FillHasColor;
+      s = Oa12ParseColorType(reader, tag.id, colour, state);
+      if (!s && got) *got = true;
     } else {
       s = Oa12ReadSkip(reader, state);
     }
@@ -206,9 +184,10 @@ uint16_t Oa12ParsePATTFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagPattFill)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagFgClr)) s = ReadPatternColor(reader, tag.id, &patt->foreground, state);
+    if (IsMain(tag, kOa12TagFgClr))
+      s = Oa12ReadColorChildren(reader, tag.id, &patt->foreground, nullptr, state);
     else if (IsMain(tag, kOa12TagBgClr))
-      s = ReadPatternColor(reader, tag.id, &patt->background, state);
+      s = Oa12ReadColorChildren(reader, tag.id, &patt->background, nullptr, state);
     else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }

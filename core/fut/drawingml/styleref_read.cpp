@@ -39,23 +39,10 @@ const T* StyleAt(Oa12State* state, Oa12List Oa12Theme::*list, int64_t i) {
 // The children of a reference: a colour element replaces the colour (and
 // sets hasColor); a nested reference (ownId) is malformed.
 uint16_t ReadChildren(UTXMLREADER* reader, uint32_t ownId, Oa12Fill* fill, Oa12State* state) {
-  const int32_t entryTop = state->tagStack.top;
-  for (;;) {
-    O12TagRecord tag{};
-    int step = 0;
-    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
-    if (step == kOa12ReadDone) return 0;
-    if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, ownId)) return kFutMalformed;
-    if (Oa12PaintIsColor(&tag)) {
-      s = Oa12ParseColorType(reader, tag.id, &fill->color, state);
-      if (!s) fill->flags |= kOa12FillHasColor;
-    } else {
-      s = Oa12ReadSkip(reader, state);
-    }
-    if (s) return s;
-  }
+  bool got = false;
+  const uint16_t s = Oa12ReadColorChildren(reader, ownId, &fill->color, &got, state);
+  if (got) fill->flags |= kOa12FillHasColor;
+  return s;
 }
 
 }  // namespace
