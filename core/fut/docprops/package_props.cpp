@@ -415,7 +415,7 @@ uint32_t Props::ReadProperty(UTXMLREADER* r, const O12TagRecord& tag, uint16_t k
   bool pending = false;       // blank text right after a start tag, not yet known to be a value
   uint32_t pendingLength = 0;
   auto deliver = [&](uint32_t length) {
-    prop_.type = type_ ? type_ : kMSOXString;
+    prop_.type = type_ ? type_ : static_cast<uint16_t>(kMSOXString);
     if (SendValue(length) && callback_) {
       prop_.text = Buffer();
       callback_(kind, &prop_, callbackContext_);

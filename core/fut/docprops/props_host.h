@@ -23,37 +23,37 @@ class PropsHost {
   explicit PropsHost(const HostFunctionTable& t) : t_(t) {}
 
   void BeginProperties() {
-    if (t_.HostBeginProperties) t_.HostBeginProperties(kCharset, 0, 0, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostBeginProperties, kCharset, 0, 0);
   }
   void SetCharset(uint32_t cs) {
-    if (t_.HostSetCharset) t_.HostSetCharset(cs, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostSetCharset, cs);
   }
   void BeginObject(uint32_t code, uint32_t id, const void* data) {
-    if (t_.HostBeginObject) t_.HostBeginObject(code, id, data, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostBeginObject, code, id, data);
   }
   void EndObject(uint32_t code, uint32_t id) {
-    if (t_.HostEndObject) t_.HostEndObject(code, id, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostEndObject, code, id);
   }
   void PutChars(const char16_t* p, uint32_t n, uint32_t cs) {
-    if (t_.HostPutChars) t_.HostPutChars(p, n, cs, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostPutChars, p, n, cs);
   }
   void PutSpecialChar(uint32_t code) {
-    if (t_.HostPutSpecialChar) t_.HostPutSpecialChar(code, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostPutSpecialChar, code);
   }
   void ReportError(uint32_t code) {
-    if (t_.HostReportError) t_.HostReportError(code, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostReportError, code);
   }
   void SetValueFormat(int32_t format) {
-    if (t_.HostSetValueFormat) t_.HostSetValueFormat(2, 0, format, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostSetValueFormat, 2, 0, format);
   }
   void PutValue(uint32_t kind, const void* value) {
-    if (t_.HostPutValue) t_.HostPutValue(kind, 0, value, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostPutValue, kind, 0, value);
   }
   void PutBooleanValue(uint32_t code) {
-    if (t_.HostPutBooleanValue) t_.HostPutBooleanValue(code, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostPutBooleanValue, code);
   }
   void SetExtAttribute(uint32_t code, uint32_t a, uint32_t b, uint32_t c) {
-    if (t_.HostSetExtAttribute) t_.HostSetExtAttribute(code, a, b, c, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostSetExtAttribute, code, a, b, c);
   }
 
   // Hands count units to the host through its character buffer, leaving out
@@ -64,7 +64,7 @@ class PropsHost {
     for (uint32_t i = 0; i < count; ++i)
       if (!dropLineFeeds || text[i] != u'\n') ++kept;
     char16_t* buffer = nullptr;
-    if (t_.HostGetCharBuffer) t_.HostGetCharBuffer(&buffer, kept, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostGetCharBuffer, &buffer, kept);
     if (!buffer) {
       ReportError(kNoBufferError);
       return;
@@ -72,7 +72,7 @@ class PropsHost {
     uint32_t k = 0;
     for (uint32_t i = 0; i < count; ++i)
       if (!dropLineFeeds || text[i] != u'\n') buffer[k++] = text[i];
-    if (t_.HostCommitCharBuffer) t_.HostCommitCharBuffer(kept, kCharset, t_.context1, t_.context2);
+    FUT_HOST_CALL(&t_, HostCommitCharBuffer, kept, kCharset);
   }
 
  private:
