@@ -468,7 +468,7 @@ uint32_t O12AgileVerifyPassword(HIOFILE info, const char16_t* password, uint32_t
   s = info->Open(info, &range, kIOTypeRange, &rs, 1);
   if (FutStatusWord(s) != 0 || !range) {
     if (range) range->Close(range);
-    return FutStatusWord(s) != 0 ? s : kFutPkgOpenFailed;
+    return FutStatusWord(s) != 0 ? s : static_cast<uint32_t>(kFutPkgOpenFailed);
   }
   s = O12ParseEncryptionXml(params, range);
   range->Close(range);

@@ -166,7 +166,7 @@ uint32_t OpenStandardView(HIOFILE package, uint32_t cipher, const O12DecryptKey*
   s = package->Open(package, range, kIOTypeRange, &rs, 1);
   if (FutStatusWord(s) != 0 || !*range) {
     if (*range) CloseStream(range);
-    return FutStatusWord(s) != 0 ? s : kFutPkgOpenFailed;
+    return FutStatusWord(s) != 0 ? s : static_cast<uint32_t>(kFutPkgOpenFailed);
   }
   O12DecryptViewSpec vs{};
   vs.source = *range;
@@ -176,7 +176,7 @@ uint32_t OpenStandardView(HIOFILE package, uint32_t cipher, const O12DecryptKey*
   s = (*range)->Open(*range, plain, kIOTypeDecrypt, &vs, 1);
   if (FutStatusWord(s) != 0 || !*plain) {
     if (*plain) CloseStream(plain);
-    return FutStatusWord(s) != 0 ? s : kFutPkgOpenFailed;
+    return FutStatusWord(s) != 0 ? s : static_cast<uint32_t>(kFutPkgOpenFailed);
   }
   return kFutOk;
 }
@@ -215,7 +215,7 @@ uint32_t O12InitDecryption(HIOFILE storage, const char16_t* password, uint32_t p
       uint32_t reserved = 0;
       O12GetDword(&reserved, info);
       s = reserved != kO12AgileReserved
-              ? kFutMalformed
+              ? static_cast<uint32_t>(kFutMalformed)
               : O12AgileVerifyPassword(info, password, passwordLength, request1, request2,
                                        &agile, &key);
     } else {
