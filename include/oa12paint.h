@@ -59,7 +59,8 @@ FUT_EXPORT uint16_t Oa12ParseThemeOverride(UTXMLREADER* reader, const char16_t* 
 FUT_EXPORT int32_t Oa12FindTheme(const char16_t* name, Oa12State* state);
 FUT_EXPORT int32_t Oa12FindThemeOverride(const char16_t* name, Oa12State* state);
 /* Reads the attributes of a colour-map element into map (values only);
- * neither its children nor its end tag. Always 0. */
+ * neither its children nor its end tag. 0, or the XML reader's status when
+ * it could not decode an attribute for want of memory. */
 FUT_EXPORT uint16_t Oa12ParseColorMap(UTXMLREADER* reader, Oa12ColorMap* map, Oa12State* state);
 /* which: 1 major, 2 minor; script: 1 latin, 2 east-asian, 3 complex. */
 FUT_EXPORT uint16_t Oa12GetThemeFont(uint32_t which, uint32_t script, uint32_t* fontId,
@@ -81,7 +82,8 @@ FUT_EXPORT uint16_t Oa12ParseNOFILL(Oa12Fill* fill);
 /* The fill wrapper of table styles: one of the five fill elements inside. */
 FUT_EXPORT uint16_t Oa12ParseFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state);
 FUT_EXPORT uint16_t Oa12ParseBLIP(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State* state);
-/* Attributes of tile only; 0. */
+/* Attributes of tile only; 0, or the XML reader's status for a value it
+ * could not decode for want of memory. */
 FUT_EXPORT uint16_t Oa12ParseTILE(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State* state);
 /* Deep copy: the destination's old content is destroyed first. */
 FUT_EXPORT void Oa12CopyFill(Oa12Fill* destination, const Oa12Fill* source);
@@ -92,7 +94,8 @@ FUT_EXPORT void Oa12InheritFill(Oa12Fill* child, const Oa12Fill* parent);
 
 /* ln, lnL, lnR, lnT or lnB. */
 FUT_EXPORT uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state);
-/* Attributes of headEnd or tailEnd only; 0. */
+/* Attributes of headEnd or tailEnd only; 0, or the XML reader's status for
+ * a value it could not decode for want of memory. */
 FUT_EXPORT uint16_t Oa12ParseLineEnd(UTXMLREADER* reader, Oa12LineEnd* end);
 FUT_EXPORT void Oa12CopyLine(Oa12Line* destination, const Oa12Line* source);
 FUT_EXPORT void Oa12InheritLine(Oa12Line* child, const Oa12Line* parent);

@@ -29,14 +29,16 @@ extern "C" {
 
 /* cNvPr: id, name (text-box prefix), descr, hidden; hlinkClick child. */
 FUT_EXPORT uint16_t Oa12ParseCNVPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state);
-/* cNvSpPr: txBox="1" sets the text-box flag. Attributes only; always 0. */
+/* cNvSpPr: txBox="1" sets the text-box flag. Attributes only; 0, or the XML
+ * reader's status for a value it could not decode for want of memory. */
 FUT_EXPORT uint16_t Oa12ParseCNVSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state);
 /* spPr: transform, geometry, fill, line, effect list, each while not given. */
 FUT_EXPORT uint16_t Oa12ParseSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state);
 /* xfrm: rotation (normalised to 0..21600000), flips, off, ext, chOff, chExt. */
 FUT_EXPORT uint16_t Oa12ParseXFRM(UTXMLREADER* reader, Oa12Xfrm* xfrm, Oa12State* state);
 /* off (x, y) and ext (cx, cy; negative read as 0) into pair[0], pair[1];
- * an absent attribute leaves its field. Attributes only; always 0. */
+ * an absent attribute leaves its field. Attributes only; 0, or the XML
+ * reader's status for a value it could not decode for want of memory. */
 FUT_EXPORT uint16_t Oa12ParseOFF(UTXMLREADER* reader, int32_t* pair);
 FUT_EXPORT uint16_t Oa12ParseEXT(UTXMLREADER* reader, int32_t* pair);
 /* prstGeom: the preset id of prst (unknown names leave the kind), avLst. */

@@ -26,16 +26,22 @@ bool IsBlipFillGroup(uint32_t group) {
          group == kOa12GroupFilter || group == kOa12GroupFilter2;
 }
 
-void ReadRect(UTXMLREADER* reader, int32_t* rect) {
+// The four sides of a rectangle element; the status when a value could not
+// be decoded for want of memory.
+uint16_t ReadRect(UTXMLREADER* reader, int32_t* rect) {
   static const char* const kSides[4] = {"l", "t", "r", "b"};
-  for (int i = 0; i < 4; ++i) Oa12PaintInt(reader, kOa12GroupMain, kSides[i], &rect[i]);
+  uint16_t failure = 0;
+  for (int i = 0; i < 4; ++i) Oa12PaintInt(reader, kOa12GroupMain, kSides[i], &rect[i], &failure);
+  return failure;
 }
 
 // The picture reference of a blip: the embedded part's byte range, or else
 // a copy of an external link's target.
 uint16_t ReadReference(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State* state) {
   if (!state->pkgFile) return 0;
-  const char16_t* embed = Oa12PaintAttr(reader, kOa12GroupRelationships, "embed");
+  uint16_t failure = 0;
+  const char16_t* embed = Oa12PaintAttr(reader, kOa12GroupRelationships, "embed", &failure);
+  if (failure) return failure;
   if (embed) {
     IOByteRange range{};
     if (FutStatusWord(PKGGetFileRange(&range, embed, state->pkgFile)) == 0 &&
@@ -47,8 +53,8 @@ uint16_t ReadReference(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State
     }
     return 0;
   }
-  const char16_t* link = Oa12PaintAttr(reader, kOa12GroupRelationships, "link");
-  if (!link) return 0;
+  const char16_t* link = Oa12PaintAttr(reader, kOa12GroupRelationships, "link", &failure);
+  if (!link) return failure;
   PKGRelAttr rel{};
   if (FutStatusWord(PKGGetRelAttr(&rel, link, state->pkgFile)) != 0) return 0;
   if (rel.external != 1 || !rel.target || rel.targetLength == 0) return 0;
@@ -92,9 +98,11 @@ uint16_t ReadDuotone(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State* 
 }
 
 // The colour element inside clrFrom or clrTo. A failure ends this child's
-// reading; the caller ignores it.
+// reading and the caller reads on, except when memory ran out: that status
+// is answered (anything else reads as 0).
 uint16_t ReadChangeColor(UTXMLREADER* reader, Oa12Color* colour, Oa12State* state) {
-  return Oa12ReadColorChildren(reader, kOa12NoNesting, colour, nullptr, state);
+  const uint16_t s = Oa12ReadColorChildren(reader, kOa12NoNesting, colour, nullptr, state);
+  return Oa12ReadIsNoMemory(s) ? s : 0;
 }
 
 }  // namespace
@@ -105,14 +113,21 @@ uint16_t Oa12ParseBLIPFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
   fill->kind = kOa12FillPicture;
   fill->block = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Oa12PictureBlock));
   // Any attribute named rotWithShape, whatever its namespace.
+  uint16_t failure = 0;
   for (;;) {
     const char16_t* name = nullptr;
     const char16_t* value = nullptr;
-    if (UTXMLGetNextAttribute(reader, nullptr, &name, &value, nullptr, nullptr) != 0) break;
+    const uint16_t got =
+        FutStatusWord(UTXMLGetNextAttribute(reader, nullptr, &name, &value, nullptr, nullptr));
+    if (got != 0) {
+      if (Oa12ReadIsNoMemory(got)) failure = got;
+      break;
+    }
     if (Oa12ReadTextIs(name, "rotWithShape") && Oa12ReadTextIs(value, "1"))
       fill->flags |= kOa12FillRotWithShape;
   }
   if (!fill->block) return kFutNoMemoryStack;
+  if (failure) return failure;
   Oa12PictureBlock* picture = static_cast<Oa12PictureBlock*>(fill->block);
   const int32_t entryTop = state->tagStack.top;
   for (;;) {
@@ -127,12 +142,14 @@ uint16_t Oa12ParseBLIPFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
       s = Oa12ParseBLIP(reader, picture, state);
     } else if (IsMain(tag, kOa12TagSrcRect)) {
       picture->flags |= kOa12PicSrcRect;
-      ReadRect(reader, picture->srcRect);
+      s = ReadRect(reader, picture->srcRect);
+      if (s) return s;
       continue;  // its end tag is popped by this loop
     } else if (IsMain(tag, kOa12TagStretch)) {
       s = Oa12ParseSTRETCH(reader, picture, state);
     } else if (IsMain(tag, kOa12TagTile)) {
-      Oa12ParseTILE(reader, picture, state);
+      s = Oa12ParseTILE(reader, picture, state);
+      if (s) return s;
       continue;
     } else {
       s = Oa12ReadSkip(reader, state);
@@ -159,19 +176,22 @@ uint16_t Oa12ParseBLIP(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State
       continue;
     }
     int32_t v = 0;
+    uint16_t failure = 0;
     switch (tag.id) {
       case kOa12TagBlip:
         return kFutMalformed;
       case kOa12TagAlphaModFix:
         picture->flags |= kOa12PicAlphaAmount;
-        Oa12PaintInt(reader, kOa12GroupMain, "amt", &v);
+        Oa12PaintInt(reader, kOa12GroupMain, "amt", &v, &failure);
+        if (failure) return failure;
         picture->alphaAmount = Clamp(v, 0, 100000);
         continue;
       case kOa12TagBiLevel:
-        if (Oa12PaintInt(reader, kOa12GroupMain, "thresh", &v) && v >= 0) {
+        if (Oa12PaintInt(reader, kOa12GroupMain, "thresh", &v, &failure) && v >= 0) {
           picture->flags |= kOa12PicBiLevel;
           picture->biLevelThreshold = (v > 100000 ? 100000 : v) / 100;
         }
+        if (failure) return failure;
         continue;
       case kOa12TagClrChange: {
         Oa12Color from{}, to{};
@@ -191,14 +211,15 @@ uint16_t Oa12ParseBLIP(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State
         picture->flags |= kOa12PicGrayscale;
         continue;
       case kOa12TagLum:
-        if (Oa12PaintInt(reader, kOa12GroupMain, "bright", &v)) {
+        if (Oa12PaintInt(reader, kOa12GroupMain, "bright", &v, &failure)) {
           picture->flags |= kOa12PicBrightness;
           picture->brightness = Clamp(v / 1000, -100, 100);
         }
-        if (Oa12PaintInt(reader, kOa12GroupMain, "contrast", &v)) {
+        if (Oa12PaintInt(reader, kOa12GroupMain, "contrast", &v, &failure)) {
           picture->flags |= kOa12PicContrast;
           picture->contrast = Clamp(v / 1000, -100, 100);
         }
+        if (failure) return failure;
         continue;
       default:
         s = Oa12ReadSkip(reader, state);
@@ -220,7 +241,8 @@ uint16_t Oa12ParseSTRETCH(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12St
     if (IsMain(tag, kOa12TagStretch)) return kFutMalformed;
     if (IsMain(tag, kOa12TagFillRect)) {
       picture->flags |= kOa12PicFillRect;
-      ReadRect(reader, picture->fillRect);
+      s = ReadRect(reader, picture->fillRect);
+      if (s) return s;
       continue;
     }
     s = Oa12ReadSkip(reader, state);
@@ -233,9 +255,10 @@ uint16_t Oa12ParseTILE(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State
   if (!reader || !picture) return 0;
   picture->flags |= kOa12PicTile;
   int32_t v = 0;
-  if (Oa12PaintInt(reader, kOa12GroupMain, "tx", &v)) picture->tileX = Oa12EmuToTwips(v);
-  if (Oa12PaintInt(reader, kOa12GroupMain, "ty", &v)) picture->tileY = Oa12EmuToTwips(v);
-  return 0;
+  uint16_t failure = 0;
+  if (Oa12PaintInt(reader, kOa12GroupMain, "tx", &v, &failure)) picture->tileX = Oa12EmuToTwips(v);
+  if (Oa12PaintInt(reader, kOa12GroupMain, "ty", &v, &failure)) picture->tileY = Oa12EmuToTwips(v);
+  return failure;
 }
 
 uint16_t Oa12ParseCLRCHANGE(UTXMLREADER* reader, Oa12Color* from, Oa12Color* to,
@@ -249,8 +272,9 @@ uint16_t Oa12ParseCLRCHANGE(UTXMLREADER* reader, Oa12Color* from, Oa12Color* to,
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagClrChange)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagClrFrom)) ReadChangeColor(reader, from, state);
-    else if (IsMain(tag, kOa12TagClrTo)) ReadChangeColor(reader, to, state);
-    else if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
+    if (IsMain(tag, kOa12TagClrFrom)) s = ReadChangeColor(reader, from, state);
+    else if (IsMain(tag, kOa12TagClrTo)) s = ReadChangeColor(reader, to, state);
+    else s = Oa12ReadSkip(reader, state);
+    if (s) return s;
   }
 }

@@ -76,9 +76,11 @@ uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
   if (fill->kind != kOa12FillNotGiven) Oa12DestroyFill(fill);
   fill->kind = kOa12FillGradient;
   fill->block = ZeroBlock(sizeof(Oa12GradientBlock));
-  if (Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "rotWithShape"), "1"))
+  uint16_t failure = 0;
+  if (Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "rotWithShape", &failure), "1"))
     fill->flags |= kOa12FillRotWithShape;
   if (!fill->block) return kFutNoMemoryStack;
+  if (failure) return failure;
   Oa12GradientBlock* grad = static_cast<Oa12GradientBlock*>(fill->block);
   const int32_t entryTop = state->tagStack.top;
   for (;;) {
@@ -98,9 +100,11 @@ uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
       if (tag.id == kOa12TagLin) {
         grad->path = kOa12GradPathLinear;
         int32_t ang = 0;
-        if (Oa12PaintInt(reader, kOa12GroupMain, "ang", &ang)) grad->angle = NormaliseAngle(ang);
-        if (Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "scaled"), "1"))
+        if (Oa12PaintInt(reader, kOa12GroupMain, "ang", &ang, &failure))
+          grad->angle = NormaliseAngle(ang);
+        if (Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "scaled", &failure), "1"))
           grad->flags |= kOa12GradScaled;
+        if (failure) return failure;
         continue;
       }
       s = Oa12ParseGradPath(reader, grad, state);
@@ -131,7 +135,9 @@ uint16_t Oa12ParseGSLST(UTXMLREADER* reader, Oa12List* stops, Oa12State* state) 
     if (s) return s;
     Oa12GradientStop* stop = static_cast<Oa12GradientStop*>(entry);
     int32_t pos = 0;
-    Oa12PaintInt(reader, kOa12GroupMain, "pos", &pos);
+    uint16_t failure = 0;
+    Oa12PaintInt(reader, kOa12GroupMain, "pos", &pos, &failure);
+    if (failure) return failure;
     stop->position = Clamp(pos, 0, 100000);
     s = ReadStop(reader, stop, state);
     if (s) return s;
@@ -139,7 +145,9 @@ uint16_t Oa12ParseGSLST(UTXMLREADER* reader, Oa12List* stops, Oa12State* state) 
 }
 
 uint16_t Oa12ParseGradPath(UTXMLREADER* reader, Oa12GradientBlock* gradient, Oa12State* state) {
-  const char16_t* path = Oa12PaintAttr(reader, kOa12GroupMain, "path");
+  uint16_t failure = 0;
+  const char16_t* path = Oa12PaintAttr(reader, kOa12GroupMain, "path", &failure);
+  if (failure) return failure;
   if (Oa12ReadTextIs(path, "circle")) gradient->path = kOa12GradPathCircle;
   else if (Oa12ReadTextIs(path, "rect") || Oa12ReadTextIs(path, "shape"))
     gradient->path = kOa12GradPathRect;
@@ -154,7 +162,9 @@ uint16_t Oa12ParseGradPath(UTXMLREADER* reader, Oa12GradientBlock* gradient, Oa1
     if (IsMain(tag, kOa12TagPath)) return kFutMalformed;
     if (IsMain(tag, kOa12TagFillToRect)) {
       static const char* const kSides[4] = {"l", "t", "r", "b"};
-      for (int i = 0; i < 4; ++i) Oa12PaintInt(reader, kOa12GroupMain, kSides[i], &gradient->fillToRect[i]);
+      for (int i = 0; i < 4; ++i)
+        Oa12PaintInt(reader, kOa12GroupMain, kSides[i], &gradient->fillToRect[i], &failure);
+      if (failure) return failure;
       continue;  // its end tag is popped by this loop
     }
     s = Oa12ReadSkip(reader, state);
@@ -171,7 +181,9 @@ uint16_t Oa12ParsePATTFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
   Oa12PatternBlock* patt = static_cast<Oa12PatternBlock*>(fill->block);
   patt->foreground.value = kOa12SchemeBit + kOa12SchemeTx1;
   patt->background.value = kOa12SchemeBit + kOa12SchemeBg1;
-  const char16_t* prst = Oa12PaintAttr(reader, kOa12GroupMain, "prst");
+  uint16_t failure = 0;
+  const char16_t* prst = Oa12PaintAttr(reader, kOa12GroupMain, "prst", &failure);
+  if (failure) return failure;
   uint64_t id = 0;
   if (prst && UTXMLFindStringInMap(prst, kOa12PresetPatternMap, kOa12PresetPatternRows, &id) == 0)
     patt->preset = static_cast<uint32_t>(id);

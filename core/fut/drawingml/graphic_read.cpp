@@ -99,7 +99,9 @@ uint16_t Oa12ParseAlternateContent(UTXMLREADER* reader, Oa12Shape* shape, Oa12St
 }
 
 uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
-  const char16_t* uri = Oa12ShapeAttr(reader, kOa12GroupMain, "uri");
+  uint16_t failure = 0;
+  const char16_t* uri = Oa12ShapeAttr(reader, kOa12GroupMain, "uri", nullptr, &failure);
+  if (failure) return failure;
   if (uri) {
     const UriKind* found = nullptr;
     for (const UriKind& row : kUriKinds)

@@ -33,8 +33,9 @@ uint16_t SetTarget(Oa12Hyperlink* link, const char16_t* text, uint32_t units) {
 uint16_t Oa12ParseHLINKCLICK(UTXMLREADER* reader, Oa12Hyperlink* link, Oa12State* state) {
   link->mode = kOa12LinkNone;
   uint32_t idUnits = 0;
-  const char16_t* id = Oa12ShapeAttr(reader, kOa12GroupRelationships, "id", &idUnits);
-  if (!id) return 0;
+  uint16_t failure = 0;
+  const char16_t* id = Oa12ShapeAttr(reader, kOa12GroupRelationships, "id", &idUnits, &failure);
+  if (!id) return failure;
   if (state->pkgFile && idUnits > 0) {
     PKGRelAttr rel;
     memset(&rel, 0, sizeof rel);
@@ -50,7 +51,8 @@ uint16_t Oa12ParseHLINKCLICK(UTXMLREADER* reader, Oa12Hyperlink* link, Oa12State
   if (state->tagStack.top >= 0 && state->tagStack.entries)
     group = state->tagStack.entries[state->tagStack.top].group;
   uint32_t units = 0;
-  const char16_t* action = Oa12ShapeAttr(reader, group, "action", &units);
+  const char16_t* action = Oa12ShapeAttr(reader, group, "action", &units, &failure);
+  if (failure) return failure;
   static const char kPrefix[] = "ppaction:";
   if (!action || units < 9 || !state->hyperlinkCallback) return 0;
   for (int i = 0; i < 9; ++i)

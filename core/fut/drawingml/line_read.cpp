@@ -37,13 +37,14 @@ uint16_t Oa12ParseLineEnd(UTXMLREADER* reader, Oa12LineEnd* end) {
   end->type = 0;
   end->length = 2;
   end->width = 2;
-  const char16_t* type = Oa12PaintAttr(reader, kOa12GroupMain, "type");
+  uint16_t failure = 0;
+  const char16_t* type = Oa12PaintAttr(reader, kOa12GroupMain, "type", &failure);
   uint64_t id = 0;
   if (type && UTXMLFindStringInMap(type, kOa12LineEndMap, kOa12LineEndMapRows, &id) == 0)
     end->type = static_cast<uint32_t>(id);
-  end->length = EndSize(Oa12PaintAttr(reader, kOa12GroupMain, "len"));
-  end->width = EndSize(Oa12PaintAttr(reader, kOa12GroupMain, "w"));
-  return 0;
+  end->length = EndSize(Oa12PaintAttr(reader, kOa12GroupMain, "len", &failure));
+  end->width = EndSize(Oa12PaintAttr(reader, kOa12GroupMain, "w", &failure));
+  return failure;
 }
 
 uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
@@ -51,16 +52,18 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
   line->dash = 7;
   line->width = 20;
   int32_t w = 0;
-  if (Oa12PaintInt(reader, kOa12GroupMain, "w", &w)) {
+  uint16_t failure = 0;
+  if (Oa12PaintInt(reader, kOa12GroupMain, "w", &w, &failure)) {
     const int32_t twips = Oa12EmuToTwips(w);
     line->width = static_cast<uint32_t>(twips < 0 ? 0 : (twips > 31680 ? 31680 : twips));
     line->present |= kOa12LineWidth;
   }
-  const char16_t* cap = Oa12PaintAttr(reader, kOa12GroupMain, "cap");
+  const char16_t* cap = Oa12PaintAttr(reader, kOa12GroupMain, "cap", &failure);
   if (Oa12ReadTextIs(cap, "flat")) line->cap = 1;
   else if (Oa12ReadTextIs(cap, "rnd")) line->cap = 2;
   else if (Oa12ReadTextIs(cap, "sq")) line->cap = 3;
   if (line->cap != 0) line->present |= kOa12LineCap;
+  if (failure) return failure;
 
   // Only the first child of each kind counts; "seen" holds the kinds met in
   // this element (a later one is passed through, its children skipped).
@@ -102,7 +105,8 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
       case kOa12TagMiter: line->join = 2; line->present |= kOa12LineJoin; break;
       case kOa12TagRound: line->join = 3; line->present |= kOa12LineJoin; break;
       case kOa12TagPrstDash: {
-        const char16_t* val = Oa12PaintAttr(reader, kOa12GroupMain, "val");
+        const char16_t* val = Oa12PaintAttr(reader, kOa12GroupMain, "val", &failure);
+        if (failure) return failure;
         uint64_t id = 0;
         if (val && UTXMLFindStringInMap(val, kOa12DashMap, kOa12DashMapRows, &id) == 0)
           line->dash = static_cast<uint32_t>(id);
@@ -110,11 +114,13 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
         break;
       }
       case kOa12TagHeadEnd:
-        Oa12ParseLineEnd(reader, &line->head);
+        s = Oa12ParseLineEnd(reader, &line->head);
+        if (s) return s;
         line->present |= kOa12LineHead;
         break;
       case kOa12TagTailEnd:
-        Oa12ParseLineEnd(reader, &line->tail);
+        s = Oa12ParseLineEnd(reader, &line->tail);
+        if (s) return s;
         line->present |= kOa12LineTail;
         break;
       case kOa12TagNoFill:

@@ -91,8 +91,9 @@ uint16_t Oa12ParsePIC(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
 
 uint16_t Oa12ParseVIDEOFILE(UTXMLREADER* reader, Oa12Media* media, Oa12State* state) {
   uint32_t units = 0;
-  const char16_t* link = Oa12ShapeAttr(reader, kOa12GroupRelationships, "link", &units);
-  if (!link) return 0;
+  uint16_t failure = 0;
+  const char16_t* link = Oa12ShapeAttr(reader, kOa12GroupRelationships, "link", &units, &failure);
+  if (!link) return failure;
   if (state->pkgFile) {
     IOByteRange range;
     memset(&range, 0, sizeof range);

@@ -43,6 +43,10 @@ const char16_t* Oa12ReadAttr(UTXMLREADER* reader, uint32_t group, const char* na
   return value;
 }
 
+bool Oa12ReadIsNoMemory(uint16_t status) {
+  return status == kFutNoMemory || status == kFutNoMemoryStack || status == kFutNoMemoryList;
+}
+
 int64_t Oa12ReadToInt(const char16_t* text) {
   if (!text) return 0;
   while (*text == u' ' || *text == u'\t' || *text == u'\n' || *text == u'\r') ++text;

@@ -28,6 +28,10 @@ uint16_t Oa12ReadSkip(UTXMLREADER* reader, Oa12State* state);
 // no earlier one.
 const char16_t* Oa12ReadAttr(UTXMLREADER* reader, uint32_t group, const char* name,
                              uint32_t* units, uint16_t* failure);
+// True for the out-of-memory statuses (the XML reader's, the element
+// stack's and a record list's), which a reader that reads on past a bad
+// child still answers.
+bool Oa12ReadIsNoMemory(uint16_t status);
 // Optional blanks and sign, then digits, read in 64 bits; digits beyond the
 // 32-bit range keep the value at a bound far outside it, so nothing wraps.
 // NULL and no digits read as 0.

@@ -83,7 +83,10 @@ uint32_t Oa12AdjustNameIndex(const char16_t* name) {
 }
 
 uint16_t Oa12ParsePRSTGEOM(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
-  const uint32_t id = Oa12PresetId(Oa12ShapeAttr(reader, kOa12GroupMain, "prst"));
+  uint16_t failure = 0;
+  const uint32_t id =
+      Oa12PresetId(Oa12ShapeAttr(reader, kOa12GroupMain, "prst", nullptr, &failure));
+  if (failure) return failure;
   if (id) shape->kind = id;
   return ReadChildren(reader, state, [&](uint32_t tag, uint16_t* status) {
     if (tag != kOa12TagAvLst) return false;
@@ -98,9 +101,11 @@ uint16_t Oa12ParseAVLST(UTXMLREADER* reader, Oa12List* adjusts, Oa12State* state
     *status = Oa12AddAdjust(adjusts);
     if (*status) return true;
     Oa12Adjust* adjust = OA12_LIST_AT(adjusts, Oa12Adjust, adjusts->count - 1);
-    adjust->nameIndex = Oa12AdjustNameIndex(Oa12ShapeAttr(reader, kOa12GroupMain, "name"));
+    adjust->nameIndex =
+        Oa12AdjustNameIndex(Oa12ShapeAttr(reader, kOa12GroupMain, "name", nullptr, status));
     uint32_t units = 0;
-    const char16_t* fmla = Oa12ShapeAttr(reader, kOa12GroupMain, "fmla", &units);
+    const char16_t* fmla = Oa12ShapeAttr(reader, kOa12GroupMain, "fmla", &units, status);
+    if (*status) return true;
     if (fmla && units >= 5 && fmla[0] == u'v' && fmla[1] == u'a' && fmla[2] == u'l' &&
         fmla[3] == u' ')
       adjust->value = O12wstrtol(fmla + 4, units - 4);
@@ -131,13 +136,16 @@ uint16_t Oa12ParsePATHLST(UTXMLREADER* reader, Oa12List* paths, Oa12State* state
 uint16_t Oa12ParseCustPath(UTXMLREADER* reader, Oa12Path* path, Oa12State* state) {
   path->stroke = 1;
   path->fillMode = kFillModeNorm;
-  Oa12ShapeDec(reader, kOa12GroupMain, "w", &path->w);
-  Oa12ShapeDec(reader, kOa12GroupMain, "h", &path->h);
+  uint16_t failure = 0;
+  Oa12ShapeDec(reader, kOa12GroupMain, "w", &path->w, &failure);
+  Oa12ShapeDec(reader, kOa12GroupMain, "h", &path->h, &failure);
   uint64_t mode = 0;
-  const char16_t* fill = Oa12ShapeAttr(reader, kOa12GroupMain, "fill");
+  const char16_t* fill = Oa12ShapeAttr(reader, kOa12GroupMain, "fill", nullptr, &failure);
   if (fill && UTXMLFindStringInMap(fill, kFillModeMap, 6, &mode) == 0)
     path->fillMode = static_cast<uint32_t>(mode);
-  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, kOa12GroupMain, "stroke"), "0")) path->stroke = 0;
+  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, kOa12GroupMain, "stroke", nullptr, &failure), "0"))
+    path->stroke = 0;
+  if (failure) return failure;
 
   const uint16_t status = ReadChildren(reader, state, [&](uint32_t tag, uint16_t* s) {
     uint16_t command = 0;
@@ -202,9 +210,10 @@ uint16_t Oa12ParsePT(UTXMLREADER* reader, Oa12Path* path, Oa12State* state) {
       status = Oa12AddPoint(&path->points);
       if (status) break;
       Oa12PathPoint* p = OA12_LIST_AT(&path->points, Oa12PathPoint, path->points.count - 1);
-      Oa12ShapeDec(reader, kOa12GroupMain, "x", &p->x);
-      Oa12ShapeDec(reader, kOa12GroupMain, "y", &p->y);
+      Oa12ShapeDec(reader, kOa12GroupMain, "x", &p->x, &status);
+      Oa12ShapeDec(reader, kOa12GroupMain, "y", &p->y, &status);
       ++read;
+      if (status) break;
       continue;  // the pt end tag comes to this loop
     }
     if (!loop.Skip()) {
@@ -226,7 +235,8 @@ uint16_t Oa12ParseARCTO(UTXMLREADER* reader, Oa12Path* path, Oa12PathCommand* co
   uint32_t group = 0, units = 0;
   const char16_t* name = nullptr;
   const char16_t* value = nullptr;
-  while (seen != 0xF && UTXMLGetNextAttribute(reader, &group, &name, &value, nullptr, &units) == 0) {
+  uint16_t failure = 0;
+  while (seen != 0xF && Oa12ShapeNextAttr(reader, &group, &name, &value, &units, &failure)) {
     if (group != kOa12GroupMain || !name || !value) continue;
     int which = -1;
     for (int k = 0; k < 4; ++k)
@@ -236,6 +246,7 @@ uint16_t Oa12ParseARCTO(UTXMLREADER* reader, Oa12Path* path, Oa12PathCommand* co
     seen |= 1u << which;
     values[which] = O12wstrtol(value, units > 0 ? units - 1 : 0);
   }
+  if (failure) return failure;
   if (seen != 0xF) return 0;
   const int32_t st = values[2] / 6000;
   const int32_t sw = values[3] / 6000;

@@ -43,7 +43,8 @@ uint16_t Oa12ParseCNVPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state)
   uint32_t group = 0, units = 0;
   const char16_t* name = nullptr;
   const char16_t* value = nullptr;
-  while (UTXMLGetNextAttribute(reader, &group, &name, &value, nullptr, &units) == 0) {
+  uint16_t failure = 0;
+  while (Oa12ShapeNextAttr(reader, &group, &name, &value, &units, &failure)) {
     if (!name || !value || !Oa12GroupIn(group, kCnvPrGroups, 6)) continue;
     const uint32_t n = units > 0 ? units - 1 : 0;
     if (Oa12ReadTextIs(name, "id")) {
@@ -58,6 +59,7 @@ uint16_t Oa12ParseCNVPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state)
       if (Oa12ReadTextIs(value, "true") || Oa12ReadTextIs(value, "1")) shape->flags |= kOa12ShapeHidden;
     }
   }
+  if (failure) return failure;
   if (outOfMemory) return kFutNoMemoryStack;
   const uint32_t own = loop.ownId();
   for (;;) {
@@ -90,6 +92,8 @@ uint16_t Oa12ParseCNVSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* stat
   if (state->tagStack.top >= 0 && state->tagStack.entries)
     group = state->tagStack.entries[state->tagStack.top].group;
   if (!Oa12GroupIn(group, kCnvSpPrGroups, 5)) group = kOa12GroupMain;
-  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, group, "txBox"), "1")) shape->textBox = 1;
-  return 0;
+  uint16_t failure = 0;
+  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, group, "txBox", nullptr, &failure), "1"))
+    shape->textBox = 1;
+  return failure;
 }

@@ -33,10 +33,12 @@ uint16_t ReadEffects(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
     if (loop.IsMain(kOa12TagEffectLst)) return 9;
     if (loop.IsMain(kOa12TagSoftEdge)) {
       int32_t rad = 0;
-      if (Oa12ShapeDec(reader, kOa12GroupMain, "rad", &rad) && rad >= 1) {
+      uint16_t failure = 0;
+      if (Oa12ShapeDec(reader, kOa12GroupMain, "rad", &rad, &failure) && rad >= 1) {
         shape->softEdgeRadius = static_cast<uint32_t>(rad / 635);
         if (shape->softEdgeRadius != 0) shape->softEdgeFlags = 1;
       }
+      if (failure) return failure;
     }
     if (!loop.Skip()) return loop.status();
   }
@@ -62,15 +64,17 @@ uint16_t ReadFill(UTXMLREADER* reader, uint32_t id, Oa12Shape* shape, Oa12State*
 }  // namespace
 
 uint16_t Oa12ParseOFF(UTXMLREADER* reader, int32_t* pair) {
-  Oa12ShapeDec(reader, kOa12GroupMain, "x", &pair[0]);
-  Oa12ShapeDec(reader, kOa12GroupMain, "y", &pair[1]);
-  return 0;
+  uint16_t failure = 0;
+  Oa12ShapeDec(reader, kOa12GroupMain, "x", &pair[0], &failure);
+  Oa12ShapeDec(reader, kOa12GroupMain, "y", &pair[1], &failure);
+  return failure;
 }
 
 uint16_t Oa12ParseEXT(UTXMLREADER* reader, int32_t* pair) {
-  if (Oa12ShapeDec(reader, kOa12GroupMain, "cx", &pair[0]) && pair[0] < 0) pair[0] = 0;
-  if (Oa12ShapeDec(reader, kOa12GroupMain, "cy", &pair[1]) && pair[1] < 0) pair[1] = 0;
-  return 0;
+  uint16_t failure = 0;
+  if (Oa12ShapeDec(reader, kOa12GroupMain, "cx", &pair[0], &failure) && pair[0] < 0) pair[0] = 0;
+  if (Oa12ShapeDec(reader, kOa12GroupMain, "cy", &pair[1], &failure) && pair[1] < 0) pair[1] = 0;
+  return failure;
 }
 
 uint16_t Oa12ParseXFRM(UTXMLREADER* reader, Oa12Xfrm* xfrm, Oa12State* state) {
@@ -78,7 +82,8 @@ uint16_t Oa12ParseXFRM(UTXMLREADER* reader, Oa12Xfrm* xfrm, Oa12State* state) {
   uint32_t g = kOa12GroupMain;
   if (Oa12GroupIn(loop.ownGroup(), kXfrmGroups, 5)) g = loop.ownGroup();
   int32_t r = 0;
-  if (Oa12ShapeDec(reader, g, "rot", &r)) {
+  uint16_t failure = 0;
+  if (Oa12ShapeDec(reader, g, "rot", &r, &failure)) {
     const int32_t q = r / kFullTurn;
     if (r < 0)
       r = r - q * kFullTurn + kFullTurn;
@@ -86,8 +91,11 @@ uint16_t Oa12ParseXFRM(UTXMLREADER* reader, Oa12Xfrm* xfrm, Oa12State* state) {
       r = r - q * kFullTurn;
     xfrm->rot = r;
   }
-  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, g, "flipH"), "1")) xfrm->flips |= kOa12FlipH;
-  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, g, "flipV"), "1")) xfrm->flips |= kOa12FlipV;
+  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, g, "flipH", nullptr, &failure), "1"))
+    xfrm->flips |= kOa12FlipH;
+  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, g, "flipV", nullptr, &failure), "1"))
+    xfrm->flips |= kOa12FlipV;
+  if (failure) return failure;
   for (;;) {
     switch (loop.Next()) {
       case Oa12ShapeLoop::kFail:
@@ -102,13 +110,17 @@ uint16_t Oa12ParseXFRM(UTXMLREADER* reader, Oa12Xfrm* xfrm, Oa12State* state) {
     const O12TagRecord& tag = loop.tag();
     if (tag.id == loop.ownId() && Oa12GroupIn(tag.group, kXfrmGroups, 5)) return 9;
     if (tag.group == kOa12GroupMain) {
+      uint16_t s = 0;
+      bool read = true;
       switch (tag.id) {
-        case kOa12TagOff: Oa12ParseOFF(reader, &xfrm->x); continue;
-        case kOa12TagExt: Oa12ParseEXT(reader, &xfrm->cx); continue;
-        case kOa12TagChOff: Oa12ParseOFF(reader, &xfrm->chX); continue;
-        case kOa12TagChExt: Oa12ParseEXT(reader, &xfrm->chCx); continue;
-        default: break;
+        case kOa12TagOff: s = Oa12ParseOFF(reader, &xfrm->x); break;
+        case kOa12TagExt: s = Oa12ParseEXT(reader, &xfrm->cx); break;
+        case kOa12TagChOff: s = Oa12ParseOFF(reader, &xfrm->chX); break;
+        case kOa12TagChExt: s = Oa12ParseEXT(reader, &xfrm->chCx); break;
+        default: read = false; break;
       }
+      if (s) return s;
+      if (read) continue;  // attributes only: the end tag comes to this loop
     }
     if (!loop.Skip()) return loop.status();
   }

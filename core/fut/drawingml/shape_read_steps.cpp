@@ -38,16 +38,26 @@ bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n) {
 }
 
 const char16_t* Oa12ShapeAttr(UTXMLREADER* reader, uint32_t group, const char* name,
-                              uint32_t* units) {
-  return Oa12ReadAttr(reader, group, name, units, nullptr);
+                              uint32_t* units, uint16_t* failure) {
+  return Oa12ReadAttr(reader, group, name, units, failure);
 }
 
-bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value) {
+bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
+                  uint16_t* failure) {
   uint32_t units = 0;
-  const char16_t* text = Oa12ShapeAttr(reader, group, name, &units);
+  const char16_t* text = Oa12ShapeAttr(reader, group, name, &units, failure);
   if (!text) return false;
   *value = O12wstrtol(text, units);
   return true;
+}
+
+bool Oa12ShapeNextAttr(UTXMLREADER* reader, uint32_t* group, const char16_t** name,
+                       const char16_t** value, uint32_t* length, uint16_t* failure) {
+  const uint16_t s =
+      FutStatusWord(UTXMLGetNextAttribute(reader, group, name, value, nullptr, length));
+  if (s == 0) return true;
+  if (Oa12ReadIsNoMemory(s) && failure && !*failure) *failure = s;
+  return false;
 }
 
 char16_t* Oa12ShapeCopyText(const char16_t* text, uint32_t units) {

@@ -49,13 +49,21 @@ class Oa12ShapeLoop {
 // True when group is one of the n groups.
 bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n);
 
-// The value of an attribute of the current start tag, or NULL (also when
-// the XML reader fails on it); *units (may be NULL) its length without the
-// NUL.
+// The value of an attribute of the current start tag, or NULL; *units (may
+// be NULL) its length without the NUL. A value the XML reader could not
+// decode for want of memory also reads as NULL, and its status goes to
+// *failure unless that holds an earlier one; the element reader answers it.
 const char16_t* Oa12ShapeAttr(UTXMLREADER* reader, uint32_t group, const char* name,
-                              uint32_t* units = nullptr);
-// A decimal attribute (O12wstrtol over its units); false when absent.
-bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value);
+                              uint32_t* units, uint16_t* failure);
+// A decimal attribute (O12wstrtol over its units); false when absent (and
+// when lost to memory, as for Oa12ShapeAttr).
+bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
+                  uint16_t* failure);
+// The next attribute of the current start tag (UTXMLGetNextAttribute):
+// true for one; false when none is left, and also when the XML reader could
+// not decode one for want of memory, whose status then goes to *failure.
+bool Oa12ShapeNextAttr(UTXMLREADER* reader, uint32_t* group, const char16_t** name,
+                       const char16_t** value, uint32_t* length, uint16_t* failure);
 // A heap copy of units characters, with a NUL after them when nul is set
 // (the block is always one unit longer than the text); NULL when out of
 // memory.

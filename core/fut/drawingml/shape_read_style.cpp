@@ -32,7 +32,9 @@ const Oa12Theme* FontTheme(const Oa12State* state) {
 
 uint16_t Oa12ParseFONTREF(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12State* state) {
   Oa12ShapeLoop loop(reader, state);
-  const char16_t* idx = Oa12ShapeAttr(reader, kOa12GroupMain, "idx");
+  uint16_t failure = 0;
+  const char16_t* idx = Oa12ShapeAttr(reader, kOa12GroupMain, "idx", nullptr, &failure);
+  if (failure) return failure;
   if (idx) {
     const bool major = Oa12ReadTextIs(idx, "major");
     const bool minor = Oa12ReadTextIs(idx, "minor");

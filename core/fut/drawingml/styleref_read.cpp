@@ -52,7 +52,10 @@ uint16_t Oa12ParseFILLREF(UTXMLREADER* reader, Oa12Fill* target, Oa12State* stat
   Oa12Fill view{};
   int32_t idx = 0;
   bool chosen = false;
-  if (Oa12PaintInt(reader, kOa12GroupMain, "idx", &idx)) {
+  uint16_t failure = 0;
+  const bool given = Oa12PaintInt(reader, kOa12GroupMain, "idx", &idx, &failure);
+  if (failure) return failure;
+  if (given) {
     const Oa12Fill* style = nullptr;
     if (idx == 0 || idx == 1000) {
       view.kind = kOa12FillNone;
@@ -80,7 +83,10 @@ uint16_t Oa12ParseLNREF(UTXMLREADER* reader, Oa12Line* target, Oa12State* state)
   Oa12Line view{};
   int32_t idx = 0;
   bool chosen = false;
-  if (Oa12PaintInt(reader, kOa12GroupMain, "idx", &idx)) {
+  uint16_t failure = 0;
+  const bool given = Oa12PaintInt(reader, kOa12GroupMain, "idx", &idx, &failure);
+  if (failure) return failure;
+  if (given) {
     const Oa12Line* style =
         idx >= 1 ? StyleAt<Oa12Line>(state, &Oa12Theme::lineStyles, idx - 1) : nullptr;
     if (!style) return Oa12ReadSkip(reader, state);

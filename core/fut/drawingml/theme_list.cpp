@@ -2,6 +2,7 @@
 // the colour-map reader.
 
 #include "drawingml/list_grow.h"
+#include "drawingml/read_steps.h"
 #include "oa12paint.h"
 
 namespace {
@@ -47,10 +48,16 @@ uint16_t Oa12ParseColorMap(UTXMLREADER* reader, Oa12ColorMap* map, Oa12State* st
   if (!reader || !map || !state) return 0;
   // Every attribute whose name and value are both scheme names maps the
   // name's entry to the theme colour of the value, in document order.
+  uint16_t failure = 0;
   for (;;) {
     const char16_t* name = nullptr;
     const char16_t* value = nullptr;
-    if (UTXMLGetNextAttribute(reader, nullptr, &name, &value, nullptr, nullptr) != 0) break;
+    const uint16_t got =
+        FutStatusWord(UTXMLGetNextAttribute(reader, nullptr, &name, &value, nullptr, nullptr));
+    if (got != 0) {
+      if (Oa12ReadIsNoMemory(got)) failure = got;
+      break;
+    }
     uint64_t to = 0, from = 0;
     if (!name || !value) continue;
     if (UTXMLFindStringInMap(name, kOa12SchemeMap, kOa12SchemeMapRows, &to) != 0) continue;
@@ -61,5 +68,5 @@ uint16_t Oa12ParseColorMap(UTXMLREADER* reader, Oa12ColorMap* map, Oa12State* st
   static const uint32_t kBase[4] = {kOa12SchemeLt1, kOa12SchemeLt2, kOa12SchemeDk1,
                                     kOa12SchemeDk2};
   for (uint32_t i : kBase) Oa12GetThemeColor(i, &map->colors[i].value, state);
-  return 0;
+  return failure;
 }

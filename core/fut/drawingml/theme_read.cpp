@@ -154,8 +154,11 @@ uint16_t Oa12ParseCLRSCHEME(UTXMLREADER* reader, Oa12Color* colours, Oa12State* 
     const int slot = SlotIndex(tag);
     if (slot >= 0) {
       // A bad colour leaves its slot as far as it was read; reading goes on
-      // (the end tags it left open are popped by this loop).
-      Oa12ParseThemeColor(reader, &colours[slot], state);
+      // (the end tags it left open are popped by this loop) unless memory
+      // ran out.
+      s = Oa12ParseThemeColor(reader, &colours[slot], state);
+      if (Oa12ReadIsNoMemory(s)) break;
+      s = 0;
       continue;
     }
     s = Oa12ReadSkip(reader, state);
