@@ -62,12 +62,20 @@ std::string Digest(const Oa12Shape& s) {
   return out;
 }
 
+std::string Digest(const Oa12Media& m) {
+  return Ints({m.flags, m.targetMode, m.relNumber, m.rangeStart, m.rangeLength}) +
+         Units(m.target, m.targetLength);
+}
+
+void Destroy(Oa12Shape* shape) { Oa12DestroyShape(shape); }
+void Destroy(Oa12Media* media) { HeapFree(GetProcessHeap(), 0, media->block); }
+
 // Reads element name of body with read, failing each allocation the clean
 // read made in turn. A read that succeeds must have read everything the
 // clean one did; one that fails answers an out-of-memory status, at least
 // `reported` times the XML reader's (one for each padded value, besides its
 // own failures reading tags). Nothing is left on the heap either way.
-template <typename Read>
+template <typename Rec = Oa12Shape, typename Read>
 void ExpectLossReported(const std::string& body, const char* name, Read read, int reported) {
   const std::string xml = Doc(body);
   std::string clean;
@@ -78,12 +86,12 @@ void ExpectLossReported(const std::string& body, const char* name, Read read, in
     Reader reader(xml);
     ASSERT_TRUE(reader.ok());
     ASSERT_NE(reader.Enter(name, state.get()).identity, 0u) << name;
-    Oa12Shape shape{};
+    Rec record{};
     const uint64_t before = HeapTestCount();
-    ASSERT_EQ(read(reader.get(), &shape, state.get()), 0) << name;
+    ASSERT_EQ(read(reader.get(), &record, state.get()), 0) << name;
     allocations = HeapTestCount() - before;
-    clean = Digest(shape);
-    Oa12DestroyShape(&shape);
+    clean = Digest(record);
+    Destroy(&record);
   }
   int noMemory = 0;
   for (uint64_t n = 1; n <= allocations; ++n) {
@@ -91,18 +99,18 @@ void ExpectLossReported(const std::string& body, const char* name, Read read, in
     State state;
     Reader reader(xml);
     reader.Enter(name, state.get());
-    Oa12Shape shape{};
+    Rec record{};
     HeapTestFailAt(n);
-    const uint16_t s = read(reader.get(), &shape, state.get());
+    const uint16_t s = read(reader.get(), &record, state.get());
     HeapTestFailAt(0);
     if (s == 0) {
-      EXPECT_EQ(Digest(shape), clean) << name << ": allocation " << n << " lost a value";
+      EXPECT_EQ(Digest(record), clean) << name << ": allocation " << n << " lost a value";
     } else {
       EXPECT_TRUE(s == kFutNoMemory || s == kFutNoMemoryStack || s == kFutNoMemoryList)
           << name << ": " << n << ": " << s;
       if (s == kFutNoMemory) ++noMemory;
     }
-    Oa12DestroyShape(&shape);
+    Destroy(&record);
   }
   EXPECT_GE(noMemory, reported) << name;
 }
@@ -144,6 +152,9 @@ TEST(ShapeMemory, StyleAndGraphicValueLostIsReported) {
                      "style", Oa12ParseSTYLE, 3);
   ExpectLossReported("<a:graphicData uri=\"" + kLong + "\"/>", "graphicData",
                      Oa12ParseGRAPHICDATA, 1);
+  // Without a package only the link's number is taken.
+  ExpectLossReported<Oa12Media>("<a:videoFile r:link=\"" + kZeros + "7\"/>", "videoFile",
+                                Oa12ParseVIDEOFILE, 1);
 }
 
 }  // namespace
