@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -114,6 +115,53 @@ class Reader {
   UTXMLREADER reader_;
   bool ok_ = false;
 };
+
+// Reads element `name` of xml with read (over a ReaderT), failing each
+// allocation the clean read made in turn. A read that succeeds must have
+// read everything the clean one did (equal digests); one that fails answers
+// one of the out-of-memory statuses in `accepted`, and the XML reader's own
+// (0xFFFD) at least `reported` times over the sweep. Nothing is left on the
+// heap either way.
+template <typename Rec, typename ReaderT, typename Read, typename Digest, typename Destroy>
+void ExpectLossReported(const std::string& xml, const char* name, Read read, Digest digest,
+                        Destroy destroy, int reported, std::initializer_list<uint16_t> accepted) {
+  std::string clean;
+  uint64_t allocations = 0;
+  {
+    HeapBalance balance;
+    State state;
+    ReaderT reader(xml);
+    ASSERT_TRUE(reader.ok());
+    ASSERT_NE(reader.Enter(name, state.get()).identity, 0u) << name;
+    Rec record{};
+    const uint64_t before = HeapTestCount();
+    ASSERT_EQ(read(reader.get(), &record, state.get()), 0) << xml;
+    allocations = HeapTestCount() - before;
+    clean = digest(record);
+    destroy(&record);
+  }
+  int noMemory = 0;
+  for (uint64_t n = 1; n <= allocations; ++n) {
+    HeapBalance balance;
+    State state;
+    ReaderT reader(xml);
+    reader.Enter(name, state.get());
+    Rec record{};
+    HeapTestFailAt(n);
+    const uint16_t s = read(reader.get(), &record, state.get());
+    HeapTestFailAt(0);
+    if (s == 0) {
+      EXPECT_EQ(digest(record), clean) << name << ": allocation " << n << " lost a value";
+    } else {
+      bool known = false;
+      for (uint16_t a : accepted) known = known || s == a;
+      EXPECT_TRUE(known) << name << ": " << n << ": " << s;
+      if (s == kFutNoMemory) ++noMemory;
+    }
+    destroy(&record);
+  }
+  EXPECT_GE(noMemory, reported) << name;
+}
 
 }  // namespace dmlreader
 

@@ -71,48 +71,12 @@ void Destroy(Oa12Shape* shape) { Oa12DestroyShape(shape); }
 void Destroy(Oa12Media* media) { HeapFree(GetProcessHeap(), 0, media->block); }
 
 // Reads element name of body with read, failing each allocation the clean
-// read made in turn. A read that succeeds must have read everything the
-// clean one did; one that fails answers an out-of-memory status, at least
-// `reported` times the XML reader's (one for each padded value, besides its
-// own failures reading tags). Nothing is left on the heap either way.
+// read made in turn (see dmlreader::ExpectLossReported).
 template <typename Rec = Oa12Shape, typename Read>
 void ExpectLossReported(const std::string& body, const char* name, Read read, int reported) {
-  const std::string xml = Doc(body);
-  std::string clean;
-  uint64_t allocations = 0;
-  {
-    HeapBalance heap;
-    State state;
-    Reader reader(xml);
-    ASSERT_TRUE(reader.ok());
-    ASSERT_NE(reader.Enter(name, state.get()).identity, 0u) << name;
-    Rec record{};
-    const uint64_t before = HeapTestCount();
-    ASSERT_EQ(read(reader.get(), &record, state.get()), 0) << name;
-    allocations = HeapTestCount() - before;
-    clean = Digest(record);
-    Destroy(&record);
-  }
-  int noMemory = 0;
-  for (uint64_t n = 1; n <= allocations; ++n) {
-    HeapBalance heap;
-    State state;
-    Reader reader(xml);
-    reader.Enter(name, state.get());
-    Rec record{};
-    HeapTestFailAt(n);
-    const uint16_t s = read(reader.get(), &record, state.get());
-    HeapTestFailAt(0);
-    if (s == 0) {
-      EXPECT_EQ(Digest(record), clean) << name << ": allocation " << n << " lost a value";
-    } else {
-      EXPECT_TRUE(s == kFutNoMemory || s == kFutNoMemoryStack || s == kFutNoMemoryList)
-          << name << ": " << n << ": " << s;
-      if (s == kFutNoMemory) ++noMemory;
-    }
-    Destroy(&record);
-  }
-  EXPECT_GE(noMemory, reported) << name;
+  dmlreader::ExpectLossReported<Rec, Reader>(
+      Doc(body), name, read, [](const Rec& r) { return Digest(r); },
+      [](Rec* r) { Destroy(r); }, reported, {kFutNoMemory, kFutNoMemoryStack, kFutNoMemoryList});
 }
 
 // cNvPr reads its attributes in document order: a name or description it
