@@ -41,17 +41,7 @@ uint16_t OfferToFilter(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) 
 // mc:Choice: filter elements go to the callback, everything else is skipped.
 uint16_t ReadChoice(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   Oa12ShapeLoop loop(reader, state);
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     if (tag.group == kOa12GroupMarkupCompat && tag.id == kOa12McTagChoice) return 9;
     if (tag.group == kOa12GroupFilter) {
@@ -61,6 +51,7 @@ uint16_t ReadChoice(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
     }
     if (!loop.Skip()) return loop.status();
   }
+  return loop.status();
 }
 
 // A record of kind may hang on the shape only while it has none and its kind
@@ -74,17 +65,7 @@ bool MayHang(const Oa12Shape* shape, uint32_t kind) {
 
 uint16_t Oa12ParseAlternateContent(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   Oa12ShapeLoop loop(reader, state);
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     if (tag.group == kOa12GroupMarkupCompat) {
       if (tag.id == kOa12McTagAlternateContent) return 9;
@@ -96,6 +77,7 @@ uint16_t Oa12ParseAlternateContent(UTXMLREADER* reader, Oa12Shape* shape, Oa12St
     }
     if (!loop.Skip()) return loop.status();
   }
+  return loop.status();
 }
 
 uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
@@ -114,17 +96,7 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
     }
   }
   Oa12ShapeLoop loop(reader, state);
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     uint16_t s = 0;
     bool read = false;
@@ -182,6 +154,7 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
     if (s) return s;
     if (!read && !loop.Skip()) return loop.status();
   }
+  return loop.status();
 }
 
 uint16_t Oa12ParseGRAPHIC(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {

@@ -16,17 +16,7 @@ const uint32_t kPicGroups[] = {kOa12GroupMain, kOa12GroupPicture, kOa12GroupChar
 // nvPicPr: cNvPr is read, everything else skipped.
 uint16_t ReadNvPicPr(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   Oa12ShapeLoop loop(reader, state);
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     if (Oa12GroupIn(tag.group, kPicGroups, 3)) {
       if (tag.id == kOa12TagNvPicPr) return 9;
@@ -38,23 +28,14 @@ uint16_t ReadNvPicPr(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
     }
     if (!loop.Skip()) return loop.status();
   }
+  return loop.status();
 }
 
 }  // namespace
 
 uint16_t Oa12ParsePIC(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   Oa12ShapeLoop loop(reader, state);
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     uint16_t s = 0;
     bool read = true;
@@ -87,6 +68,7 @@ uint16_t Oa12ParsePIC(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
     if (s) return s;
     if (!read && !loop.Skip()) return loop.status();
   }
+  return loop.status();
 }
 
 uint16_t Oa12ParseVIDEOFILE(UTXMLREADER* reader, Oa12Media* media, Oa12State* state) {

@@ -28,17 +28,7 @@ enum { kFillModeNorm = 6 };
 template <typename Dispatch>
 uint16_t ReadChildren(UTXMLREADER* reader, Oa12State* state, Dispatch dispatch) {
   Oa12ShapeLoop loop(reader, state);
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     if (tag.group == kOa12GroupMain && tag.id == loop.ownId()) return 9;
     uint16_t status = 0;
@@ -48,6 +38,7 @@ uint16_t ReadChildren(UTXMLREADER* reader, Oa12State* state, Dispatch dispatch) 
     }
     if (!loop.Skip()) return loop.status();
   }
+  return loop.status();
 }
 
 bool ValidCount(uint16_t command, uint16_t points) {

@@ -62,17 +62,7 @@ uint16_t Oa12ParseCNVPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state)
   if (failure) return failure;
   if (outOfMemory) return kFutNoMemoryStack;
   const uint32_t own = loop.ownId();
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     if (tag.id == own && Oa12GroupIn(tag.group, kCnvPrGroups, 6)) return 9;
     if (loop.IsMain(kOa12TagHlinkClick)) {
@@ -85,6 +75,7 @@ uint16_t Oa12ParseCNVPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state)
     }
     if (!loop.Skip()) return loop.status();
   }
+  return loop.status();
 }
 
 uint16_t Oa12ParseCNVSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {

@@ -19,17 +19,7 @@ const int32_t kFullTurn = 21600000;
 // effectLst: the soft-edge radius (twips, no rounding term).
 uint16_t ReadEffects(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   Oa12ShapeLoop loop(reader, state);
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     if (loop.IsMain(kOa12TagEffectLst)) return 9;
     if (loop.IsMain(kOa12TagSoftEdge)) {
       int32_t rad = 0;
@@ -42,6 +32,7 @@ uint16_t ReadEffects(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
     }
     if (!loop.Skip()) return loop.status();
   }
+  return loop.status();
 }
 
 // One of the four fill elements into the shape's fill; a family that is
@@ -96,17 +87,7 @@ uint16_t Oa12ParseXFRM(UTXMLREADER* reader, Oa12Xfrm* xfrm, Oa12State* state) {
   if (Oa12ReadTextIs(Oa12ShapeAttr(reader, g, "flipV", nullptr, &failure), "1"))
     xfrm->flips |= kOa12FlipV;
   if (failure) return failure;
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     if (tag.id == loop.ownId() && Oa12GroupIn(tag.group, kXfrmGroups, 5)) return 9;
     if (tag.group == kOa12GroupMain) {
@@ -124,21 +105,12 @@ uint16_t Oa12ParseXFRM(UTXMLREADER* reader, Oa12Xfrm* xfrm, Oa12State* state) {
     }
     if (!loop.Skip()) return loop.status();
   }
+  return loop.status();
 }
 
 uint16_t Oa12ParseSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   Oa12ShapeLoop loop(reader, state);
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     if (tag.id == loop.ownId() && Oa12GroupIn(tag.group, kSpPrGroups, 8)) return 9;
     uint16_t s = 0;
@@ -199,4 +171,5 @@ uint16_t Oa12ParseSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) 
     if (s) return s;
     if (!read && !loop.Skip()) return loop.status();
   }
+  return loop.status();
 }

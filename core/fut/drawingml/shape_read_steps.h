@@ -22,6 +22,22 @@ class Oa12ShapeLoop {
   enum Step { kStart, kEnd, kDone, kFail };
   Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state);
   Step Next();
+  // Moves to the next child start tag, passing over end tags of inner
+  // elements: true on a start tag; false when the element is done (status
+  // 0) or the loop failed (status() tells).
+  bool NextChild() {
+    for (;;) {
+      switch (Next()) {
+        case kStart:
+          return true;
+        case kEnd:
+          continue;
+        case kDone:
+        case kFail:
+          return false;
+      }
+    }
+  }
   // Skips the child just pushed; false (status kept) when the skip fails.
   bool Skip();
   // Records a status (ending the loop) and answers kFail.

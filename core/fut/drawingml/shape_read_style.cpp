@@ -42,17 +42,7 @@ uint16_t Oa12ParseFONTREF(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12State* st
     if (!theme) return loop.Skip() ? 0 : loop.status();
     memcpy(fonts, major ? &theme->majorFont : &theme->minorFont, sizeof *fonts);
   }
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     if (loop.IsMain(kOa12TagFontRef)) return 9;
     if (Oa12PaintIsColor(&tag)) {
@@ -63,21 +53,12 @@ uint16_t Oa12ParseFONTREF(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12State* st
     }
     if (!loop.Skip()) return loop.status();
   }
+  return loop.status();
 }
 
 uint16_t Oa12ParseSTYLE(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   Oa12ShapeLoop loop(reader, state);
-  for (;;) {
-    switch (loop.Next()) {
-      case Oa12ShapeLoop::kFail:
-        return loop.status();
-      case Oa12ShapeLoop::kDone:
-        return 0;
-      case Oa12ShapeLoop::kEnd:
-        continue;
-      case Oa12ShapeLoop::kStart:
-        break;
-    }
+  while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     if (IsStyle(tag)) return 9;
     uint16_t s = 0;
@@ -107,4 +88,5 @@ uint16_t Oa12ParseSTYLE(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state)
     if (s) return s;
     if (!read && !loop.Skip()) return loop.status();
   }
+  return loop.status();
 }
