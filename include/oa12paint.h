@@ -113,7 +113,7 @@ FUT_EXPORT uint16_t Oa12ParseLNREF(UTXMLREADER* reader, Oa12Line* target, Oa12St
 
 
 /* Attribute helpers of the paint readers (over the shared reading steps
- * of core/fut/drawingml/read_steps.h). */
+ * of core/fut/drawingml/shared/read_steps.h). */
 /* An attribute's value of the current start tag, or NULL. When failure is
  * given and the XML reader could not decode the value for want of memory,
  * *failure receives its status (the first one kept) and the attribute reads

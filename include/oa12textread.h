@@ -110,7 +110,7 @@ FUT_EXPORT void Oa12SetDefaultCharProps(Oa12CharProps* props, Oa12State* state);
 /* Library-internal (hidden; reachable from the static library's tests). */
 
 /* The loop step, skip and text helpers these readers share with the
- * other DrawingML families are in core/fut/drawingml/read_steps.h. */
+ * other DrawingML families are in core/fut/drawingml/shared/read_steps.h. */
 /* True when the start tag just pushed is a direct child of the element at
  * entryTop (anything deeper lies inside an element read for its attributes
  * only, and is skipped). */

@@ -1,0 +1,229 @@
+// Readers of the solid, gradient, pattern, no-fill and fill-wrapper
+// elements.
+
+#include "drawingml/shared/read_steps.h"
+#include "drawingml/shared/list_grow.h"
+#include "heap.h"
+#include "oa12paint.h"
+#include "oa12tags.h"
+
+namespace {
+
+bool IsMain(const O12TagRecord& tag, uint32_t id) {
+  return tag.group == kOa12GroupMain && tag.id == id;
+}
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void* ZeroBlock(size_t bytes) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes); }
+
+// The children of one gradient stop: colour elements into its colour.
+uint16_t ReadStop(UTXMLREADER* reader, Oa12GradientStop* stop, Oa12State* state) {
+  return Oa12ReadColorChildren(reader, kOa12TagGs, &stop->color, nullptr, state);
+}
+
+// A linear angle into 0..21600000 (21600000 itself stays).
+int32_t NormaliseAngle(int32_t angle) {
+  const int64_t full = 21600000;
+  int64_t a = angle;
+  if (a < 0) a = a - (a / full) * full + full;
+  else if (a > full) a %= full;
+  return static_cast<int32_t>(a);
+}
+
+}  // namespace
+
+uint16_t Oa12ParseNOFILL(Oa12Fill* fill) {
+  if (!fill) return 0;
+  if (fill->kind != kOa12FillNotGiven || fill->block) Oa12DestroyFill(fill);
+  fill->kind = kOa12FillNone;
+  return 0;
+}
+
+uint16_t Oa12ParseSOLIDFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
+  if (!reader || !fill || !state) return kFutNullArgument;
+  if (fill->kind != kOa12FillNotGiven) Oa12DestroyFill(fill);
+  fill->kind = kOa12FillSolid;
+  bool got = false;
+  const uint16_t s = Oa12ReadColorChildren(reader, kOa12TagSolidFill, &fill->color, &got, state);
+  if (got) fill->flags |= kOa12FillHasColor;
+  return s;
+}
+
+uint16_t Oa12ReadColorChildren(UTXMLREADER* reader, uint32_t nestedId, Oa12Color* colour,
+                               bool* got, Oa12State* state) {
+  const int32_t entryTop = state->tagStack.top;
+  for (;;) {
+    O12TagRecord tag{};
+    int step = 0;
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
+    if (s) return s;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
+    if (nestedId != kOa12NoNesting && IsMain(tag, nestedId)) return kFutMalformed;
+    if (Oa12PaintIsColor(&tag)) {
+      s = Oa12ParseColorType(reader, tag.id, colour, state);
+      if (!s && got) *got = true;
+    } else {
+      s = Oa12ReadSkip(reader, state);
+    }
+    if (s) return s;
+  }
+}
+
+uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
+  if (!reader || !fill || !state) return kFutNullArgument;
+  if (fill->kind != kOa12FillNotGiven) Oa12DestroyFill(fill);
+  fill->kind = kOa12FillGradient;
+  fill->block = ZeroBlock(sizeof(Oa12GradientBlock));
+  uint16_t failure = 0;
+  if (Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "rotWithShape", &failure), "1"))
+    fill->flags |= kOa12FillRotWithShape;
+  if (!fill->block) return kFutNoMemoryStack;
+  if (failure) return failure;
+  Oa12GradientBlock* grad = static_cast<Oa12GradientBlock*>(fill->block);
+  const int32_t entryTop = state->tagStack.top;
+  for (;;) {
+    O12TagRecord tag{};
+    int step = 0;
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
+    if (s) return s;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
+    if (IsMain(tag, kOa12TagGradFill)) return kFutMalformed;
+    if (IsMain(tag, kOa12TagGsLst)) {
+      s = Oa12ParseGSLST(reader, &grad->stops, state);
+    } else if (IsMain(tag, kOa12TagLin) || IsMain(tag, kOa12TagPath)) {
+      // Only the first of lin and path counts; a later one is passed
+      // through (its children are met and skipped one by one).
+      if (grad->path != kOa12GradPathNone) continue;
+      if (tag.id == kOa12TagLin) {
+        grad->path = kOa12GradPathLinear;
+        int32_t ang = 0;
+        if (Oa12PaintInt(reader, kOa12GroupMain, "ang", &ang, &failure))
+          grad->angle = NormaliseAngle(ang);
+        if (Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "scaled", &failure), "1"))
+          grad->flags |= kOa12GradScaled;
+        if (failure) return failure;
+        continue;
+      }
+      s = Oa12ParseGradPath(reader, grad, state);
+    } else {
+      s = Oa12ReadSkip(reader, state);
+    }
+    if (s) return s;
+  }
+}
+
+uint16_t Oa12ParseGSLST(UTXMLREADER* reader, Oa12List* stops, Oa12State* state) {
+  const int32_t entryTop = state->tagStack.top;
+  for (;;) {
+    O12TagRecord tag{};
+    int step = 0;
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
+    if (s) return s;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
+    if (IsMain(tag, kOa12TagGsLst)) return kFutMalformed;
+    if (!IsMain(tag, kOa12TagGs)) {
+      s = Oa12ReadSkip(reader, state);
+      if (s) return s;
+      continue;
+    }
+    void* entry = nullptr;
+    s = Oa12ListAppend(stops, sizeof(Oa12GradientStop), kFutNoMemoryStack, &entry);
+    if (s) return s;
+    Oa12GradientStop* stop = static_cast<Oa12GradientStop*>(entry);
+    int32_t pos = 0;
+    uint16_t failure = 0;
+    Oa12PaintInt(reader, kOa12GroupMain, "pos", &pos, &failure);
+    if (failure) return failure;
+    stop->position = Clamp(pos, 0, 100000);
+    s = ReadStop(reader, stop, state);
+    if (s) return s;
+  }
+}
+
+uint16_t Oa12ParseGradPath(UTXMLREADER* reader, Oa12GradientBlock* gradient, Oa12State* state) {
+  uint16_t failure = 0;
+  const char16_t* path = Oa12PaintAttr(reader, kOa12GroupMain, "path", &failure);
+  if (failure) return failure;
+  if (Oa12ReadTextIs(path, "circle")) gradient->path = kOa12GradPathCircle;
+  else if (Oa12ReadTextIs(path, "rect") || Oa12ReadTextIs(path, "shape"))
+    gradient->path = kOa12GradPathRect;
+  const int32_t entryTop = state->tagStack.top;
+  for (;;) {
+    O12TagRecord tag{};
+    int step = 0;
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
+    if (s) return s;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
+    if (IsMain(tag, kOa12TagPath)) return kFutMalformed;
+    if (IsMain(tag, kOa12TagFillToRect)) {
+      static const char* const kSides[4] = {"l", "t", "r", "b"};
+      for (int i = 0; i < 4; ++i)
+        Oa12PaintInt(reader, kOa12GroupMain, kSides[i], &gradient->fillToRect[i], &failure);
+      if (failure) return failure;
+      continue;  // its end tag is popped by this loop
+    }
+    s = Oa12ReadSkip(reader, state);
+    if (s) return s;
+  }
+}
+
+uint16_t Oa12ParsePATTFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
+  if (!reader || !fill || !state) return kFutNullArgument;
+  if (fill->kind != kOa12FillNotGiven) Oa12DestroyFill(fill);
+  fill->kind = kOa12FillPattern;
+  fill->block = ZeroBlock(sizeof(Oa12PatternBlock));
+  if (!fill->block) return kFutNoMemoryStack;
+  Oa12PatternBlock* patt = static_cast<Oa12PatternBlock*>(fill->block);
+  patt->foreground.value = kOa12SchemeBit + kOa12SchemeTx1;
+  patt->background.value = kOa12SchemeBit + kOa12SchemeBg1;
+  uint16_t failure = 0;
+  const char16_t* prst = Oa12PaintAttr(reader, kOa12GroupMain, "prst", &failure);
+  if (failure) return failure;
+  uint64_t id = 0;
+  if (prst && UTXMLFindStringInMap(prst, kOa12PresetPatternMap, kOa12PresetPatternRows, &id) == 0)
+    patt->preset = static_cast<uint32_t>(id);
+  const int32_t entryTop = state->tagStack.top;
+  for (;;) {
+    O12TagRecord tag{};
+    int step = 0;
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
+    if (s) return s;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
+    if (IsMain(tag, kOa12TagPattFill)) return kFutMalformed;
+    if (IsMain(tag, kOa12TagFgClr))
+      s = Oa12ReadColorChildren(reader, tag.id, &patt->foreground, nullptr, state);
+    else if (IsMain(tag, kOa12TagBgClr))
+      s = Oa12ReadColorChildren(reader, tag.id, &patt->background, nullptr, state);
+    else s = Oa12ReadSkip(reader, state);
+    if (s) return s;
+  }
+}
+
+uint16_t Oa12ParseFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
+  if (!reader || !fill || !state) return kFutNullArgument;
+  const int32_t entryTop = state->tagStack.top;
+  for (;;) {
+    O12TagRecord tag{};
+    int step = 0;
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
+    if (s) return s;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
+    if (IsMain(tag, kOa12TagFill)) return kFutMalformed;
+    if (IsMain(tag, kOa12TagSolidFill)) s = Oa12ParseSOLIDFILL(reader, fill, state);
+    else if (IsMain(tag, kOa12TagGradFill)) s = Oa12ParseGRADFILL(reader, fill, state);
+    else if (IsMain(tag, kOa12TagBlipFill)) s = Oa12ParseBLIPFILL(reader, fill, state);
+    else if (IsMain(tag, kOa12TagPattFill)) s = Oa12ParsePATTFILL(reader, fill, state);
+    else if (IsMain(tag, kOa12TagNoFill)) {
+      Oa12ParseNOFILL(fill);  // its end tag is popped by this loop
+      continue;
+    } else s = Oa12ReadSkip(reader, state);
+    if (s) return s;
+  }
+}

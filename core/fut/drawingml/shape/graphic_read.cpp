@@ -1,0 +1,200 @@
+// Graphic frames: graphic, graphicData (the graphic kind and its record) and
+// markup-compatibility AlternateContent inside graphic data.
+
+#include "drawingml/shared/read_steps.h"
+#include "drawingml/shared/list_grow.h"
+#include "drawingml/shape/shape_read_links.h"
+#include "drawingml/shape/shape_read_steps.h"
+#include "heap.h"
+#include "oa12shaperead.h"
+#include "oa12tags.h"
+
+namespace {
+
+struct UriKind {
+  const char* uri;
+  uint32_t kind;  // kOa12KindNone: the picture namespace, read on unchanged
+};
+
+const UriKind kUriKinds[] = {
+    {"http://schemas.openxmlformats.org/drawingml/2006/table", kOa12KindTable},
+    {"http://schemas.openxmlformats.org/drawingml/2006/3/table", kOa12KindTable},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chart", kOa12KindChart},
+    {"http://schemas.openxmlformats.org/drawingml/2006/3/chart", kOa12KindChart},
+    {"http://schemas.openxmlformats.org/drawingml/2006/diagram", kOa12KindDiagram},
+    {"http://schemas.openxmlformats.org/presentationml/2006/ole", kOa12KindLegacy},
+    {"http://schemas.openxmlformats.org/presentationml/2006/3/ole", kOa12KindLegacy},
+    {"http://schemas.openxmlformats.org/officeDocument/2006/relationships/oleObject", kOa12KindLegacy},
+    {"http://schemas.openxmlformats.org/drawingml/2006/compatibility", kOa12KindLegacy},
+    {"http://schemas.openxmlformats.org/drawingml/2006/picture", kOa12KindNone},
+};
+
+// An element of the filter's own group: offered to the element callback.
+// Without a callback (or when the callback returns at once) the calling
+// loop meets the element's content itself.
+uint16_t OfferToFilter(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
+  if (!state->elementCallback) return 0;
+  Oa12ElementCallbackInfo info = {reader, shape, state};
+  return state->elementCallback(1, nullptr, &info);
+}
+
+// mc:Choice: filter elements go to the callback, everything else is skipped.
+uint16_t ReadChoice(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
+  Oa12ShapeLoop loop(reader, state);
+  while (loop.NextChild()) {
+    const O12TagRecord& tag = loop.tag();
+    if (tag.group == kOa12GroupMarkupCompat && tag.id == kOa12McTagChoice) return 9;
+    if (tag.group == kOa12GroupFilter) {
+      const uint16_t s = OfferToFilter(reader, shape, state);
+      if (s) return s;
+      continue;
+    }
+    if (!loop.Skip()) return loop.status();
+  }
+  return loop.status();
+}
+
+// A record of kind may hang on the shape only while it has none and its kind
+// is not another one; hanging it sets the kind, so that the destroyer knows
+// what the record owns.
+bool MayHang(const Oa12Shape* shape, uint32_t kind) {
+  return !shape->graphicData && (shape->kind == kOa12KindNone || shape->kind == kind);
+}
+
+}  // namespace
+
+uint16_t Oa12ParseAlternateContent(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
+  Oa12ShapeLoop loop(reader, state);
+  while (loop.NextChild()) {
+    const O12TagRecord& tag = loop.tag();
+    if (tag.group == kOa12GroupMarkupCompat) {
+      if (tag.id == kOa12McTagAlternateContent) return 9;
+      if (tag.id == kOa12McTagChoice) {
+        const uint16_t s = ReadChoice(reader, shape, state);
+        if (s) return s;
+        continue;
+      }
+    }
+    if (!loop.Skip()) return loop.status();
+  }
+  return loop.status();
+}
+
+uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
+  uint16_t failure = 0;
+  const char16_t* uri = Oa12ShapeAttr(reader, kOa12GroupMain, "uri", nullptr, &failure);
+  if (failure) return failure;
+  if (uri) {
+    const UriKind* found = nullptr;
+    for (const UriKind& row : kUriKinds)
+      if (Oa12ReadTextIs(uri, row.uri)) found = &row;
+    if (!found) return 0;  // the content is left to the caller
+    if (found->kind != kOa12KindNone) shape->kind = found->kind;
+    if (found->kind == kOa12KindChart && Oa12NewChart) {
+      const uint16_t s = Oa12NewChart(shape);
+      if (s) return s;
+    }
+  }
+  Oa12ShapeLoop loop(reader, state);
+  while (loop.NextChild()) {
+    const O12TagRecord& tag = loop.tag();
+    uint16_t s = 0;
+    bool read = false;
+    switch (tag.group) {
+      case kOa12GroupMain:
+        if (tag.id == kOa12TagGraphicData) return 9;
+        if (tag.id == kOa12TagTbl && Oa12ParseTBL && MayHang(shape, kOa12KindTable)) {
+          auto* record = static_cast<Oa12Table*>(
+              HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Oa12Table)));
+          if (!record) return kFutNoMemoryList;
+          shape->graphicData = record;
+          shape->kind = kOa12KindTable;
+          s = Oa12ParseTBL(reader, record, state);
+          read = true;
+        }
+        break;
+      case kOa12GroupChart:
+        if (Oa12ParseChartGraphicData && shape->kind == kOa12KindChart) {
+          s = Oa12ParseChartGraphicData(&tag, reader, shape, state);
+          if (s) {
+            if (shape->graphicData) {
+              Oa12DestroyChart(shape);
+              Oa12HeapFree(shape->graphicData);
+              shape->graphicData = nullptr;
+            }
+            return s;
+          }
+          read = true;  // the chart reader works tag by tag: the loop goes on
+        }
+        break;
+      case kOa12GroupPicture:
+        if (tag.id == kOa12TagPic) {
+          s = Oa12ParsePIC(reader, shape, state);
+          read = true;
+        }
+        break;
+      case kOa12GroupMarkupCompat:
+        if (tag.id == kOa12McTagAlternateContent) {
+          s = Oa12ParseAlternateContent(reader, shape, state);
+          read = true;
+        }
+        break;
+      case kOa12GroupCompat:
+        // legacyDrawing reads attributes only; the VML drawing it names is
+        // looked up by the VML family, which hangs no record here yet.
+        if (tag.id == kOa12CompatTagLegacyDrawing) read = true;
+        break;
+      case kOa12GroupFilter:
+        s = OfferToFilter(reader, shape, state);
+        read = true;
+        break;
+      default:
+        break;
+    }
+    if (s) return s;
+    if (!read && !loop.Skip()) return loop.status();
+  }
+  return loop.status();
+}
+
+uint16_t Oa12ParseGRAPHIC(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
+  state->currentShape = shape;
+  Oa12ShapeLoop loop(reader, state);
+  uint16_t status = 0;
+  for (bool going = true; going;) {
+    switch (loop.Next()) {
+      case Oa12ShapeLoop::kFail:
+        status = loop.status();
+        going = false;
+        continue;
+      case Oa12ShapeLoop::kDone:
+        going = false;
+        continue;
+      case Oa12ShapeLoop::kEnd:
+        continue;
+      case Oa12ShapeLoop::kStart:
+        break;
+    }
+    if (loop.IsMain(kOa12TagGraphic)) {
+      status = 9;
+      break;
+    }
+    if (loop.IsMain(kOa12TagGraphicData) && shape->kind == kOa12KindNone) {
+      const int32_t top = state->tagStack.top;
+      status = Oa12ParseGRAPHICDATA(reader, shape, state);
+      if (status) break;
+      // A graphicData of an unknown uri leaves its content: read past it.
+      if (state->tagStack.top == top && !loop.Skip()) {
+        status = loop.status();
+        break;
+      }
+      continue;
+    }
+    if (!loop.Skip()) {
+      status = loop.status();
+      break;
+    }
+  }
+  state->currentShape = nullptr;
+  return status;
+}

@@ -1,0 +1,86 @@
+// Destroying shapes, shape lists and group lists.
+
+#include <string.h>
+
+#include "drawingml/shared/list_grow.h"
+#include "oa12shape.h"
+
+namespace {
+
+void DestroyPaths(Oa12List* paths) {
+  if (paths->block) {
+    for (int32_t i = 0; i < paths->count; ++i) {
+      Oa12Path* path = OA12_LIST_AT(paths, Oa12Path, i);
+      Oa12DestroyList(&path->commands);
+      Oa12DestroyList(&path->points);
+    }
+  }
+  Oa12DestroyList(paths);
+}
+
+void DestroyString(Oa12String* s) {
+  Oa12HeapFree(s->text);
+  s->text = nullptr;
+  s->length = 0;
+}
+
+// The graphic-data record after the destroyer of its kind. A record hung on
+// a shape of another kind owns nothing that is known here: its block alone
+// is freed.
+void DestroyGraphicData(Oa12Shape* shape) {
+  if (!shape->graphicData) return;
+  switch (shape->kind) {
+    case kOa12KindChart:
+      Oa12DestroyChart(shape);
+      break;
+    case kOa12KindTable:
+      Oa12DestroyTable(static_cast<Oa12Table*>(shape->graphicData));
+      break;
+    case kOa12KindDiagram:
+      Oa12DestroyDiagram(static_cast<Oa12Diagram*>(shape->graphicData));
+      break;
+    default:  // a legacy-drawing reference owns nothing
+      break;
+  }
+  Oa12HeapFree(shape->graphicData);
+  shape->graphicData = nullptr;
+}
+
+}  // namespace
+
+void Oa12DestroyShape(Oa12Shape* shape) {
+  if (!shape) return;
+  Oa12DestroyFill(&shape->fill);
+  Oa12DestroyFill(&shape->line.fill);
+  Oa12DestroyHyperlink(&shape->hyperlink);
+  Oa12DestroyFill(&shape->pictureFill);
+  Oa12DestroyList(&shape->adjusts);
+  DestroyPaths(&shape->paths);
+  Oa12DestroyTextBody(&shape->textBody);
+  Oa12HeapFree(shape->media.block);
+  memset(&shape->media, 0, sizeof shape->media);
+  DestroyString(&shape->description);
+  DestroyString(&shape->name);
+  DestroyGraphicData(shape);
+  memset(shape, 0, sizeof *shape);
+}
+
+void Oa12DestroyShapeList(Oa12List* list) {
+  if (!list) return;
+  if (list->block) {
+    for (int32_t i = 0; i < list->count; ++i) Oa12DestroyShape(OA12_LIST_AT(list, Oa12Shape, i));
+  }
+  Oa12DestroyArray(list);
+}
+
+void Oa12DestroyGroupList(Oa12List* list) {
+  if (!list) return;
+  if (list->block) {
+    for (int32_t i = 0; i < list->count; ++i) {
+      Oa12Group* group = OA12_LIST_AT(list, Oa12Group, i);
+      for (FUTBlock& block : group->blocks) FUTFreeImp(&block.handle, &block.pointer);
+      Oa12DestroyFill(&group->fill);
+    }
+  }
+  Oa12DestroyArray(list);
+}

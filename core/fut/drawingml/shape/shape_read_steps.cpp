@@ -1,0 +1,71 @@
+// The reading loop and the attribute helpers of the shape readers.
+
+#include "drawingml/shape/shape_read_steps.h"
+
+#include <string.h>
+
+#include "fut_base.h"
+#include "heap.h"
+
+Oa12ShapeLoop::Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state)
+    : reader_(reader), state_(state), entryTop_(state->tagStack.top), tag_{} {
+  if (entryTop_ >= 0 && state->tagStack.entries) {
+    ownGroup_ = state->tagStack.entries[entryTop_].group;
+    ownId_ = state->tagStack.entries[entryTop_].id;
+  } else {
+    ownGroup_ = kOa12GroupMain;
+    ownId_ = 0;
+  }
+}
+
+Oa12ShapeLoop::Step Oa12ShapeLoop::Next() {
+  int step = kOa12ReadStart;
+  const uint16_t s = Oa12ReadStep(reader_, state_, entryTop_, &tag_, &step);
+  if (s) return Fail(s);
+  return step == kOa12ReadStart ? kStart : step == kOa12ReadEnd ? kEnd : kDone;
+}
+
+bool Oa12ShapeLoop::Skip() {
+  const uint16_t s = Oa12ReadSkip(reader_, state_);
+  if (s) status_ = s;
+  return s == 0;
+}
+
+bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (groups[i] == group) return true;
+  return false;
+}
+
+const char16_t* Oa12ShapeAttr(UTXMLREADER* reader, uint32_t group, const char* name,
+                              uint32_t* units, uint16_t* failure) {
+  return Oa12ReadAttr(reader, group, name, units, failure);
+}
+
+bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
+                  uint16_t* failure) {
+  uint32_t units = 0;
+  const char16_t* text = Oa12ShapeAttr(reader, group, name, &units, failure);
+  if (!text) return false;
+  *value = O12wstrtol(text, units);
+  return true;
+}
+
+bool Oa12ShapeNextAttr(UTXMLREADER* reader, uint32_t* group, const char16_t** name,
+                       const char16_t** value, uint32_t* length, uint16_t* failure) {
+  const uint16_t s =
+      FutStatusWord(UTXMLGetNextAttribute(reader, group, name, value, nullptr, length));
+  if (s == 0) return true;
+  if (Oa12ReadIsNoMemory(s) && failure && !*failure) *failure = s;
+  return false;
+}
+
+char16_t* Oa12ShapeCopyText(const char16_t* text, uint32_t units) {
+  if (units >= 0x7FFFFFFFu / sizeof(char16_t)) return nullptr;
+  auto* copy = static_cast<char16_t*>(
+      HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (static_cast<size_t>(units) + 1) * sizeof(char16_t)));
+  if (!copy) return nullptr;
+  if (units) memcpy(copy, text, units * sizeof(char16_t));
+  copy[units] = 0;
+  return copy;
+}

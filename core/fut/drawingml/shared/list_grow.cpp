@@ -1,0 +1,51 @@
+// Growth of the record lists and the small helpers the destroyers share.
+
+#include "drawingml/shared/list_grow.h"
+
+#include <string.h>
+
+#include "heap.h"
+
+uint16_t Oa12ListAppend(Oa12List* list, size_t entrySize, uint16_t failStatus, void** entry) {
+  if (entry) *entry = nullptr;
+  if (!list || !entry || entrySize == 0) return kFutBadArgument;
+  const int32_t count = list->block ? list->count : 0;
+  if (count < 0 || count == INT32_MAX) return failStatus;
+  const size_t wanted = static_cast<size_t>(count) + 1;
+  if (wanted > SIZE_MAX / entrySize) return failStatus;
+  const size_t bytes = wanted * entrySize;
+  void* grown = list->block ? HeapReAlloc(GetProcessHeap(), 0, list->block, bytes)
+                            : HeapAlloc(GetProcessHeap(), 0, bytes);
+  if (!grown) return failStatus;
+  char* last = static_cast<char*>(grown) + static_cast<size_t>(count) * entrySize;
+  memset(last, 0, entrySize);
+  list->block = grown;
+  list->items = grown;
+  list->count = count + 1;
+  *entry = last;
+  return 0;
+}
+
+void Oa12HeapFree(void* block) {
+  if (block) HeapFree(GetProcessHeap(), 0, block);
+}
+
+void Oa12DestroyHyperlink(Oa12Hyperlink* link) {
+  if (!link) return;
+  Oa12HeapFree(link->block);
+  memset(link, 0, sizeof *link);
+}
+
+void Oa12DestroyArray(Oa12List* list) {
+  if (!list) return;
+  Oa12HeapFree(list->block);
+  list->count = 0;
+  list->block = nullptr;
+  list->items = nullptr;
+}
+
+void Oa12DestroyList(Oa12List* list) {
+  if (!list) return;
+  Oa12DestroyArray(list);
+  list->word = 0;
+}

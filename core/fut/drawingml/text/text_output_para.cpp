@@ -1,0 +1,259 @@
+// Paragraphs: their formatting (alignment, margins, spacing, tab stops), their
+// bullet object and list level, their runs and end-of-paragraph properties.
+
+#include <stdint.h>
+#include <string.h>
+
+#include "drawingml/shared/host_output.h"
+#include "drawingml/text/text_output_internal.h"
+#include "oa12textout.h"
+
+namespace {
+
+// Spacing value modes of codes 98 and 99 (14 uses 4 and 3).
+enum { kSpacingTwips = 1, kSpacingLines = 2, kLineSpacingTwips = 3, kLineSpacingLines = 4 };
+
+// Tab stop kinds of HostTabStop.
+enum { kTabLeft = 1, kTabRight = 2, kTabCentre = 3, kTabDecimal = 4 };
+constexpr uint32_t kDecimalChar = 46;  // '.'
+
+// One line in 240ths: the reduction is clamped so that (240 - r) stays >= 0.
+constexpr int64_t kLine = 240;
+
+// Number style and affixes of each automatic numbering scheme.
+struct NumberScheme {
+  uint32_t scheme;
+  char16_t before;   // 0: none
+  char16_t after;    // 0: none
+  uint32_t style;
+};
+
+constexpr NumberScheme kSchemes[] = {
+    {1, u'(', u')', 0x20002},  {2, 0, u')', 0x20002},    {3, 0, u'.', 0x20002},
+    {4, u'(', u')', 0x10002},  {5, 0, u')', 0x10002},    {6, 0, u'.', 0x10002},
+    {9, 0, u'.', 10},          {11, u'(', u')', 1},      {12, 0, u')', 1},
+    {13, 0, u'.', 1},          {14, 0, 0, 1},            {18, 0, u'.', 21},
+    {19, 0, 0, 21},            {20, 0, u'.', 21},        {21, 0, 0, 21},
+    {22, 0, u'.', 13},         {30, u'(', u')', 0x20003}, {31, 0, u')', 0x20003},
+    {32, 0, u'.', 0x20003},    {33, u'(', u')', 0x10003}, {34, 0, u')', 0x10003},
+    {35, 0, u'.', 0x10003},
+};
+constexpr NumberScheme kOtherScheme = {0, 0, 0, 10};
+
+const NumberScheme& SchemeOf(uint32_t scheme) {
+  for (const NumberScheme& s : kSchemes)
+    if (s.scheme == scheme) return s;
+  return kOtherScheme;
+}
+
+// The current body's line-spacing reduction in 240ths of a line, 0..240.
+int64_t Reduction(const Oa12State* state) {
+  const Oa12TextBody* body = Oa12CurrentTextBody(state);
+  if (!body || !(body->flags & kOa12BodyLnSpcReduction)) return 0;
+  if (body->lnSpcReduction <= 0) return 0;
+  return body->lnSpcReduction > kLine ? kLine : body->lnSpcReduction;
+}
+
+uint32_t ReducedTwips(uint32_t value, int64_t r) {
+  return static_cast<uint32_t>(static_cast<uint64_t>(value) * static_cast<uint64_t>(kLine - r) /
+                               static_cast<uint64_t>(kLine));
+}
+
+// Space before or after (98, 99): lines lose the reduction and are sent
+// only when not negative; twips shrink by the same share.
+void SendSpace(const HostFunctionTable* table, uint32_t code, uint32_t value, int64_t r) {
+  if (value & kOa12Percent) {
+    const int64_t v = static_cast<int64_t>(value & ~kOa12Percent) - r;
+    if (v >= 0) FUT_HOST_CALL(table, HostSetAttribute, code, kSpacingLines, static_cast<uint32_t>(v), 0u);
+  } else {
+    FUT_HOST_CALL(table, HostSetAttribute, code, kSpacingTwips, ReducedTwips(value, r), 0u);
+  }
+}
+
+void SendTabStop(const HostFunctionTable* table, uint32_t kind, uint32_t decimal, int32_t position) {
+  HostTabStop stop;
+  memset(&stop, 0, sizeof stop);
+  stop.kind = kind;
+  stop.decimalChar = decimal;
+  stop.position = position;
+  FUT_HOST_CALL(table, HostPutTabStop, &stop);
+}
+
+void SendTabs(const Oa12ParaFormat& format, const Oa12State* state, const HostFunctionTable* table) {
+  const uint32_t tabFlags = state ? state->tabFlags : 0;
+  const Oa12List& tabs = format.tabs;
+  if (tabs.count > 0 && tabs.items) {
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrTabsBegin, 0u, 0u, 0u);
+    bool marginSent = false;
+    for (int32_t i = 0; i < tabs.count; ++i) {
+      const Oa12TabStop* tab = OA12_LIST_AT(&tabs, const Oa12TabStop, i);
+      // The left margin goes in as a stop of its own before the first stop
+      // that lies beyond it.
+      if (format.marL > 0 && !marginSent && format.marL < tab->position) {
+        SendTabStop(table, kTabLeft, 0, format.marL);
+        marginSent = true;
+      }
+      uint32_t kind = kTabLeft, decimal = 0;
+      switch (tab->alignment) {
+        case 1: kind = kTabCentre; break;
+        case 2: kind = kTabDecimal; decimal = kDecimalChar; break;
+        case 5: kind = kTabRight; break;
+        default: break;  // left, not given
+      }
+      SendTabStop(table, kind | tabFlags, decimal, tab->position);
+    }
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrTabsEnd, 0u, 0u, 0u);
+  } else if (format.marL >= 1) {
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrTabsBegin, 0u, 0u, 0u);
+    SendTabStop(table, kTabLeft, 0, format.marL);
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrTabsEnd, 0u, 0u, 0u);
+  }
+}
+
+// The first run with text, or NULL.
+const Oa12Run* FirstTextRun(const Oa12Para& para) {
+  for (int32_t i = 0; para.runs.items && i < para.runs.count; ++i) {
+    const Oa12Run* run = OA12_LIST_AT(&para.runs, const Oa12Run, i);
+    if (run->text.count > 0 && run->text.items) return run;
+  }
+  return nullptr;
+}
+
+// Completes the bullet's size, font and colour from the first run with
+// text, writing them into the bullet.
+void CompleteBullet(Oa12Bullet* bullet, const Oa12Para& para, const Oa12State* state) {
+  const bool sizeInTwips = bullet->size != 0 && !(bullet->size & kOa12Percent);
+  if (sizeInTwips && bullet->font != 0 && (bullet->flags & kOa12BulletColor)) return;
+  const Oa12Run* run = FirstTextRun(para);
+  if (!run) return;
+  const uint32_t s = run->props.size;
+  if (s != 0) {
+    uint64_t size = bullet->size;
+    if (size == 0) {
+      size = s;
+    } else if (size & kOa12Percent) {
+      size = (size & ~static_cast<uint64_t>(kOa12Percent)) * s / 100000;
+    }
+    bullet->size = Oa12ScaleTextSize(size, state);
+  }
+  if (bullet->font == 0 && run->props.fonts.latin != 0) bullet->font = run->props.fonts.latin;
+  if (!(bullet->flags & kOa12BulletColor)) {
+    if (run->props.fill.flags & kOa12FillHasColor) {
+      bullet->color = run->props.fill.color;
+    } else if (run->props.fonts.flags & kOa12FontRefColor) {
+      bullet->color = run->props.fonts.color;
+    } else {
+      memset(&bullet->color, 0, sizeof bullet->color);  // black
+    }
+    bullet->flags |= kOa12BulletColor;
+  }
+}
+
+}  // namespace
+
+uint32_t Oa12ScaleTextSize(uint64_t size, const Oa12State* state) {
+  const Oa12TextBody* body = Oa12CurrentTextBody(state);
+  if (body && (body->flags & kOa12BodyFontScale)) {
+    const int64_t scaled =
+        (static_cast<int64_t>(size > 0x7FFFFFFFu ? 0x7FFFFFFFu : size) * body->fontScale + 50000) /
+        100000;
+    return Oa12ClampTwips(scaled);
+  }
+  return Oa12ClampTwips(static_cast<int64_t>(size > 0x7FFFFFFFu ? 0x7FFFFFFFu : size));
+}
+
+void Oa12OutputParaProps(const Oa12ParaFormat* format, Oa12State* state,
+                         const HostFunctionTable* table) {
+  if (!format || !table) return;
+  const int64_t r = Reduction(state);
+  if (format->alignment != 0)
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrAlignment, format->alignment, 0u, 0u);
+  FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrMargin, 0u, 0u, static_cast<uint32_t>(format->marL));
+  FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrMargin, 1u, 0u, static_cast<uint32_t>(format->marR));
+  const int64_t first = static_cast<int64_t>(format->marL) + format->indent;
+  FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrMargin, 2u, 0u,
+                static_cast<uint32_t>(first < 0 ? 0 : first > INT32_MAX ? INT32_MAX : first));
+  FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrDefaultTab, format->defaultTab, 0u, 0u);
+
+  SendSpace(table, kOa12AttrSpaceBefore, format->spaceBefore, r);
+  SendSpace(table, kOa12AttrSpaceAfter, format->spaceAfter, r);
+  if (format->lineSpacing & kOa12Percent) {
+    const int64_t v = static_cast<int64_t>(format->lineSpacing & ~kOa12Percent) - r;
+    if (v >= 0)
+      FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrLineSpacing, kLineSpacingLines,
+                    static_cast<uint32_t>(v), 0u);
+  } else {
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrLineSpacing, kLineSpacingTwips,
+                  ReducedTwips(format->lineSpacing, r), 0u);
+  }
+  FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrRightToLeft,
+                (format->present & kOa12ParaRtl) ? 1u : 0u, 0u, 0u);
+  SendTabs(*format, state, table);
+}
+
+void Oa12OutputBullet(Oa12Para* para, Oa12State* state, const HostFunctionTable* table) {
+  if (!para || !state || !table) return;
+  Oa12Bullet* bullet = &para->props.format.bullet;
+  const uint32_t level = para->props.level;
+  if (!para->hasText || bullet->kind == 0) {
+    if (state->listLevelMask != 0)
+      FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrListLevel, kOa12ListKind, level, 0u);
+    return;
+  }
+
+  const uint32_t id = state->objectCounter;
+  FUT_HOST_CALL(table, HostBeginObject, kOa12ObjBullet, id, nullptr);
+  if (bullet->kind == 1 || bullet->kind == 3) CompleteBullet(bullet, *para, state);
+
+  if (bullet->size != 0) FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrSize, bullet->size, 0u, 0u);
+  if ((bullet->flags & kOa12BulletColor) && !(bullet->flags & kOa12BulletColorFollowsText))
+    FUT_HOST_CALL(table, HostSetTextColor, 0u, Oa12ResolveTextColor(&bullet->color, state));
+
+  HostListLevel record;
+  memset(&record, 0, sizeof record);
+  if (bullet->kind == 1) {
+    const NumberScheme& scheme = SchemeOf(bullet->scheme);
+    if (scheme.before) Oa12OutputChar(scheme.before, table);
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrListMarker, kOa12ListKind, level, 0u);
+    if (scheme.after) Oa12OutputChar(scheme.after, table);
+    record.startAt = bullet->startAt;
+    record.automatic = 1;
+    record.numberStyle = scheme.style;
+  } else if (bullet->kind == 3) {
+    if (bullet->font != 0) FUT_HOST_CALL(table, HostSelectFont, bullet->font);
+    const char16_t ch = bullet->ch;
+    FUT_HOST_CALL(table, HostPutChars, &ch, 1u, kOa12Charset);
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrListMarker, kOa12ListKind, level, 0u);
+  }
+
+  FUT_HOST_CALL(table, HostEndObject, kOa12ObjBullet, 0xFFFFFFFFu);
+  record.bulletId = id;
+  FUT_HOST_CALL(table, HostDefineListLevel, kOa12ListKind, level, &record);
+  state->objectCounter += 1;
+  if (level < kOa12ListLevels) state->listLevelMask |= 1u << level;
+  FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrListLevel, kOa12ListKind, level, 1u);
+}
+
+void Oa12OutputPara(Oa12Para* para, Oa12State* state, const HostFunctionTable* table) {
+  if (!para || !table) return;
+  Oa12OutputParaProps(&para->props.format, state, table);
+  Oa12OutputBullet(para, state, table);
+  for (int32_t i = 0; para->runs.items && i < para->runs.count; ++i)
+    Oa12OutputRun(OA12_LIST_AT(&para->runs, const Oa12Run, i), state, table);
+
+  if (para->runs.count <= 0 && para->props.defaults.size != 0)
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrSize, para->props.defaults.size, 0u, 0u);
+  const Oa12CharProps& end = para->endProps;
+  if ((end.present & kOa12CharSize) && end.size != 0)
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrSize, end.size, 0u, 0u);
+  if (end.fonts.latin != 0) FUT_HOST_CALL(table, HostSelectFont, end.fonts.latin);
+  if (end.fonts.eastAsian != 0)
+    FUT_HOST_CALL(table, HostSetScriptFont, kOa12ScriptFontKind, end.fonts.eastAsian,
+                  kOa12ScriptEastAsian, 0u);
+  if (end.fonts.complexScript != 0)
+    FUT_HOST_CALL(table, HostSetScriptFont, kOa12ScriptFontKind, end.fonts.complexScript,
+                  kOa12ScriptComplex, 0u);
+  if (end.fonts.symbol != 0)
+    FUT_HOST_CALL(table, HostSetScriptFont, kOa12ScriptFontKind, end.fonts.symbol,
+                  kOa12ScriptSymbol, 0u);
+}

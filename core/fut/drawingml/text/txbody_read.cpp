@@ -1,0 +1,236 @@
+// Readers of text bodies: txBody, bodyPr, list styles and txSp.
+
+#include <stdint.h>
+#include <string.h>
+
+#include "drawingml/shared/read_steps.h"
+#include "drawingml/shared/list_grow.h"
+#include "oa12shaperead.h"
+#include "oa12tags.h"
+#include "oa12textread.h"
+
+
+namespace {
+
+// Insets, rotations and column counts as the body properties give them.
+constexpr int64_t kMaxFontScale = 100000;
+constexpr int64_t kMinFontScale = 1000;
+constexpr int64_t kMaxLineReduction = 13200000;
+
+int32_t Saturate32(int64_t v) { return static_cast<int32_t>(Oa12Clamp64(v, INT32_MIN, INT32_MAX)); }
+
+void ReadInset(UTXMLREADER* reader, const char* name, int32_t* inset, uint32_t bit,
+               Oa12TextBody* body, uint16_t* failure) {
+  int64_t v = 0;
+  if (!Oa12TextInt(reader, name, &v, failure)) return;
+  *inset = Saturate32(v);
+  body->flags |= bit;
+}
+
+uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
+  uint16_t failure = 0;
+  if (const char16_t* anchor = Oa12TextAttr(reader, "anchor", &failure)) {
+    if (Oa12ReadTextIs(anchor, "t")) body->anchor = 2;
+    else if (Oa12ReadTextIs(anchor, "ctr")) body->anchor = 1;
+    else if (Oa12ReadTextIs(anchor, "b")) body->anchor = 3;
+    else if (Oa12ReadTextIs(anchor, "justify")) body->anchor = 4;
+    body->flags |= kOa12BodyAnchor;
+  }
+  ReadInset(reader, "lIns", &body->lIns, kOa12BodyLIns, body, &failure);
+  ReadInset(reader, "tIns", &body->tIns, kOa12BodyTIns, body, &failure);
+  ReadInset(reader, "rIns", &body->rIns, kOa12BodyRIns, body, &failure);
+  ReadInset(reader, "bIns", &body->bIns, kOa12BodyBIns, body, &failure);
+  if (const char16_t* v = Oa12TextAttr(reader, "anchorCtr", &failure)) {
+    if (Oa12ReadTextIs(v, "1")) body->flags |= kOa12BodyAnchorCtr;
+    else body->flags &= ~static_cast<uint32_t>(kOa12BodyAnchorCtr);
+  }
+  if (Oa12ReadTextIs(Oa12TextAttr(reader, "spcFirstLastPara", &failure), "1")) body->flags |= kOa12BodySpcFirstLast;
+  if (const char16_t* v = Oa12TextAttr(reader, "wrap", &failure)) {
+    if (Oa12ReadTextIs(v, "none")) body->flags |= kOa12BodyNoWrap;
+    else body->flags &= ~static_cast<uint32_t>(kOa12BodyNoWrap);
+  }
+  if (const char16_t* v = Oa12TextAttr(reader, "vert", &failure)) {
+    const uint32_t vert = Oa12TextLookup(v, kOa12VertMap, kOa12VertRows);
+    if (vert) {
+      body->vert = vert;
+      body->flags |= kOa12BodyVert;
+    }
+  }
+  int64_t v = 0;
+  if (Oa12TextInt(reader, "rot", &v, &failure)) {
+    body->xfrm.rot = Saturate32(static_cast<int64_t>(body->xfrm.rot) + Saturate32(v));
+  }
+  if (Oa12TextInt(reader, "numCol", &v, &failure) && v >= 2 && v <= 16) {
+    body->numCol = static_cast<uint32_t>(v);
+    body->flags |= kOa12BodyColumns;
+  }
+  return failure;
+}
+
+uint16_t ReadAutofit(UTXMLREADER* reader, Oa12TextBody* body) {
+  uint16_t failure = 0;
+  int64_t v = 0;
+  if (Oa12TextInt(reader, "fontScale", &v, &failure)) {
+    body->fontScale = static_cast<int32_t>(Oa12Clamp64(v, kMinFontScale, kMaxFontScale));
+    body->flags |= kOa12BodyFontScale;
+  }
+  if (Oa12TextInt(reader, "lnSpcReduction", &v, &failure)) {
+    // 1000ths of a percent to 240ths of a line.
+    body->lnSpcReduction = static_cast<int32_t>(Oa12Clamp64(v, 0, kMaxLineReduction) * 3 / 1250);
+    body->flags |= kOa12BodyLnSpcReduction;
+  }
+  return failure;
+}
+
+// Index of a list-style level element, or -1.
+int LevelOf(uint32_t id) {
+  if (id == kOa12TagDefPPr) return 0;
+  if (id >= kOa12TagLvl1pPr && id <= kOa12TagLvl9pPr) return static_cast<int>(id - kOa12TagLvl1pPr) + 1;
+  return -1;
+}
+
+}  // namespace
+
+uint16_t Oa12AddPara(Oa12List* paras) {
+  void* entry = nullptr;
+  return Oa12ListAppend(paras, sizeof(Oa12Para), kFutNoMemoryList, &entry);
+}
+
+uint16_t Oa12AddRun(Oa12List* runs) {
+  void* entry = nullptr;
+  return Oa12ListAppend(runs, sizeof(Oa12Run), kFutNoMemoryList, &entry);
+}
+
+uint16_t Oa12ParseBODYPR(UTXMLREADER* reader, Oa12TextBody* body, uint32_t withDefaults,
+                         Oa12State* state) {
+  if (!reader || !body || !state) return kFutNullArgument;
+  if (withDefaults) {
+    body->anchor = 2;
+    body->lIns = body->rIns = 91440;
+    body->tIns = body->bIns = 45720;
+  }
+  const uint16_t failure = ReadBodyAttributes(reader, body);
+  if (failure) return failure;
+  const int32_t entryTop = state->tagStack.top;
+  O12TagRecord tag;
+  for (;;) {
+    int step = 0;
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
+    if (s) return s;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
+    const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
+    if (child && tag.id == kOa12TagBodyPr) return kFutMalformed;
+    if (child && tag.id == kOa12TagNormAutofit && (s = ReadAutofit(reader, body)) != 0) return s;
+    if (child && (tag.id == kOa12TagScene3d || tag.id == kOa12TagSp3d)) {
+      body->flags |= kOa12BodyEffects;
+    }
+    if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
+  }
+}
+
+uint16_t Oa12ParseStyleList(UTXMLREADER* reader, Oa12ListStyle* style, Oa12State* state) {
+  if (!reader || !style || !state) return kFutNullArgument;
+  const int32_t entryTop = state->tagStack.top;
+  O12TagRecord tag;
+  for (;;) {
+    int step = 0;
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
+    if (s) return s;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
+    const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
+    const int level = child ? LevelOf(tag.id) : -1;
+    if (child && tag.id == kOa12TagLstStyle) return kFutMalformed;
+    if (level < 0) {
+      if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
+      continue;
+    }
+    Oa12ParaProps* props = &style->levels[level];
+    props->level = static_cast<uint32_t>(level);
+    s = Oa12ParseStyleLevel(reader, props, state);
+    if (props->format.present || props->defaults.present) {
+      props->hasContent = 1;
+      style->present = 1;
+    }
+    if (s) return s;
+  }
+}
+
+uint16_t Oa12ParseTXBODY(UTXMLREADER* reader, Oa12TextBody* body, uint32_t withDefaults,
+                         Oa12State* state) {
+  if (!reader || !body || !state) return kFutNullArgument;
+  const int32_t entryTop = state->tagStack.top;
+  O12TagRecord tag;
+  uint16_t s = 0;
+  for (;;) {
+    int step = 0;
+    if ((s = Oa12ReadStep(reader, state, entryTop, &tag, &step)) != 0) return s;
+    if (step == kOa12ReadDone) break;
+    if (step == kOa12ReadEnd) continue;
+    if (Oa12IsTextBodyTag(&tag)) return kFutMalformed;
+    const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
+    if (child && tag.id == kOa12TagBodyPr) {
+      s = Oa12ParseBODYPR(reader, body, withDefaults, state);
+    } else if (child && tag.id == kOa12TagLstStyle) {
+      s = Oa12ParseStyleList(reader, &body->listStyle, state);
+      if (!s) body->flags |= kOa12BodyListStyle;
+    } else if (child && tag.id == kOa12TagP) {
+      if ((s = Oa12AddPara(&body->paras)) != 0) return s;
+      Oa12Para* para = OA12_LIST_AT(&body->paras, Oa12Para, body->paras.count - 1);
+      s = Oa12ParseP(reader, para, withDefaults, state);
+      if (para->hasText) body->flags |= kOa12BodyHasText;
+      if (para->hasEffects) body->flags |= kOa12BodyEffects;
+    } else {
+      s = Oa12ReadSkip(reader, state);
+    }
+    if (s) return s;
+  }
+  // Without "spcFirstLastPara" the space before the first paragraph and
+  // after the last is dropped.
+  if ((body->flags & kOa12BodyHasText) && !(body->flags & kOa12BodySpcFirstLast) &&
+      body->paras.block && body->paras.count > 0) {
+    Oa12ParaFormat* first = &OA12_LIST_AT(&body->paras, Oa12Para, 0)->props.format;
+    first->spaceBefore = kOa12Percent;
+    first->present |= kOa12ParaSpaceBefore;
+    Oa12ParaFormat* last = &OA12_LIST_AT(&body->paras, Oa12Para, body->paras.count - 1)->props.format;
+    last->spaceAfter = kOa12Percent;
+    last->present |= kOa12ParaSpaceAfter;
+  }
+  return 0;
+}
+
+uint16_t Oa12ParseTXSP(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
+  if (!reader || !shape || !state) return kFutNullArgument;
+  Oa12TextBody* body = &shape->textBody;
+  const int32_t entryTop = state->tagStack.top;
+  O12TagRecord tag;
+  for (;;) {
+    int step = 0;
+    uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
+    if (s) return s;
+    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadEnd) continue;
+    const bool ours = (tag.group == kOa12GroupMain || tag.group == kOa12GroupFilter ||
+                       tag.group == kOa12GroupFilter2) && Oa12TextIsChild(state, entryTop);
+    const bool own = !(body->flags & kOa12BodyXfrm);
+    if (ours && tag.id == kOa12TagTxSp) return kFutMalformed;
+    if (ours && tag.id == kOa12TagUseSpRect) {
+      if (own) {
+        body->xfrm = shape->xfrm;
+        body->flags |= kOa12BodyXfrm;
+      }
+      continue;  // the loop pops its end tag
+    }
+    if (ours && tag.id == kOa12TagTxBody && !(shape->flags & kOa12ShapeTextBody)) {
+      s = Oa12ParseTXBODY(reader, body, 1, state);
+      if (!s) shape->flags |= kOa12ShapeTextBody;
+    } else if (ours && tag.id == kOa12TagXfrm && own) {
+      s = Oa12ParseXFRM(reader, &body->xfrm, state);
+      if (!s) body->flags |= kOa12BodyXfrm;
+    } else {
+      s = Oa12ReadSkip(reader, state);
+    }
+    if (s) return s;
+  }
+}

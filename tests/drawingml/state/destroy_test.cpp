@@ -1,0 +1,206 @@
+// The destroy operations: every block a record owns is freed once, the
+// record is zeroed (never freed), and partly filled or empty records are
+// accepted.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/dml_fixture.h"
+#include "oa12.h"
+
+namespace {
+
+using dmltest::Grow;
+using dmltest::HeapBalance;
+
+bool AllZero(const void* p, size_t n) {
+  const unsigned char* b = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < n; ++i)
+    if (b[i]) return false;
+  return true;
+}
+
+TEST(DmlDestroy, EmptyRecordsFreeNothingAndStayZero) {
+  HeapBalance balance;
+  const uint64_t allocations = HeapTestCount();
+  Oa12Shape shape{};
+  Oa12DestroyShape(&shape);
+  EXPECT_TRUE(AllZero(&shape, sizeof shape));
+  Oa12List list{};
+  Oa12DestroyShapeList(&list);
+  Oa12DestroyGroupList(&list);
+  Oa12DestroyFillList(&list);
+  Oa12DestroyArray(&list);
+  Oa12DestroyList(&list);
+  EXPECT_TRUE(AllZero(&list, sizeof list));
+  Oa12TextBody body{};
+  Oa12DestroyTextBody(&body);
+  EXPECT_TRUE(AllZero(&body, sizeof body));
+  Oa12Table table{};
+  Oa12DestroyTable(&table);
+  EXPECT_TRUE(AllZero(&table, sizeof table));
+  Oa12Theme theme{};
+  Oa12DestroyTheme(&theme);
+  EXPECT_TRUE(AllZero(&theme, sizeof theme));
+  Oa12DestroyShape(nullptr);
+  Oa12DestroyShapeList(nullptr);
+  Oa12DestroyTextBody(nullptr);
+  Oa12DestroyFill(nullptr);
+  EXPECT_EQ(HeapTestCount(), allocations);
+}
+
+TEST(DmlDestroy, AShapeFreesEverythingItOwnsAndIsZeroed) {
+  HeapBalance balance;
+  Oa12Shape shape{};
+  dmltest::MakeFullShape(&shape);
+  Oa12DestroyShape(&shape);
+  EXPECT_TRUE(AllZero(&shape, sizeof shape));
+}
+
+// Each graphic kind with its record: the kind's destroyer, then the record.
+TEST(DmlDestroy, GraphicDataRecordsAreFreedByKind) {
+  struct Case { const char* name; uint32_t kind; size_t size; };
+  const Case cases[] = {
+      {"legacy drawing", kOa12KindLegacy, sizeof(Oa12LegacyDrawingRef)},
+      {"chart", kOa12KindChart, 64},
+      {"diagram", kOa12KindDiagram, 64},
+      {"table", kOa12KindTable, sizeof(Oa12Table)},
+      {"record on a preset shape", 143, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeapBalance balance;
+    Oa12Shape shape{};
+    shape.kind = c.kind;
+    shape.graphicData = dmltest::HeapBytes(c.size);
+    if (c.kind == kOa12KindTable) {
+      auto* table = static_cast<Oa12Table*>(shape.graphicData);
+      table->styleIndex = -1;
+      Grow<uint32_t>(&table->grid, 3);
+      Grow<Oa12TabStop>(&table->defaults.format.tabs, 2);
+      dmltest::MakeGradientFill(&table->style.background);
+      dmltest::MakePatternFill(&table->style.parts[kOa12PartBand1H].left.fill);
+      for (int r = 0; r < 2; ++r) {
+        Oa12TableRow* row = Grow<Oa12TableRow>(&table->rows);
+        row->cellCount = 3;
+        row->cells = static_cast<Oa12TableCell*>(dmltest::HeapBytes(3 * sizeof(Oa12TableCell)));
+        for (int k = 0; k < 3; ++k) {
+          dmltest::MakeTextBody(&row->cells[k].body);
+          dmltest::MakePictureFill(&row->cells[k].format.fill);
+          dmltest::MakeGradientFill(&row->cells[k].format.insideH.fill);
+        }
+      }
+    }
+    Oa12DestroyShape(&shape);
+    EXPECT_TRUE(AllZero(&shape, sizeof shape));
+  }
+}
+
+TEST(DmlDestroy, FillsFreeTheirKindBlocksAndKeepTheirColour) {
+  HeapBalance balance;
+  void (*makers[])(Oa12Fill*) = {dmltest::MakePictureFill,
+                                 [](Oa12Fill* f) { dmltest::MakeGradientFill(f); },
+                                 dmltest::MakePatternFill};
+  for (auto make : makers) {
+    Oa12Fill fill{};
+    make(&fill);
+    fill.flags |= kOa12FillHasColor | kOa12FillRotWithShape;
+    fill.color.value = 0x123456;
+    fill.color.flags = kOa12ColorTint;
+    Oa12DestroyFill(&fill);
+    EXPECT_EQ(fill.kind, 0u);
+    EXPECT_EQ(fill.flags, 0u);
+    EXPECT_EQ(fill.block, nullptr);
+    EXPECT_EQ(fill.color.value, 0x123456u);
+    EXPECT_EQ(fill.color.flags, static_cast<uint32_t>(kOa12ColorTint));
+  }
+  // A line: its fill, dash and presence bits; the width stays.
+  Oa12Line line{};
+  line.dash = 7;
+  line.present = kOa12LineDash | kOa12LineFill | kOa12LineWidth;
+  line.width = 20;
+  dmltest::MakeGradientFill(&line.fill);
+  Oa12DestroyLine(&line);
+  EXPECT_EQ(line.dash, 0u);
+  EXPECT_EQ(line.present, 0u);
+  EXPECT_EQ(line.width, 20u);
+  EXPECT_EQ(line.fill.block, nullptr);
+}
+
+TEST(DmlDestroy, TextBodiesListStylesAndParaProps) {
+  HeapBalance balance;
+  Oa12TextBody body{};
+  dmltest::MakeTextBody(&body);
+  body.anchor = 2;
+  Oa12DestroyTextBody(&body);
+  EXPECT_EQ(body.flags, 0u);
+  EXPECT_EQ(body.paras.count, 0);
+  EXPECT_EQ(body.paras.block, nullptr);
+  EXPECT_EQ(body.listStyle.present, 0u);
+  EXPECT_EQ(body.listStyle.levels[1].format.tabs.block, nullptr);
+
+  Oa12ParaProps props{};
+  props.level = 3;
+  props.hasContent = 1;
+  props.format.present = kOa12ParaTabs | kOa12ParaAlign;
+  Grow<Oa12TabStop>(&props.format.tabs, 4);
+  dmltest::MakeCharProps(&props.defaults);
+  Oa12DestroyParaProps(&props);
+  EXPECT_EQ(props.hasContent, 0u);
+  EXPECT_EQ(props.format.present, 0u);
+  EXPECT_EQ(props.defaults.present, 0u);
+  EXPECT_EQ(props.format.tabs.block, nullptr);
+  EXPECT_EQ(props.defaults.hyperlink.target, nullptr);
+  EXPECT_EQ(props.level, 3u);
+}
+
+TEST(DmlDestroy, ThemesAndTableStyles) {
+  HeapBalance balance;
+  Oa12Theme theme{};
+  theme.flags = 7;
+  theme.name[0] = u'T';
+  dmltest::MakePictureFill(Grow<Oa12Fill>(&theme.fillStyles));
+  dmltest::MakeGradientFill(Grow<Oa12Fill>(&theme.bgFillStyles));
+  dmltest::MakePatternFill(&Grow<Oa12Line>(&theme.lineStyles, 2)->fill);
+  Oa12DestroyTheme(&theme);
+  EXPECT_EQ(theme.flags, 0u);
+  EXPECT_EQ(theme.fillStyles.count, 0);
+  EXPECT_EQ(theme.lineStyles.count, 0);
+  EXPECT_EQ(theme.bgFillStyles.count, 0);
+  EXPECT_EQ(theme.name[0], u'T');
+
+  Oa12TableStyle style{};
+  style.id[0] = u'{';
+  dmltest::MakeGradientFill(&style.background);
+  for (Oa12CellStyle& part : style.parts) {
+    part.hasContent = 1;
+    part.flags = kOa12CellFill | kOa12CellBottom;
+    dmltest::MakePatternFill(&part.fill);
+    dmltest::MakePictureFill(&part.bottom.fill);
+  }
+  Oa12DestroyTableStyle(&style);
+  EXPECT_EQ(style.id[0], 0);
+  for (const Oa12CellStyle& part : style.parts) {
+    EXPECT_EQ(part.hasContent, 0u);
+    EXPECT_EQ(part.flags, 0u);
+  }
+}
+
+TEST(DmlDestroy, ArrayKeepsTheSecondWordListClearsIt) {
+  HeapBalance balance;
+  Oa12List a{};
+  Grow<uint32_t>(&a, 3);
+  a.word = 77;
+  Oa12List b = a;
+  b.block = b.items = nullptr;
+  Grow<uint32_t>(&b, 2);
+  Oa12DestroyArray(&a);
+  Oa12DestroyList(&b);
+  EXPECT_EQ(a.word, 77u);
+  EXPECT_EQ(b.word, 0u);
+  EXPECT_EQ(a.count, 0);
+  EXPECT_EQ(b.items, nullptr);
+}
+
+}  // namespace
