@@ -105,6 +105,17 @@ FUT_EXPORT void Oa12InheritLine(Oa12Line* child, const Oa12Line* parent);
 FUT_EXPORT uint16_t Oa12ParseFILLREF(UTXMLREADER* reader, Oa12Fill* target, Oa12State* state);
 FUT_EXPORT uint16_t Oa12ParseLNREF(UTXMLREADER* reader, Oa12Line* target, Oa12State* state);
 
+/* ---- Typeface cache and theme lists ------------------------------------- */
+
+/* Font id of a cached typeface (length and all units equal), or 0. */
+FUT_EXPORT uint32_t Oa12FindFont(const Oa12FontCache* cache, const char16_t* name, uint32_t length);
+/* Appends a zeroed cache entry: 0 or 0xFF9A. */
+FUT_EXPORT uint16_t Oa12AddFont(Oa12FontCache* cache);
+/* Appends a zeroed theme: 0 or 30. */
+FUT_EXPORT uint16_t Oa12AddTheme(Oa12List* themes);
+/* Appends a zeroed fill: 0 or 0xFF9A. */
+FUT_EXPORT uint16_t Oa12AddFillStyle(Oa12List* fills);
+
 #ifdef __cplusplus
 }
 
@@ -138,14 +149,6 @@ uint16_t Oa12ParseFONTSCHEME(UTXMLREADER* reader, Oa12Theme* theme, Oa12State* s
 uint16_t Oa12ParseFontCollection(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12State* state);
 /* Attributes of an a:font element: only the Japanese script is taken. */
 uint16_t Oa12ParseFontScript(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12State* state);
-/* Font id of a cached typeface (length and all units equal), or 0. */
-uint32_t Oa12FindFont(const Oa12FontCache* cache, const char16_t* name, uint32_t length);
-/* Appends a zeroed cache entry: 0 or 0xFF9A. */
-uint16_t Oa12AddFont(Oa12FontCache* cache);
-/* Appends a zeroed theme: 0 or 30. */
-uint16_t Oa12AddTheme(Oa12List* themes);
-/* Appends a zeroed fill: 0 or 0xFF9A. */
-uint16_t Oa12AddFillStyle(Oa12List* fills);
 
 /* Fill readers' parts. */
 /* The children of an element that holds a colour: each colour element is

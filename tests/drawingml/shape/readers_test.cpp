@@ -46,13 +46,24 @@ TEST(ShapeReaders, RotationFlipsAndExtents) {
                      "<a:ext cx=\"-5\"/><a:chOff x=\"1\" y=\"2\"/><a:chExt cx=\"3\" cy=\"4\"/></a:xfrm>",
                      &x, state.get()),
             0);
-  EXPECT_EQ(x.flips, kOa12FlipH);  // only "1" flips
+  EXPECT_EQ(x.flips, kOa12FlipH | kOa12FlipV);  // "1" and "true" both flip
   EXPECT_EQ(x.x, -10);
   EXPECT_EQ(x.y, 20);
   EXPECT_EQ(x.cx, 0);   // negative extent read as 0
   EXPECT_EQ(x.cy, 77);  // absent attribute leaves the field
   EXPECT_EQ(x.chX, 1);
   EXPECT_EQ(x.chCy, 4);
+  // The schema's boolean words: "1"/"true" flip, "0"/"false" and any other
+  // word do not.
+  struct Word {
+    const char* value;
+    bool flips;
+  } words[] = {{"1", true}, {"true", true}, {"0", false}, {"false", false}, {"yes", false}, {"", false}};
+  for (const Word& w : words) {
+    Oa12Xfrm f{};
+    ASSERT_EQ(ReadXfrm(std::string("<a:xfrm flipV=\"") + w.value + "\"/>", &f, state.get()), 0);
+    EXPECT_EQ(f.flips, w.flips ? static_cast<uint32_t>(kOa12FlipV) : 0u) << w.value;
+  }
   // A nested own element is malformed.
   Oa12Xfrm y{};
   EXPECT_EQ(ReadXfrm("<a:xfrm><a:xfrm/></a:xfrm>", &y, state.get()), 9);
@@ -511,6 +522,43 @@ TEST(ShapeReaders, InheritTakesOnlyWhatTheChildLacks) {
   EXPECT_EQ(child.flags & (kOa12ShapeXfrm | kOa12ShapeFill | kOa12ShapeLine),
             static_cast<uint32_t>(kOa12ShapeXfrm | kOa12ShapeFill | kOa12ShapeLine));
   Oa12DestroyShape(&child);
+  Oa12DestroyShape(&parent);
+}
+
+// A child without geometry takes the parent's preset kind with its adjust
+// values (a placeholder over a layout's rounded rectangle gets that corner);
+// a child with its own geometry keeps its own values, or the defaults.
+TEST(ShapeReaders, InheritedPresetKindBringsItsAdjustValues) {
+  HeapBalance heap;
+  State state;
+  Oa12Shape parent{};
+  ASSERT_EQ(ReadSpPr("<p:spPr><a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 50000\"/>"
+                     "</a:avLst></a:prstGeom></p:spPr>",
+                     &parent, state.get()),
+            0);
+  struct Case {
+    const char* name;
+    const char* spPr;
+    uint32_t kind;
+    std::vector<int32_t> adjusts;
+  } cases[] = {
+      {"noGeometry", "<p:spPr/>", parent.kind, {50000}},
+      {"ownPresetWithoutValues", "<p:spPr><a:prstGeom prst=\"ellipse\"/></p:spPr>", 64, {}},
+      {"ownPresetOwnValue",
+       "<p:spPr><a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 1000\"/></a:avLst>"
+       "</a:prstGeom></p:spPr>",
+       parent.kind, {1000}},
+  };
+  for (const Case& c : cases) {
+    Oa12Shape child{};
+    ASSERT_EQ(ReadSpPr(c.spPr, &child, state.get()), 0) << c.name;
+    Oa12InheritShapeProps(&child, &parent);
+    EXPECT_EQ(child.kind, c.kind) << c.name;
+    std::vector<int32_t> got;
+    for (int32_t i = 0; i < child.adjusts.count; ++i) got.push_back(OA12_LIST_AT(&child.adjusts, Oa12Adjust, i)->value);
+    EXPECT_EQ(got, c.adjusts) << c.name;
+    Oa12DestroyShape(&child);
+  }
   Oa12DestroyShape(&parent);
 }
 

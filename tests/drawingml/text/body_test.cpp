@@ -101,6 +101,17 @@ const BodyPrCase kBodyPrCases[] = {
        EXPECT_EQ(b.anchor, 3u);
        EXPECT_EQ(b.flags, (uint32_t)(kOa12BodyAnchor | kOa12BodyAnchorCtr));
      }},
+    // Files write "just"; "justify" is read as well. Boolean words count.
+    {"anchorJustAndCentreTrue", "anchor=\"just\" anchorCtr=\"true\"", "",
+     [](auto& b) {
+       EXPECT_EQ(b.anchor, 4u);
+       EXPECT_EQ(b.flags, (uint32_t)(kOa12BodyAnchor | kOa12BodyAnchorCtr));
+     }},
+    {"anchorJustifyCentreFalse", "anchor=\"justify\" anchorCtr=\"false\" spcFirstLastPara=\"true\"", "",
+     [](auto& b) {
+       EXPECT_EQ(b.anchor, 4u);
+       EXPECT_EQ(b.flags, (uint32_t)(kOa12BodyAnchor | kOa12BodySpcFirstLast));
+     }},
     {"unknownAnchorKeepsDefault", "anchor=\"middle\"", "",
      [](auto& b) {
        EXPECT_EQ(b.anchor, 2u);

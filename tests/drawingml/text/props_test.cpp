@@ -210,6 +210,16 @@ const CharCase kCharCases[] = {
        EXPECT_EQ(p.values, 0u);
        EXPECT_EQ(p.present, 0u);
      }},
+    {"boldItalicWords", "<a:rPr b=\"true\" i=\"false\"/>",
+     [](auto& p) {
+       EXPECT_EQ(p.values, (uint32_t)kOa12CharValueBold);
+       EXPECT_EQ(p.present, (uint32_t)(kOa12CharBold | kOa12CharItalic));
+     }},
+    {"boldOtherWordIsGivenNotOn", "<a:rPr b=\"yes\"/>",
+     [](auto& p) {
+       EXPECT_EQ(p.values, 0u);
+       EXPECT_EQ(p.present, (uint32_t)kOa12CharBold);
+     }},
     {"boldItalic", "<a:rPr b=\"1\" i=\"0\"/>",
      [](auto& p) {
        EXPECT_EQ(p.values, (uint32_t)kOa12CharValueBold);

@@ -123,7 +123,7 @@ uint16_t Oa12ParseBLIPFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
       if (Oa12ReadIsNoMemory(got)) failure = got;
       break;
     }
-    if (Oa12ReadTextIs(name, "rotWithShape") && Oa12ReadTextIs(value, "1"))
+    if (Oa12ReadTextIs(name, "rotWithShape") && Oa12ReadIsTrue(value))
       fill->flags |= kOa12FillRotWithShape;
   }
   if (!fill->block) return kFutNoMemoryStack;

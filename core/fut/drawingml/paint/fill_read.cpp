@@ -77,7 +77,7 @@ uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
   fill->kind = kOa12FillGradient;
   fill->block = ZeroBlock(sizeof(Oa12GradientBlock));
   uint16_t failure = 0;
-  if (Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "rotWithShape", &failure), "1"))
+  if (Oa12ReadIsTrue(Oa12PaintAttr(reader, kOa12GroupMain, "rotWithShape", &failure)))
     fill->flags |= kOa12FillRotWithShape;
   if (!fill->block) return kFutNoMemoryStack;
   if (failure) return failure;
@@ -102,7 +102,7 @@ uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
         int32_t ang = 0;
         if (Oa12PaintInt(reader, kOa12GroupMain, "ang", &ang, &failure))
           grad->angle = NormaliseAngle(ang);
-        if (Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, "scaled", &failure), "1"))
+        if (Oa12ReadIsTrue(Oa12PaintAttr(reader, kOa12GroupMain, "scaled", &failure)))
           grad->flags |= kOa12GradScaled;
         if (failure) return failure;
         continue;

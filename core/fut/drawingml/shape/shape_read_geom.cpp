@@ -134,7 +134,7 @@ uint16_t Oa12ParseCustPath(UTXMLREADER* reader, Oa12Path* path, Oa12State* state
   const char16_t* fill = Oa12ShapeAttr(reader, kOa12GroupMain, "fill", nullptr, &failure);
   if (fill && UTXMLFindStringInMap(fill, kFillModeMap, 6, &mode) == 0)
     path->fillMode = static_cast<uint32_t>(mode);
-  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, kOa12GroupMain, "stroke", nullptr, &failure), "0"))
+  if (Oa12ReadIsFalse(Oa12ShapeAttr(reader, kOa12GroupMain, "stroke", nullptr, &failure)))
     path->stroke = 0;
   if (failure) return failure;
 

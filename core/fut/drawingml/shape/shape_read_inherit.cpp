@@ -26,11 +26,28 @@ void InheritBody(Oa12TextBody* child, const Oa12TextBody* parent) {
   }
 }
 
+// The parent's adjust values go with the preset kind taken from it: a
+// placeholder over a rounded rectangle gets that corner, not the default.
+// When the list cannot grow the child keeps none (the defaults apply).
+void InheritAdjusts(Oa12List* child, const Oa12List* parent) {
+  if (child->count > 0 || !parent->block || parent->count <= 0) return;
+  for (int32_t i = 0; i < parent->count; ++i) {
+    if (Oa12AddAdjust(child) != 0) {
+      child->count = 0;
+      return;
+    }
+    *OA12_LIST_AT(child, Oa12Adjust, child->count - 1) = *OA12_LIST_AT(parent, const Oa12Adjust, i);
+  }
+}
+
 }  // namespace
 
 void Oa12InheritShapeProps(Oa12Shape* child, const Oa12Shape* parent) {
   if (!child || !parent) return;
-  if (child->kind == kOa12KindNone) child->kind = parent->kind;
+  if (child->kind == kOa12KindNone && parent->kind != kOa12KindNone) {
+    child->kind = parent->kind;
+    InheritAdjusts(&child->adjusts, &parent->adjusts);
+  }
   if (!(child->flags & kOa12ShapeXfrm) && (parent->flags & kOa12ShapeXfrm)) {
     child->xfrm = parent->xfrm;
     child->xfrm.flips = 0;

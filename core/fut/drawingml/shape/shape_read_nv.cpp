@@ -56,7 +56,7 @@ uint16_t Oa12ParseCNVPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state)
     } else if (Oa12ReadTextIs(name, "descr")) {
       if (!TakeString(&shape->description, value, n)) outOfMemory = true;
     } else if (Oa12ReadTextIs(name, "hidden")) {
-      if (Oa12ReadTextIs(value, "true") || Oa12ReadTextIs(value, "1")) shape->flags |= kOa12ShapeHidden;
+      if (Oa12ReadIsTrue(value)) shape->flags |= kOa12ShapeHidden;
     }
   }
   if (failure) return failure;
@@ -84,7 +84,7 @@ uint16_t Oa12ParseCNVSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* stat
     group = state->tagStack.entries[state->tagStack.top].group;
   if (!Oa12GroupIn(group, kCnvSpPrGroups, 5)) group = kOa12GroupMain;
   uint16_t failure = 0;
-  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, group, "txBox", nullptr, &failure), "1"))
+  if (Oa12ReadIsTrue(Oa12ShapeAttr(reader, group, "txBox", nullptr, &failure)))
     shape->textBox = 1;
   return failure;
 }

@@ -82,9 +82,9 @@ uint16_t Oa12ParseXFRM(UTXMLREADER* reader, Oa12Xfrm* xfrm, Oa12State* state) {
       r = r - q * kFullTurn;
     xfrm->rot = r;
   }
-  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, g, "flipH", nullptr, &failure), "1"))
+  if (Oa12ReadIsTrue(Oa12ShapeAttr(reader, g, "flipH", nullptr, &failure)))
     xfrm->flips |= kOa12FlipH;
-  if (Oa12ReadTextIs(Oa12ShapeAttr(reader, g, "flipV", nullptr, &failure), "1"))
+  if (Oa12ReadIsTrue(Oa12ShapeAttr(reader, g, "flipV", nullptr, &failure)))
     xfrm->flips |= kOa12FlipV;
   if (failure) return failure;
   while (loop.NextChild()) {

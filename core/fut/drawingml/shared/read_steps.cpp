@@ -66,3 +66,11 @@ bool Oa12ReadTextIs(const char16_t* text, const char* ascii) {
   }
   return *text == 0;
 }
+
+bool Oa12ReadIsTrue(const char16_t* text) {
+  return Oa12ReadTextIs(text, "1") || Oa12ReadTextIs(text, "true");
+}
+
+bool Oa12ReadIsFalse(const char16_t* text) {
+  return Oa12ReadTextIs(text, "0") || Oa12ReadTextIs(text, "false");
+}

@@ -38,5 +38,9 @@ bool Oa12ReadIsNoMemory(uint16_t status);
 int64_t Oa12ReadToInt(const char16_t* text);
 // Equality of a NUL-terminated text (NULL reads as empty) with ASCII.
 bool Oa12ReadTextIs(const char16_t* text, const char* ascii);
+// The schema's boolean words: "1" and "true" read as true, "0" and "false"
+// as false; Oa12ReadIsTrue and Oa12ReadIsFalse answer each.
+bool Oa12ReadIsTrue(const char16_t* text);
+bool Oa12ReadIsFalse(const char16_t* text);
 
 #endif

@@ -17,13 +17,13 @@ constexpr int64_t kMaxSize = 80000;  // twips: 4000 points
 void ReadCharAttribute(uint32_t id, const char16_t* value, Oa12CharProps* p) {
   switch (id) {
     case kOa12AttrB:
-      if (Oa12ReadTextIs(value, "1")) p->values |= kOa12CharValueBold;
-      else if (Oa12ReadTextIs(value, "0")) p->values &= ~static_cast<uint32_t>(kOa12CharValueBold);
+      if (Oa12ReadIsTrue(value)) p->values |= kOa12CharValueBold;
+      else if (Oa12ReadIsFalse(value)) p->values &= ~static_cast<uint32_t>(kOa12CharValueBold);
       p->present |= kOa12CharBold;
       break;
     case kOa12AttrI:
-      if (Oa12ReadTextIs(value, "1")) p->values |= kOa12CharValueItalic;
-      else if (Oa12ReadTextIs(value, "0")) p->values &= ~static_cast<uint32_t>(kOa12CharValueItalic);
+      if (Oa12ReadIsTrue(value)) p->values |= kOa12CharValueItalic;
+      else if (Oa12ReadIsFalse(value)) p->values &= ~static_cast<uint32_t>(kOa12CharValueItalic);
       p->present |= kOa12CharItalic;
       break;
     case kOa12AttrU: {

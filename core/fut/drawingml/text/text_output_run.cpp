@@ -100,7 +100,7 @@ bool FillColor(const Oa12Fill& fill, Oa12Color* colour) {
     }
     case kOa12FillPattern: {
       const Oa12PatternBlock* p = static_cast<const Oa12PatternBlock*>(fill.block);
-      if (!p) return false;
+      if (!p || p->preset == 0) return false;  // a pattern fill with a pattern only
       *colour = p->foreground;
       return true;
     }

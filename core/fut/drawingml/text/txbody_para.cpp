@@ -44,6 +44,8 @@ uint16_t ReadField(UTXMLREADER* reader, Oa12Run* run, uint32_t withDefaults, Oa1
   run->fieldType = Oa12TextLookup(Oa12TextAttr(reader, "type", &failure), kOa12FieldTypeMap,
                                   kOa12FieldTypeRows);
   if (failure) return failure;
+  // A field takes the default character properties as the runs around it
+  // do: a slide number or a date looks like the text it stands in.
   if (withDefaults) Oa12SetDefaultCharProps(&run->props, state);
   const int32_t entryTop = state->tagStack.top;
   O12TagRecord tag;

@@ -33,7 +33,7 @@ uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
     if (Oa12ReadTextIs(anchor, "t")) body->anchor = 2;
     else if (Oa12ReadTextIs(anchor, "ctr")) body->anchor = 1;
     else if (Oa12ReadTextIs(anchor, "b")) body->anchor = 3;
-    else if (Oa12ReadTextIs(anchor, "justify")) body->anchor = 4;
+    else if (Oa12ReadTextIs(anchor, "just") || Oa12ReadTextIs(anchor, "justify")) body->anchor = 4;
     body->flags |= kOa12BodyAnchor;
   }
   ReadInset(reader, "lIns", &body->lIns, kOa12BodyLIns, body, &failure);
@@ -41,10 +41,10 @@ uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
   ReadInset(reader, "rIns", &body->rIns, kOa12BodyRIns, body, &failure);
   ReadInset(reader, "bIns", &body->bIns, kOa12BodyBIns, body, &failure);
   if (const char16_t* v = Oa12TextAttr(reader, "anchorCtr", &failure)) {
-    if (Oa12ReadTextIs(v, "1")) body->flags |= kOa12BodyAnchorCtr;
+    if (Oa12ReadIsTrue(v)) body->flags |= kOa12BodyAnchorCtr;
     else body->flags &= ~static_cast<uint32_t>(kOa12BodyAnchorCtr);
   }
-  if (Oa12ReadTextIs(Oa12TextAttr(reader, "spcFirstLastPara", &failure), "1")) body->flags |= kOa12BodySpcFirstLast;
+  if (Oa12ReadIsTrue(Oa12TextAttr(reader, "spcFirstLastPara", &failure))) body->flags |= kOa12BodySpcFirstLast;
   if (const char16_t* v = Oa12TextAttr(reader, "wrap", &failure)) {
     if (Oa12ReadTextIs(v, "none")) body->flags |= kOa12BodyNoWrap;
     else body->flags &= ~static_cast<uint32_t>(kOa12BodyNoWrap);

@@ -322,6 +322,9 @@ TEST(TextOutRun, GetRunColor) {
 
   dmltest::MakePatternFill(&p.fill);
   static_cast<Oa12PatternBlock*>(p.fill.block)->foreground.value = 0x0A0B0C;
+  Oa12GetRunColor(&colour, &p, f.state.get());  // a pattern fill without a pattern
+  EXPECT_EQ(colour, 0xABCDEFu);
+  static_cast<Oa12PatternBlock*>(p.fill.block)->preset = 1;
   Oa12GetRunColor(&colour, &p, f.state.get());
   EXPECT_EQ(colour, 0x0A0B0Cu);
   Oa12DestroyFill(&p.fill);
