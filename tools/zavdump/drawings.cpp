@@ -2,6 +2,7 @@
 #include "drawings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -13,6 +14,7 @@
 #include "oa12paint.h"
 #include "oa12shaperead.h"
 #include "oa12textread.h"
+#include "textstyles.h"
 #include "walk.h"
 
 // Text bodies are read, and sent, when the text family is there.
@@ -30,7 +32,8 @@ enum : uint64_t {
   kAbsoluteAnchor = 1, kAnchor, kCNvCxnSpPr, kCNvGraphicFramePr, kCNvGrpSpPr, kCNvPicPr, kCSld,
   kCxnSp, kDocPr, kDrawing, kGraphicFrame, kGrpSp, kGrpSpPr, kInline, kNvCxnSpPr,
   kNvGraphicFramePr, kNvGrpSpPr, kNvPr, kOneCellAnchor, kPh, kSld, kSldLayout, kSldMaster, kSp,
-  kSpTree, kTwoCellAnchor, kWsDr, kExtent,
+  kSpTree, kTwoCellAnchor, kWsDr, kExtent, kBodyStyle, kClrMap, kDefaultTextStyle, kOtherStyle,
+  kSldId, kTitleStyle,
   kBlipFill = 0x10014, kCNvPr = 0x10023, kCNvSpPr = 0x10024, kNvPicPr = 0x10081,
   kNvSpPr = 0x10082, kPic = 0x1008B, kSpPr = 0x100A0, kStyle = 0x100A8, kTxBody = 0x100C3,
   kXfrm = 0x100C8
@@ -42,6 +45,8 @@ struct Name {
 };
 const Name kNames[] = {
     {kAbsoluteAnchor, "absoluteAnchor"}, {kAnchor, "anchor"}, {kBlipFill, "blipFill"},
+    {kBodyStyle, "bodyStyle"}, {kClrMap, "clrMap"}, {kDefaultTextStyle, "defaultTextStyle"},
+    {kOtherStyle, "otherStyle"}, {kSldId, "sldId"}, {kTitleStyle, "titleStyle"},
     {kCNvCxnSpPr, "cNvCxnSpPr"}, {kCNvGraphicFramePr, "cNvGraphicFramePr"},
     {kCNvGrpSpPr, "cNvGrpSpPr"}, {kCNvPicPr, "cNvPicPr"}, {kCNvPr, "cNvPr"},
     {kCNvSpPr, "cNvSpPr"}, {kCSld, "cSld"}, {kCxnSp, "cxnSp"}, {kDocPr, "docPr"},
@@ -105,6 +110,7 @@ const char* KindName(PartKind k) {
     case kLayout: return "slide layout";
     case kSlide: return "slide";
     case kSheetDrawing: return "drawing";
+    case kTheme: return "theme";
     default: return "part";
   }
 }
@@ -117,16 +123,47 @@ struct Placeholder {
   std::u16string idx;   // empty when absent
 };
 
+bool IsPlaceholder(const Placeholder& ph) { return !ph.type.empty() || !ph.idx.empty(); }
+
+// A group's child coordinates mapped to the page: x' = tx + sx * x (and
+// likewise for y), composed with every group around it.
+struct GroupMap {
+  double sx = 1, sy = 1, tx = 0, ty = 0;
+};
+
 struct PartShapes {
   Oa12List shapes{};
   Oa12List groups{};
   std::vector<Placeholder> placeholders;  // by shape index
-  std::vector<int> parents;               // placeholder shape of the parent part, -1 none
+  std::vector<GroupMap> groupMaps;        // by group index
+  // A master's text styles (title, body, other); a presentation's default
+  // text style; the presentation's slides, by relationship id, in order.
+  Oa12ListStyle textStyles[kTextStyleKinds]{};
+  Oa12ListStyle defaultStyle{};
+  std::vector<std::u16string> slideIds;
+  // The colour map: the master's clrMap, or the parent's map with the
+  // part's own override applied. The caller fills it before reading.
+  Oa12ColorMap map{};
 };
 
 struct PlaceholderInfo : Placeholder {
   bool present = false;
 };
+
+int32_t Saturate(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(std::llround(v));
+}
+
+// Maps a transform given in child coordinates to the page.
+void MapXfrm(Oa12Xfrm* x, const GroupMap& m) {
+  x->x = Saturate(m.tx + m.sx * x->x);
+  x->y = Saturate(m.ty + m.sy * x->y);
+  x->cx = std::max(0, Saturate(m.sx * x->cx));
+  x->cy = std::max(0, Saturate(m.sy * x->cy));
+}
 
 class PartReader {
  public:
@@ -162,7 +199,9 @@ class PartReader {
     O12TagStackReset(&state_->tagStack);
   }
 
-  // Reads the whole part: shapes go into out.
+  // Reads the whole part: shapes go into out. Groups are walked with a
+  // stack of their own (open_), so that the nesting of the file never
+  // reaches the process stack.
   uint16_t Read(PartShapes* out) {
     out_ = out;
     for (;;) {
@@ -174,11 +213,18 @@ class PartReader {
       if (tag.flags & kO12TagEnd) {
         s = Pop(tag);
         if (s) return s;
+        while (!open_.empty() && state_->tagStack.top < open_.back().top) CloseGroup();
         continue;
       }
       s = Push(tag);
       if (s) return s;
-      s = Element(tag);
+      if (!open_.empty() && Filter(tag, kGrpSpPr)) {
+        s = GroupProps();
+      } else if (!open_.empty() && Filter(tag, kNvGrpSpPr)) {
+        s = Skip();
+      } else {
+        s = Element(tag);
+      }
       if (s) return s;
     }
   }
@@ -186,6 +232,13 @@ class PartReader {
  private:
   static constexpr const char* kOa12UriRels =
       "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+  // A group being read: its index in the group list and the tag-stack
+  // index of its start tag.
+  struct OpenGroup {
+    int32_t index;
+    int32_t top;
+  };
 
   uint16_t Push(const O12TagRecord& tag) { return FutStatusWord(O12TagStackPush(&tag, &state_->tagStack)); }
   uint16_t Pop(const O12TagRecord& tag) { return FutStatusWord(O12TagStackPop(&tag, &state_->tagStack)); }
@@ -196,7 +249,8 @@ class PartReader {
   }
 
   // A start tag met while walking the part outside shapes: shapes are read,
-  // containers are walked into, markup compatibility takes the Fallback.
+  // containers are walked into, markup compatibility takes the Fallback;
+  // text styles, colour maps and the slide list are read for the caller.
   uint16_t Element(const O12TagRecord& tag) {
     if (tag.group == kOa12GroupMarkupCompat && tag.id == kOa12McTagChoice) return Skip();
     if (tag.group == kOa12GroupFilter || tag.group == kOa12GroupFilter2) {
@@ -207,58 +261,88 @@ class PartReader {
           if (tag.group == kOa12GroupFilter2) return Shape(tag);
           return 0;
         case kGrpSp:
-          return Group();
+          return BeginGroup();
+        case kTitleStyle:
+          return StyleList(&out_->textStyles[kTextTitle]);
+        case kBodyStyle:
+          return StyleList(&out_->textStyles[kTextBody]);
+        case kOtherStyle:
+          return StyleList(&out_->textStyles[kTextOther]);
+        case kDefaultTextStyle:
+          return StyleList(&out_->defaultStyle);
+        case kClrMap:
+          return Oa12ParseColorMap(&reader_, &out_->map, state_);  // attributes only
+        case kSldId: {
+          const char16_t* v = nullptr;
+          if (UTXMLGetAttribute(&reader_, kOa12GroupRelationships, "id", &v, nullptr) == 0 && v)
+            out_->slideIds.push_back(v);
+          return 0;
+        }
         default:
           return 0;  // walked into: its children come to the caller's loop
       }
     }
+    // A layout's or slide's own colour map (attributes only; its end tag
+    // comes to the loop).
+    if (tag.group == kOa12GroupMain && tag.id == kOa12TagOverrideClrMapping)
+      return Oa12ParseColorMap(&reader_, &out_->map, state_);
     // Text bodies and other DrawingML content outside shapes are passed over.
     if (tag.group == kOa12GroupMain) return Skip();
     return 0;
   }
 
-  // A group: its properties into a group record, its shapes in the list.
-  uint16_t Group() {
-    const int32_t top = state_->tagStack.top;
+  // A filter element holding list-style levels; read into an empty style
+  // (a repeated element is passed over).
+  uint16_t StyleList(Oa12ListStyle* style) {
+    if (style->present) return Skip();
+    Oa12DestroyStyleList(style);
+    return Oa12ParseStyleList(&reader_, style, state_);
+  }
+
+  // A group: a record in the group list whose shapes follow it in the shape
+  // list; its children come to the loop of Read.
+  uint16_t BeginGroup() {
     uint16_t s = Oa12AddGroup(&out_->groups);
     if (s) return s;
     const int32_t index = out_->groups.count - 1;
-    OA12_LIST_AT(&out_->groups, Oa12Group, index)->parent = -1;
-    OA12_LIST_AT(&out_->groups, Oa12Group, index)->first = out_->shapes.count;
-    for (;;) {
-      O12TagRecord tag;
-      s = FutStatusWord(UTXMLReadNextTag(&reader_, &tag, nullptr));
-      if (s == kFutXmlText) continue;
-      if (s != 0 && s != kFutXmlTag) return s;
-      if (tag.flags & kO12TagEnd) {
-        s = Pop(tag);
-        if (s) return s;
-        if (state_->tagStack.top < top) break;
-        continue;
-      }
-      s = Push(tag);
-      if (s) return s;
-      if (Filter(tag, kGrpSpPr)) {
-        Oa12Shape props{};
-        s = Oa12ParseSPPR(&reader_, &props, state_);
-        Oa12Group* g = OA12_LIST_AT(&out_->groups, Oa12Group, index);
-        g->flags |= kOa12GroupProps;
-        g->xfrm = props.xfrm;
-        Oa12DestroyShape(&props);
-        if (s) return s;
-        continue;
-      }
-      if (Filter(tag, kNvGrpSpPr)) {
-        s = Skip();
-        if (s) return s;
-        continue;
-      }
-      s = Element(tag);
-      if (s) return s;
-    }
     Oa12Group* g = OA12_LIST_AT(&out_->groups, Oa12Group, index);
-    g->last = out_->shapes.count - 1;
+    g->parent = open_.empty() ? -1 : open_.back().index;
+    g->first = out_->shapes.count;
+    g->last = -1;
+    out_->groupMaps.push_back(open_.empty() ? GroupMap{} : out_->groupMaps[static_cast<size_t>(open_.back().index)]);
+    open_.push_back({index, state_->tagStack.top});
     return 0;
+  }
+
+  void CloseGroup() {
+    Oa12Group* g = OA12_LIST_AT(&out_->groups, Oa12Group, open_.back().index);
+    g->last = out_->shapes.count - 1;
+    open_.pop_back();
+  }
+
+  // The innermost group's properties; its transform maps its children's
+  // coordinates (chOff, chExt) onto its own frame (off, ext) in the
+  // coordinates of the group around it.
+  uint16_t GroupProps() {
+    const int32_t index = open_.back().index;
+    Oa12Shape props{};
+    const uint16_t s = Oa12ParseSPPR(&reader_, &props, state_);
+    Oa12Group* g = OA12_LIST_AT(&out_->groups, Oa12Group, index);
+    if (!(g->flags & kOa12GroupProps) && (props.flags & kOa12ShapeXfrm)) {
+      g->xfrm = props.xfrm;
+      const Oa12Xfrm& x = props.xfrm;
+      const double lsx = x.chCx != 0 ? static_cast<double>(x.cx) / x.chCx : 1.0;
+      const double lsy = x.chCy != 0 ? static_cast<double>(x.cy) / x.chCy : 1.0;
+      GroupMap& m = out_->groupMaps[static_cast<size_t>(index)];
+      const GroupMap outer = m;  // the parent's, copied at the group's start
+      m.sx = outer.sx * lsx;
+      m.sy = outer.sy * lsy;
+      m.tx = outer.tx + outer.sx * (x.x - x.chX * lsx);
+      m.ty = outer.ty + outer.sy * (x.y - x.chY * lsy);
+    }
+    g->flags |= kOa12GroupProps;
+    Oa12DestroyShape(&props);
+    return s;
   }
 
   // The non-visual properties of any shape kind: cNvPr, cNvSpPr, nvPr with
@@ -303,7 +387,8 @@ class PartReader {
   }
 
   // One shape element (sp, cxnSp, pic, graphicFrame, or a word-processing
-  // inline or anchor), read into a zeroed record and appended to the list.
+  // inline or anchor), read into a zeroed record, placed on the page when
+  // it lies in a group, and appended to the list.
   uint16_t Shape(const O12TagRecord& own) {
     Oa12Shape shape{};
     PlaceholderInfo ph;
@@ -311,6 +396,11 @@ class PartReader {
     if (s) {
       Oa12DestroyShape(&shape);
       return s;
+    }
+    if (!open_.empty()) {
+      const GroupMap& m = out_->groupMaps[static_cast<size_t>(open_.back().index)];
+      if (shape.flags & kOa12ShapeXfrm) MapXfrm(&shape.xfrm, m);
+      if (shape.textBody.flags & kOa12BodyXfrm) MapXfrm(&shape.textBody.xfrm, m);
     }
     const uint16_t added = Oa12AddShape(&out_->shapes, &shape);
     if (added) {
@@ -407,13 +497,14 @@ class PartReader {
   UTXMLREADER reader_{};
   bool started_ = false;
   PartShapes* out_ = nullptr;
+  std::vector<OpenGroup> open_;  // groups being read, innermost last
 };
 
 // ---- Inheritance and output ------------------------------------------------
 
 // The parent part's shape that a placeholder names: by idx, else by type.
 int FindPlaceholder(const PartShapes& parent, const Placeholder& ph) {
-  if (ph.type.empty() && ph.idx.empty()) return -1;
+  if (!IsPlaceholder(ph)) return -1;
   if (!ph.idx.empty()) {
     for (size_t i = 0; i < parent.placeholders.size(); ++i)
       if (parent.placeholders[i].idx == ph.idx) return static_cast<int>(i);
@@ -424,15 +515,39 @@ int FindPlaceholder(const PartShapes& parent, const Placeholder& ph) {
   return -1;
 }
 
-void Inherit(PartShapes* child, const PartShapes* parent) {
-  if (!parent) return;
-  for (int32_t i = 0; i < child->shapes.count; ++i) {
-    const Placeholder& ph = child->placeholders[static_cast<size_t>(i)];
-    if (ph.type.empty() && ph.idx.empty()) continue;
-    const int p = FindPlaceholder(*parent, ph);
-    if (p < 0) continue;
-    Oa12InheritShapeProps(OA12_LIST_AT(&child->shapes, Oa12Shape, i),
-                          OA12_LIST_AT(&parent->shapes, Oa12Shape, p));
+const Oa12Shape* ShapeAt(const PartShapes& part, int i) {
+  return OA12_LIST_AT(&part.shapes, const Oa12Shape, i);
+}
+
+// Completes the shapes of a slide, layout or master: a placeholder from the
+// placeholder it stands on (parent: the slide's layout, the layout's
+// master), then the text of every shape from its list-style chain
+// (textstyles.h). master is the part's master (the part itself for a
+// master); either may be NULL.
+void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* master,
+             const Oa12ListStyle* defaultStyle) {
+  for (int32_t i = 0; i < part->shapes.count; ++i) {
+    Oa12Shape* shape = OA12_LIST_AT(&part->shapes, Oa12Shape, i);
+    const Placeholder& ph = part->placeholders[static_cast<size_t>(i)];
+    std::vector<const Oa12ListStyle*> chain = {&shape->textBody.listStyle};
+    TextStyleKind kind = kTextOther;
+    if (IsPlaceholder(ph)) {
+      kind = StyleKindOf(ph.type);
+      const int p = parent ? FindPlaceholder(*parent, ph) : -1;
+      if (p >= 0) {
+        Oa12InheritShapeProps(shape, ShapeAt(*parent, p));
+        chain.push_back(&ShapeAt(*parent, p)->textBody.listStyle);
+      }
+      // A slide's placeholder also stands on the master's, through its
+      // layout's placeholder when it has one.
+      if (parent && master && parent != master) {
+        const int m = FindPlaceholder(*master, p >= 0 ? parent->placeholders[static_cast<size_t>(p)] : ph);
+        if (m >= 0) chain.push_back(&ShapeAt(*master, m)->textBody.listStyle);
+      }
+    }
+    if (master) chain.push_back(&master->textStyles[kind]);
+    chain.push_back(defaultStyle);
+    if (shape->flags & kOa12ShapeTextBody) ApplyListStyles(&shape->textBody, chain);
   }
 }
 
@@ -449,43 +564,55 @@ void Output(PartShapes* part, Oa12State* state) {
 void Destroy(PartShapes* part) {
   Oa12DestroyShapeList(&part->shapes);
   Oa12DestroyGroupList(&part->groups);
+  for (Oa12ListStyle& style : part->textStyles) Oa12DestroyStyleList(&style);
+  Oa12DestroyStyleList(&part->defaultStyle);
 }
 
 struct PartEntry {
   std::string name;
   PartKind kind;
-  std::string parent;  // the layout of a slide, the master of a layout
 };
+
+// The member path of a part's stream, or "".
+std::string MemberPath(PKGFile* part) {
+  HIOFILE stream = PKGGetHIOFILE(part);
+  char path[kIOMaxPath] = {0};
+  if (!stream || (stream->GetInfo(stream, kIOInfoMemberPath, path) & 0xFFFF) != 0) return "";
+  path[kIOMaxPath - 1] = 0;
+  return path;
+}
+
+PKGFile* OpenPart(PKGFile* package, const std::string& name) {
+  PKGFile* part = nullptr;
+  if ((PKGOpenFileByTarget(&part, (u"/" + WalkUtf16(name)).c_str(), package) & 0xFFFF) != 0) return nullptr;
+  return part;
+}
 
 // The member path of the first relationship of the given kind from part.
 std::string RelatedPart(PKGFile* package, const std::string& name, PartKind kind) {
-  PKGFile* part = nullptr;
-  if ((PKGOpenFileByTarget(&part, (u"/" + WalkUtf16(name)).c_str(), package) & 0xFFFF) != 0) return "";
+  if (name.empty()) return "";
+  PKGFile* part = OpenPart(package, name);
+  if (!part) return "";
   std::string found;
-  const std::string type =
-      std::string(kRelBase) + (kind == kLayout ? "slideLayout" : "slideMaster");
+  const std::string type = std::string(kRelBase) +
+                           (kind == kLayout ? "slideLayout" : kind == kTheme ? "theme" : "slideMaster");
   PKGFile* related = nullptr;
   uint32_t index = 0;
   if ((PKGOpenFileByType(&related, &index, type.c_str(), part) & 0xFFFF) == 0 && related) {
-    HIOFILE stream = PKGGetHIOFILE(related);
-    char path[kIOMaxPath] = {0};
-    if ((stream->GetInfo(stream, kIOInfoMemberPath, path) & 0xFFFF) == 0) {
-      path[kIOMaxPath - 1] = 0;
-      found = path;
-    }
+    found = MemberPath(related);
     PKGCloseFile(related);
   }
   PKGCloseFile(part);
   return found;
 }
 
-uint16_t ReadPart(PKGFile* package, const PartEntry& e, Oa12State* state,
+uint16_t ReadPart(PKGFile* package, const std::string& name, Oa12State* state,
                   zavhost::RecordingHost& host, PartShapes* out) {
   PKGFile* part = nullptr;
-  uint16_t s = FutStatusWord(PKGOpenFileByTarget(&part, (u"/" + WalkUtf16(e.name)).c_str(), package));
+  uint16_t s = FutStatusWord(PKGOpenFileByTarget(&part, (u"/" + WalkUtf16(name)).c_str(), package));
   if (s) return s;
   {
-    PartReader reader(state, host, e.name);
+    PartReader reader(state, host, name);
     s = reader.Start(part);
     if (!s) s = reader.Read(out);
   }
@@ -494,87 +621,241 @@ uint16_t ReadPart(PKGFile* package, const PartEntry& e, Oa12State* state,
   return s;
 }
 
-void ReadTheme(PKGFile* package, const std::string& name, Oa12State* state) {
-  PKGFile* part = nullptr;
-  if ((PKGOpenFileByTarget(&part, (u"/" + WalkUtf16(name)).c_str(), package) & 0xFFFF) != 0) return;
+// Reads a theme part once (by name) and answers its index, -1 when it
+// cannot be read. The theme read last stays current.
+int32_t ReadTheme(PKGFile* package, const std::string& name, Oa12State* state) {
+  if (name.empty()) return -1;
+  const std::u16string key = WalkUtf16(name);
+  const int32_t known = Oa12FindTheme(key.c_str(), state);
+  if (known >= 0) return known;
+  PKGFile* part = OpenPart(package, name);
+  if (!part) return -1;
+  int32_t index = -1;
   HIOFILE stream = PKGGetHIOFILE(part);
   UTXMLREADER reader{};
   if (stream && (stream->Seek(stream, kIOSeekStart, 0), UTXMLInit(&reader, stream) == 0)) {
     if (Oa12AddTagMaps(&reader) == 0) {
       O12TagStackReset(&state->tagStack);
-      Oa12ParseTheme(&reader, WalkUtf16(name).c_str(), state);
+      Oa12ParseTheme(&reader, key.c_str(), state);
       O12TagStackReset(&state->tagStack);
+      index = Oa12FindTheme(key.c_str(), state);
     }
     UTXMLDeInit(&reader);
   }
   PKGCloseFile(part);
+  return index;
 }
+
+// The colour map of the current theme taken as it stands (each scheme
+// colour its own), the base of a part without a parent map.
+void IdentityMap(Oa12ColorMap* map, Oa12State* state) {
+  *map = Oa12ColorMap{};
+  for (uint32_t i = 0; i < kOa12SchemeCount; ++i) Oa12GetThemeColor(i, &map->colors[i].value, state);
+}
+
+// What the presentation part gives the drawings: its slides' numbers and
+// its default text style, read once per theme (its theme fonts resolve
+// through the theme current while it is read).
+class Presentation {
+ public:
+  Presentation(PKGFile* package, Oa12State* state, zavhost::RecordingHost& host)
+      : package_(package), state_(state), host_(host) {}
+  ~Presentation() {
+    for (auto& d : defaults_) Oa12DestroyStyleList(&d.second);
+  }
+
+  // Reads the presentation part: the slide list, in order.
+  void Read(const std::string& name) {
+    name_ = name;
+    PartShapes shapes;
+    if (ReadPart(package_, name, state_, host_, &shapes) == 0) {
+      PKGFile* part = OpenPart(package_, name);
+      uint32_t number = 0;
+      for (const std::u16string& id : shapes.slideIds) {
+        ++number;
+        PKGFile* slide = nullptr;
+        if (part && (PKGOpenFileByRelId(&slide, id.c_str(), part) & 0xFFFF) == 0 && slide) {
+          numbers_.emplace(MemberPath(slide), number);
+          PKGCloseFile(slide);
+        }
+      }
+      if (part) PKGCloseFile(part);
+      defaults_[Oa12GetCurrentTheme(state_)] = shapes.defaultStyle;
+      shapes.defaultStyle = Oa12ListStyle{};
+    }
+    Destroy(&shapes);
+  }
+
+  // The slide's number (1 for the first of the slide list), 0 when the
+  // list does not name it.
+  uint32_t SlideNumber(const std::string& slide) const {
+    auto it = numbers_.find(slide);
+    return it == numbers_.end() ? 0 : it->second;
+  }
+
+  // The default text style with the current theme's fonts, or NULL.
+  const Oa12ListStyle* DefaultStyle() {
+    if (name_.empty()) return nullptr;
+    const int32_t theme = Oa12GetCurrentTheme(state_);
+    auto it = defaults_.find(theme);
+    if (it != defaults_.end()) return &it->second;
+    PartShapes shapes;
+    const bool ok = ReadPart(package_, name_, state_, host_, &shapes) == 0;
+    Oa12ListStyle& slot = defaults_[theme];
+    if (ok) {
+      slot = shapes.defaultStyle;
+      shapes.defaultStyle = Oa12ListStyle{};
+    }
+    Destroy(&shapes);
+    return &slot;
+  }
+
+ private:
+  PKGFile* package_;
+  Oa12State* state_;
+  zavhost::RecordingHost& host_;
+  std::string name_;
+  std::map<std::string, uint32_t> numbers_;
+  std::map<int32_t, Oa12ListStyle> defaults_;
+};
+
+// A part the walk could not open: a refused member is lost content (exit
+// 1); an absent one, common in real files, is a note.
+struct Unread {
+  std::string line;
+  bool refused;
+};
 
 }  // namespace
 
 int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host) {
   // The parts to read, each once, in the order the walk first reaches them.
   std::vector<PartEntry> parts;
-  std::string theme;
+  std::vector<Unread> unread;
+  std::map<std::string, bool> reported;
+  std::string theme, presentation;
   WalkPackage(package, [&](const WalkEntry& w, PKGFile* part) {
-    if (!w.firstVisit || !part || w.external) return 0;
+    if (w.external) return 0;
     const PartKind k = KindOfType(w.type);
+    if (k == kOther) return 0;
+    if (!part) {
+      const std::string target = WalkUtf8(w.target);
+      const std::string key = w.source + "\n" + target;
+      if (reported.count(key)) return 0;
+      reported[key] = true;
+      char line[1024];
+      const bool refused = w.status != kFutPkgAbsent;
+      std::snprintf(line, sizeof line, "zavdump: %s %s (from %s): %s (status 0x%X)", KindName(k),
+                    target.c_str(), w.source.empty() ? "the package" : w.source.c_str(),
+                    refused ? "refused, not read" : "absent", w.status);
+      unread.push_back({line, refused});
+      return 0;
+    }
+    if (!w.firstVisit) return 0;
     if (k == kTheme) {
       if (theme.empty()) theme = w.part;
-    } else if (k != kOther) {
-      parts.push_back({w.part, k, ""});
+    } else {
+      if (k == kWordPart && w.source.empty() && presentation.empty()) presentation = w.part;
+      parts.push_back({w.part, k});
     }
     return 0;
   });
-  if (parts.empty()) return 0;
+  int rc = 0;
+  for (const Unread& u : unread) {
+    host.Record(u.line);
+    if (u.refused) {
+      std::fprintf(stderr, "%s\n", u.line.c_str());
+      rc = 1;
+    }
+  }
+  if (parts.empty()) return rc;
+  bool presentationParts = false;
+  for (const PartEntry& e : parts) presentationParts |= e.kind == kMaster || e.kind == kSlide || e.kind == kLayout;
+  if (!presentationParts) presentation.clear();
 
   Oa12State* state = new Oa12State();
   std::memset(static_cast<void*>(state), 0, sizeof *state);
   Oa12InitFunc(state, 1, host.table(), host.context1(), host.context2());
   state->shapeMarker = 1;  // every shape is framed by its markers
-  if (!theme.empty()) ReadTheme(package, theme, state);
+  const int32_t firstTheme = ReadTheme(package, theme, state);
   host.Record(Oa12OutputTextBody
                   ? "zavdump: drawings: picture content and graphic-frame content (tables, charts, "
                     "diagrams, OLE and VML drawings) are skipped"
                   : "zavdump: drawings: picture content, graphic-frame content (tables, charts, "
                     "diagrams, OLE and VML drawings) and text output are skipped");
 
-  int rc = 0;
-  std::map<std::string, PartShapes> kept;  // masters and layouts, for their placeholders
-  // Masters first, then layouts, then everything else, so that a slide's
-  // placeholders find their parents read.
-  for (int pass = 0; pass < 3; ++pass) {
-    for (const PartEntry& e : parts) {
-      const int want = e.kind == kMaster ? 0 : e.kind == kLayout ? 1 : 2;
-      if (want != pass) continue;
-      PartShapes shapes;
-      const uint16_t s = ReadPart(package, e, state, host, &shapes);
-      char line[512];
-      if (s) {
-        std::snprintf(line, sizeof line, "zavdump: %s %s: status 0x%X", KindName(e.kind), e.name.c_str(), s);
-        host.Record(line);
-        std::fprintf(stderr, "%s\n", line);
-        rc = 1;
-      }
-      if (e.kind == kSlide || e.kind == kLayout) {
-        const std::string parent = RelatedPart(package, e.name, e.kind == kSlide ? kLayout : kMaster);
-        auto it = kept.find(parent);
-        Inherit(&shapes, it == kept.end() ? nullptr : &it->second);
-      }
-      std::snprintf(line, sizeof line, "zavdump: %s %s: %d shapes", KindName(e.kind), e.name.c_str(),
-                    shapes.shapes.count);
-      if (e.kind != kWordPart || shapes.shapes.count > 0) host.Record(line);
-      Output(&shapes, state);
-      if (e.kind == kMaster || e.kind == kLayout) {
-        PartShapes& slot = kept[e.name];
-        Destroy(&slot);
-        slot = shapes;
-      } else {
-        Destroy(&shapes);
+  {
+    Presentation deck(package, state, host);
+    if (!presentation.empty()) deck.Read(presentation);
+    std::map<std::string, PartShapes> kept;     // masters and layouts, for their placeholders
+    std::map<std::string, int32_t> themes;      // each master's theme
+    // Masters first, then layouts, then everything else, so that a slide's
+    // placeholders find their parents read.
+    for (int pass = 0; pass < 3; ++pass) {
+      for (const PartEntry& e : parts) {
+        const int want = e.kind == kMaster ? 0 : e.kind == kLayout ? 1 : 2;
+        if (want != pass) continue;
+        const bool deckPart = e.kind == kMaster || e.kind == kLayout || e.kind == kSlide;
+        // The part's layout and master, and the master's theme.
+        std::string layout, master;
+        if (e.kind == kSlide) layout = RelatedPart(package, e.name, kLayout);
+        if (e.kind == kMaster) master = e.name;
+        if (e.kind == kLayout) master = RelatedPart(package, e.name, kMaster);
+        if (e.kind == kSlide) master = RelatedPart(package, layout, kMaster);
+        int32_t themeIndex = firstTheme;
+        if (e.kind == kMaster) {
+          const int32_t own = ReadTheme(package, RelatedPart(package, e.name, kTheme), state);
+          themes[e.name] = own >= 0 ? own : firstTheme;
+        }
+        if (themes.count(master)) themeIndex = themes[master];
+        if (themeIndex >= 0) Oa12SetCurrentTheme(themeIndex, state);
+        auto keptAt = [&](const std::string& n) -> PartShapes* {
+          auto it = kept.find(n);
+          return it == kept.end() ? nullptr : &it->second;
+        };
+        PartShapes* layoutShapes = keptAt(layout);
+        PartShapes* masterShapes = keptAt(master);
+
+        PartShapes shapes;
+        // The colour map the part starts from: its parent's (a slide's
+        // layout, a layout's master), else the theme's own colours; the
+        // part's clrMap or override is read over it.
+        if (layoutShapes) shapes.map = layoutShapes->map;
+        else if (masterShapes && e.kind != kMaster) shapes.map = masterShapes->map;
+        else IdentityMap(&shapes.map, state);
+        const uint16_t s = ReadPart(package, e.name, state, host, &shapes);
+        char line[512];
+        if (s) {
+          std::snprintf(line, sizeof line, "zavdump: %s %s: status 0x%X", KindName(e.kind), e.name.c_str(), s);
+          host.Record(line);
+          std::fprintf(stderr, "%s\n", line);
+          rc = 1;
+        }
+        if (deckPart) {
+          if (e.kind == kMaster) masterShapes = &shapes;
+          Inherit(&shapes, e.kind == kSlide ? layoutShapes : e.kind == kLayout ? masterShapes : nullptr,
+                  masterShapes, deck.DefaultStyle());
+        }
+        std::snprintf(line, sizeof line, "zavdump: %s %s: %d shapes", KindName(e.kind), e.name.c_str(),
+                      shapes.shapes.count);
+        if (e.kind != kWordPart || shapes.shapes.count > 0) host.Record(line);
+        // Slide-number fields show the slide's number; on layouts and
+        // masters the state's initial 0.
+        Oa12SetSlideNumber(e.kind == kSlide ? deck.SlideNumber(e.name) : 0, state);
+        Oa12SetColorMap(deckPart ? &shapes.map : nullptr, state);
+        Output(&shapes, state);
+        Oa12SetColorMap(nullptr, state);
+        if (e.kind == kMaster || e.kind == kLayout) {
+          PartShapes& slot = kept[e.name];
+          Destroy(&slot);
+          slot = shapes;
+        } else {
+          Destroy(&shapes);
+        }
       }
     }
+    for (auto& k : kept) Destroy(&k.second);
   }
-  for (auto& k : kept) Destroy(&k.second);
   Oa12DeInit(state);
   delete state;
   return rc;
