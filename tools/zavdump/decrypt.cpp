@@ -1,12 +1,16 @@
 // Opening the document, decrypting it when it is an encrypted package (a
 // compound file): the password comes from --password or ZAVDUMP_PASSWORD,
 // else from the terminal when there is one; otherwise the request refuses.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "o12decrypt.h"
 #include "zavdump.h"
@@ -41,9 +45,17 @@ std::u16string FromUtf8(const std::string& s) {
   return out;
 }
 
+// What the password requests of one opening saw: each request after the
+// first password tried means that password did not verify.
+struct Requests {
+  int asked = 0;
+};
+
 // The password request: asks on the terminal with echo off; refuses (20)
-// when standard input is not a terminal or the user gives nothing.
-uint32_t AskTerminal(void*, uint32_t kind, void*, char16_t* buffer, uint32_t bytes, void*) {
+// when standard input is not a terminal or the user gives nothing. The
+// first request value is the opening's Requests.
+uint32_t AskTerminal(void*, uint32_t kind, void* value1, char16_t* buffer, uint32_t bytes, void*) {
+  if (value1) ++static_cast<Requests*>(value1)->asked;
   if (kind != 1 || !isatty(STDIN_FILENO)) return kUTFileAccessCancelled;
   std::fprintf(stderr, "Password: ");
   std::fflush(stderr);
@@ -80,13 +92,23 @@ bool IsCompoundFile(HIOFILE f) {
 
 }  // namespace
 
+std::string OpenFailureWords(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return std::error_code(errno, std::generic_category()).message();
+  struct stat st {};
+  const bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  ::close(fd);
+  return directory ? "is a directory" : "cannot be read";
+}
+
 int OpenDocument(const DumpOptions& o, HIOFILE* package, void** keep) {
   *keep = nullptr;
   *package = nullptr;
   HIOFILE file = nullptr;
   uint32_t s = IOOpenFilePath(&file, o.doc.c_str());
   if ((s & 0xFFFF) != 0) {
-    std::fprintf(stderr, "zavdump: cannot open %s: status 0x%X\n", o.doc.c_str(), s & 0xFFFF);
+    std::fprintf(stderr, "zavdump: cannot open %s: %s (status 0x%X)\n", o.doc.c_str(),
+                 OpenFailureWords(o.doc).c_str(), s & 0xFFFF);
     return 1;
   }
   if (!IsCompoundFile(file)) {
@@ -97,12 +119,20 @@ int OpenDocument(const DumpOptions& o, HIOFILE* package, void** keep) {
   auto* d = new Decrypted;
   d->file = file;
   std::u16string password = o.havePassword ? FromUtf8(o.password) : std::u16string();
-  s = O12InitDecryption(file, o.havePassword ? password.data() : nullptr,
-                        static_cast<uint32_t>(password.size()), nullptr, nullptr, &d->package,
+  const bool gave = o.havePassword && !password.empty();
+  Requests requests;
+  s = O12InitDecryption(file, gave ? password.data() : nullptr,
+                        static_cast<uint32_t>(password.size()), &requests, nullptr, &d->package,
                         &d->range, &d->plain);
   explicit_bzero(password.data(), password.size() * sizeof(char16_t));
   if ((s & 0xFFFF) != 0) {
-    if ((s & 0xFFFF) == kFutPasswordCancelled)
+    // A request made after a password was tried (the given one, or an
+    // earlier answer on the terminal) says that password did not verify.
+    const bool tried = requests.asked > (gave ? 0 : 1);
+    if ((s & 0xFFFF) == kFutPasswordCancelled && tried)
+      std::fprintf(stderr, "zavdump: %s: the password is wrong (status 0x%X)\n", o.doc.c_str(),
+                   s & 0xFFFF);
+    else if ((s & 0xFFFF) == kFutPasswordCancelled)
       std::fprintf(stderr, "zavdump: %s: password required (status 0x%X)\n", o.doc.c_str(),
                    s & 0xFFFF);
     else
@@ -138,25 +168,41 @@ int DumpDecrypt(const DumpOptions& o) {
     CloseDocument(package, keep);
     return 1;
   }
-  std::FILE* out = std::fopen(o.decryptOut.c_str(), "wb");
+  // The package goes to a temporary file beside OUT, renamed into place
+  // only once all of it was written: a failed decryption leaves nothing.
+  std::string temp = o.decryptOut + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  std::FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (!out) {
-    std::fprintf(stderr, "zavdump: cannot write %s\n", o.decryptOut.c_str());
+    std::fprintf(stderr, "zavdump: cannot write %s: %s\n", o.decryptOut.c_str(),
+                 std::error_code(errno, std::generic_category()).message().c_str());
+    if (fd >= 0) {
+      ::close(fd);
+      unlink(temp.c_str());
+    }
     CloseDocument(package, keep);
     return 1;
   }
-  static uint8_t buf[65536];
+  std::string buf(65536, '\0');
   uint32_t s = 0;
   for (;;) {
     uint32_t got = 0;
-    s = package->Read(package, buf, sizeof buf, &got);
+    s = package->Read(package, buf.data(), static_cast<uint32_t>(buf.size()), &got);
     if ((s & 0xFFFF) != 0 || got == 0) break;
-    if (std::fwrite(buf, 1, got, out) != got) {
+    if (std::fwrite(buf.data(), 1, got, out) != got) {
       s = 0xFFFF;
       break;
     }
   }
   rc = std::fclose(out) == 0 && (s & 0xFFFF) == 0 ? 0 : 1;
-  if (rc != 0) std::fprintf(stderr, "zavdump: writing %s failed (status 0x%X)\n", o.decryptOut.c_str(), s & 0xFFFF);
+  if (rc == 0 && std::rename(temp.c_str(), o.decryptOut.c_str()) != 0) {
+    std::fprintf(stderr, "zavdump: cannot write %s: %s\n", o.decryptOut.c_str(),
+                 std::error_code(errno, std::generic_category()).message().c_str());
+    rc = 1;
+  } else if (rc != 0) {
+    std::fprintf(stderr, "zavdump: writing %s failed (status 0x%X)\n", o.decryptOut.c_str(), s & 0xFFFF);
+  }
+  if (rc != 0) unlink(temp.c_str());
   CloseDocument(package, keep);
   return rc;
 }

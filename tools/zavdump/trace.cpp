@@ -48,7 +48,8 @@ int DumpXmp(const DumpOptions& o) {
   HIOFILE packet = nullptr;
   uint32_t s = IOOpenFilePath(&packet, o.doc.c_str()) & 0xFFFF;
   if (s != 0 || !packet) {
-    std::fprintf(stderr, "zavdump: cannot open %s: status 0x%X\n", o.doc.c_str(), s);
+    std::fprintf(stderr, "zavdump: cannot open %s: %s (status 0x%X)\n", o.doc.c_str(),
+                 OpenFailureWords(o.doc).c_str(), s);
     return 1;
   }
   zavhost::RecordingHost host;

@@ -25,6 +25,8 @@ struct DumpOptions {
 // whatever must be closed after the package stream, in order.
 int OpenDocument(const DumpOptions& o, HIOFILE* package, void** keep);
 void CloseDocument(HIOFILE package, void* keep);
+// Why path cannot be opened, in words ("No such file or directory", ...).
+std::string OpenFailureWords(const std::string& path);
 
 int DumpList(const DumpOptions& o, HIOFILE package);    // list.cpp
 int DumpPart(const DumpOptions& o, HIOFILE package);    // list.cpp

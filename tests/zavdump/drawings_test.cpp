@@ -1,0 +1,183 @@
+// zavdump's drawings over small presentations built here: group children
+// placed on the page through every group around them, nesting that never
+// reaches the process stack, slide numbers from the slide list, parts the
+// package refuses reported with exit 1 and absent ones noted.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/zipbuild.h"
+#include "host_check.h"
+#include "zavdump/zavdump_run.h"
+
+namespace {
+
+using zavdumptest::Deck;
+using zavdumptest::Keep;
+using zavdumptest::RunZavdump;
+using zavdumptest::Section;
+using zavdumptest::TempFile;
+
+// EMU per twip: the fixtures' lengths are whole twips.
+constexpr int kTwip = 635;
+
+std::string N(int twips) { return std::to_string(twips * kTwip); }
+
+std::string Rect(int id, int x, int y, int cx, int cy) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"r\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+         "<p:spPr><a:xfrm><a:off x=\"" + N(x) + "\" y=\"" + N(y) + "\"/><a:ext cx=\"" + N(cx) + "\" cy=\"" + N(cy) +
+         "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></p:spPr></p:sp>";
+}
+
+// A group whose frame (x, y, cx, cy) shows its child space (chX, chY,
+// chCx, chCy); lengths in twips.
+std::string Group(int x, int y, int cx, int cy, int chX, int chY, int chCx, int chCy, const std::string& inner) {
+  return "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"90\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+         "<p:grpSpPr><a:xfrm><a:off x=\"" + N(x) + "\" y=\"" + N(y) + "\"/><a:ext cx=\"" + N(cx) + "\" cy=\"" + N(cy) +
+         "\"/><a:chOff x=\"" + N(chX) + "\" y=\"" + N(chY) + "\"/><a:chExt cx=\"" + N(chCx) + "\" cy=\"" + N(chCy) +
+         "\"/></a:xfrm></p:grpSpPr>" + inner + "</p:grpSp>";
+}
+
+// The frame (left, top, right, bottom in twips) that the preset record of
+// each shape of a slide section carries, by shape id.
+std::vector<std::pair<int, std::vector<int>>> Frames(const std::vector<std::string>& section) {
+  std::vector<std::pair<int, std::vector<int>>> out;
+  int id = -1;
+  for (const std::string& line : section) {
+    if (line.rfind("#62 HostBeginObject code=0x005C0010 id=", 0) == 0) {
+      id = std::atoi(line.c_str() + std::strlen("#62 HostBeginObject code=0x005C0010 id="));
+      continue;
+    }
+    const size_t data = line.find(" size=16 data=");
+    if (id < 0 || line.rfind("#51 HostPutGraphicsRecord code=7", 0) != 0 || data == std::string::npos) continue;
+    const std::string hex = line.substr(data + std::strlen(" size=16 data="));
+    std::vector<int> v;
+    for (int k = 0; k < 4; ++k) {
+      uint32_t word = 0;
+      for (int b = 3; b >= 0; --b) word = word << 8 | std::stoul(hex.substr(static_cast<size_t>(k * 8 + b * 2), 2), nullptr, 16);
+      v.push_back(static_cast<int32_t>(word));
+    }
+    out.push_back({id, v});
+    id = -1;
+  }
+  return out;
+}
+
+TEST(ZavdumpDrawings, GroupChildrenArePlacedThroughEveryGroupAroundThem) {
+  // Group 1 doubles its children's coordinates and moves them by
+  // (1000, 1000); group 2 inside it halves them again around (100, 100).
+  const std::string inner = Rect(3, 100, 100, 2000, 1000);  // in group 2's child space
+  Deck deck;
+  deck.slides = {Rect(1, 10, 20, 30, 40) +
+                 Group(1000, 1000, 4000, 2000, 0, 0, 2000, 1000,
+                       Rect(2, 250, 500, 100, 100) + Group(0, 0, 1000, 500, 100, 100, 2000, 1000, inner) +
+                           Rect(4, 0, 0, 10, 10)) +
+                 Rect(5, 7, 8, 9, 10)};
+  TempFile doc(zavtest::BuildZip(deck.Members()));
+  const auto r = RunZavdump({doc.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const struct {
+    int id;
+    std::vector<int> frame;  // left, top, right, bottom
+  } want[] = {
+      {1, {10, 20, 40, 60}},          // outside any group: as written
+      {2, {1500, 2000, 1700, 2200}},  // group 1: (250, 500) x 2 + (1000, 1000)
+      {3, {1000, 1000, 3000, 2000}},  // group 2 then group 1: (100, 100) is group 1's (0, 0)
+      {4, {1000, 1000, 1020, 1020}},  // after group 2 closed: group 1 only
+      {5, {7, 8, 16, 18}},            // after both closed
+  };
+  const auto frames = Frames(Section(r.out, "ppt/slides/slide1.xml"));
+  ASSERT_EQ(frames.size(), std::size(want)) << r.out;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].first, want[i].id);
+    EXPECT_EQ(frames[i].second, want[i].frame) << "shape " << want[i].id;
+  }
+}
+
+TEST(ZavdumpDrawings, DeepGroupNestingNeverReachesTheStack) {
+  // 6000 nested groups (a few hundred kilobytes) around one shape: read
+  // with the driver's own group stack, so neither the plain nor the
+  // sanitizer build runs out of stack; the shape is still placed.
+  std::string open, close;
+  for (int i = 0; i < 6000; ++i) {
+    open += "<p:grpSp><p:grpSpPr/>";
+    close += "</p:grpSp>";
+  }
+  Deck deck;
+  deck.slides = {open + Rect(7, 1, 2, 3, 4) + close};
+  TempFile doc(zavtest::BuildZip(deck.Members()));
+  const auto r = RunZavdump({doc.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto frames = Frames(Section(r.out, "ppt/slides/slide1.xml"));
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].second, (std::vector<int>{1, 2, 4, 6}));
+}
+
+// Slide-number fields show the number of the slide in the presentation's
+// slide list, whatever order the relationships come in; on the master the
+// state's initial 0.
+TEST(ZavdumpDrawings, SlideNumbersFollowTheSlideList) {
+  const std::string field =
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"n\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"sldNum\" idx=\"12\"/></p:nvPr>"
+      "</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p><a:fld id=\"{1}\" type=\"slidenum\"><a:t>#</a:t></a:fld>"
+      "</a:p></p:txBody></p:sp>";
+  Deck deck;
+  deck.slides = {field, field, field};
+  deck.slideIds = {"rId7", "rId12", "rId3"};  // the walk meets them as slide2, slide3, slide1
+  TempFile doc(zavtest::BuildZip(deck.Members()));
+  const auto r = RunZavdump({doc.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_GOLDEN(Keep(zavdumptest::Lines(r.out), {"zavdump: slide", "#6 HostCommitCharBuffer"}),
+                "tests/zavdump/golden/slide_numbers.trace",
+                "Three slides, each with a slide-number field, listed slide1, slide2, slide3 with the\n"
+                "relationship ids rId7, rId12, rId3: the walk reaches them in Id order (slide2,\n"
+                "slide3, slide1) and each field shows the slide's place in the slide list;\n"
+                "the master's field shows 0.");
+}
+
+// Overwrites the last byte of a member's name in its local header, so that
+// the header disagrees with the central directory.
+void BreakLocalName(std::string* zip, const zavtest::ZipBuilder& z, const std::string& name) {
+  const int64_t data = z.DataOffset(name);
+  ASSERT_GT(data, 0);
+  (*zip)[static_cast<size_t>(data) - 1] = '_';
+}
+
+TEST(ZavdumpDrawings, RefusedPartsFailTheRunAbsentOnesAreNotes) {
+  const std::string shape = Rect(2, 1, 1, 1, 1);
+  struct Case {
+    const char* name;
+    bool refuse;  // slide2's local header disagrees with the directory
+    bool absent;  // slide3 is named but not in the package
+    int exitCode;
+  } cases[] = {
+      {"refusedAndAbsent", true, true, 1},
+      {"absentOnly", false, true, 0},
+  };
+  for (const Case& c : cases) {
+    Deck deck;
+    deck.slides = {shape, shape, shape};
+    if (c.absent) deck.omit = {"ppt/slides/slide3.xml"};
+    zavtest::ZipBuilder z;
+    for (const auto& m : deck.Members()) z.Add(m.first, m.second);
+    std::string zip = z.Finish();
+    if (c.refuse) BreakLocalName(&zip, z, "ppt/slides/slide2.xml");
+    TempFile doc(zip);
+    const auto r = RunZavdump({doc.path()});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.err;
+    // What could be read is read.
+    EXPECT_NE(r.out.find("zavdump: slide ppt/slides/slide1.xml: 1 shapes"), std::string::npos) << c.name;
+    const bool refusedShown = r.out.find("zavdump: slide ppt/slides/slide2.xml (from ppt/presentation.xml): refused, not read (status 0x") != std::string::npos;
+    EXPECT_EQ(refusedShown, c.refuse) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.err.find("slides/slide2.xml") != std::string::npos, c.refuse) << c.name << "\n" << r.err;
+    EXPECT_NE(r.out.find("zavdump: slide ppt/slides/slide3.xml (from ppt/presentation.xml): absent (status 0xFFFA)"),
+              std::string::npos)
+        << c.name << "\n" << r.out;
+    EXPECT_EQ(r.err.find("slide3"), std::string::npos) << c.name << ": an absent part is no failure";
+  }
+}
+
+}  // namespace
