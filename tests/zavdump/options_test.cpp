@@ -110,16 +110,18 @@ TEST(ZavdumpOptions, DecryptWritesOutOnlyWhenWhole) {
     bool truncate;
     const char* password;
     int exitCode;
+    std::string says;
   } cases[] = {
-      {"cutShort", true, "secret", 1},
-      {"wrongPassword", false, "guess", 1},
-      {"whole", false, "secret", 0},
+      {"cutShort", true, "secret", 1, "zavdump: writing " + out + " failed (status 0x"},
+      {"wrongPassword", false, "guess", 1, "the password is wrong"},
+      {"whole", false, "secret", 0, ""},
   };
   for (const Case& c : cases) {
     { std::ofstream(out, std::ios::binary) << "earlier"; }
     TempFile doc(Encrypted(plain, c.truncate));
     const auto r = RunZavdump({"--password", c.password, "--decrypt", out, doc.path()});
     EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << "\n" << r.err;
     EXPECT_EQ(ReadFile(out), c.exitCode == 0 ? plain : std::string("earlier")) << c.name;
     // Nothing is left beside OUT.
     EXPECT_EQ(Named(dir, "plain.pptx."), std::vector<std::string>{}) << c.name;

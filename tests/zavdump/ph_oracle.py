@@ -16,12 +16,17 @@ kind of its bullet (none, character, number) must be what the trace sends.
 One line per document: "OK path", "FAIL path: why", "SKIP path: why"; then
 "SUMMARY checked=N failed=N paragraphs=N".
 """
+import os
 import posixpath
 import re
 import subprocess
 import sys
 import zipfile
 import xml.etree.ElementTree as ET
+
+sys.dont_write_bytecode = True  # no cache files in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "drawingml", "text", "output"))
+import text_oracle  # noqa: E402  (the manifest reading)
 
 A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
 P = "{http://schemas.openxmlformats.org/presentationml/2006/main}"
@@ -376,16 +381,8 @@ def trace_parts(lines):
 
 
 def documents(corpus):
-    docs = []
-    with open(corpus + "/MANIFEST.tsv", encoding="utf-8") as f:
-        next(f)
-        for row in f:
-            cols = row.rstrip("\n").split("\t")
-            if len(cols) < 8 or cols[7] or "encrypted-or-cfb" in cols[5]:
-                continue
-            if cols[0].lower().endswith((".pptx", ".pptm", ".potx")):
-                docs.append(cols[0])
-    return sorted(docs)
+    """The plain presentations of the manifest (the text oracle's list)."""
+    return [d for d in text_oracle.documents(corpus) if d.lower().endswith((".pptx", ".pptm", ".potx"))]
 
 
 def compare(want, got):

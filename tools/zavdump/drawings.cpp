@@ -502,18 +502,33 @@ class PartReader {
 
 // ---- Inheritance and output ------------------------------------------------
 
-// The parent part's shape that a placeholder names: by idx, else by type.
-int FindPlaceholder(const PartShapes& parent, const Placeholder& ph) {
-  if (!IsPlaceholder(ph)) return -1;
-  if (!ph.idx.empty()) {
-    for (size_t i = 0; i < parent.placeholders.size(); ++i)
-      if (parent.placeholders[i].idx == ph.idx) return static_cast<int>(i);
+// The placeholders of a part by idx and by type, each the first shape that
+// carries it, so that finding one costs no walk over the part.
+class PlaceholderIndex {
+ public:
+  explicit PlaceholderIndex(const PartShapes* part) {
+    if (!part) return;
+    for (size_t i = 0; i < part->placeholders.size(); ++i) {
+      const Placeholder& ph = part->placeholders[i];
+      if (!ph.idx.empty()) byIdx_.emplace(ph.idx, static_cast<int>(i));
+      if (!ph.type.empty()) byType_.emplace(ph.type, static_cast<int>(i));
+    }
   }
-  for (size_t i = 0; i < parent.placeholders.size(); ++i)
-    if (!parent.placeholders[i].type.empty() && parent.placeholders[i].type == ph.type)
-      return static_cast<int>(i);
-  return -1;
-}
+
+  // The shape that a placeholder names: by idx, else by type; -1 none.
+  int Find(const Placeholder& ph) const {
+    if (!IsPlaceholder(ph)) return -1;
+    if (!ph.idx.empty()) {
+      auto it = byIdx_.find(ph.idx);
+      if (it != byIdx_.end()) return it->second;
+    }
+    auto it = byType_.find(ph.type);
+    return it == byType_.end() ? -1 : it->second;
+  }
+
+ private:
+  std::map<std::u16string, int> byIdx_, byType_;  // emplace keeps the first
+};
 
 const Oa12Shape* ShapeAt(const PartShapes& part, int i) {
   return OA12_LIST_AT(&part.shapes, const Oa12Shape, i);
@@ -526,6 +541,7 @@ const Oa12Shape* ShapeAt(const PartShapes& part, int i) {
 // master); either may be NULL.
 void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* master,
              const Oa12ListStyle* defaultStyle) {
+  const PlaceholderIndex parentIndex(parent), masterIndex(master);
   for (int32_t i = 0; i < part->shapes.count; ++i) {
     Oa12Shape* shape = OA12_LIST_AT(&part->shapes, Oa12Shape, i);
     const Placeholder& ph = part->placeholders[static_cast<size_t>(i)];
@@ -533,7 +549,7 @@ void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* maste
     TextStyleKind kind = kTextOther;
     if (IsPlaceholder(ph)) {
       kind = StyleKindOf(ph.type);
-      const int p = parent ? FindPlaceholder(*parent, ph) : -1;
+      const int p = parent ? parentIndex.Find(ph) : -1;
       if (p >= 0) {
         Oa12InheritShapeProps(shape, ShapeAt(*parent, p));
         chain.push_back(&ShapeAt(*parent, p)->textBody.listStyle);
@@ -541,7 +557,7 @@ void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* maste
       // A slide's placeholder also stands on the master's, through its
       // layout's placeholder when it has one.
       if (parent && master && parent != master) {
-        const int m = FindPlaceholder(*master, p >= 0 ? parent->placeholders[static_cast<size_t>(p)] : ph);
+        const int m = masterIndex.Find(p >= 0 ? parent->placeholders[static_cast<size_t>(p)] : ph);
         if (m >= 0) chain.push_back(&ShapeAt(*master, m)->textBody.listStyle);
       }
     }
