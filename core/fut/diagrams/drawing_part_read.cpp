@@ -1,0 +1,27 @@
+// The drawing part a data model names. Its structure is read through the
+// part frame (root drawing); its shapes and groups come with the drawing
+// reader, which takes over this entry point. A drawing without shapes
+// leaves the diagram to its semantic model.
+
+#include "diagrams/dgm_part_reader.h"
+#include "drawingml/shared/read_steps.h"
+#include "oa12diagram.h"
+#include "oa12tags.h"
+
+namespace {
+
+uint16_t DrawingChild(UTXMLREADER* reader, const O12TagRecord&, void*, Oa12State* state) {
+  return Oa12ReadSkip(reader, state);
+}
+
+}  // namespace
+
+uint16_t Oa12ParseDgmDrawingPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
+                                 Oa12State* state) {
+  if (!diagram) return kFutNullArgument;
+  const Oa12DgmPartSpec spec = {kOa12DgmMapDrawing, kOa12DgmTagDrawing, kOa12DspTagDrawing,
+                                nullptr, DrawingChild};
+  const uint16_t s = Oa12DgmReadPart(reader, part, state, spec, diagram);
+  if (s || diagram->shapes.count == 0 || !diagram->shapes.block) diagram->flags &= ~kOa12DgmDrawing;
+  return s;
+}
