@@ -33,12 +33,12 @@ extern "C" {
 
 /* Oa12Diagram.flags. */
 enum {
-  kOa12DgmComplete = 0x1,    /* all four parts were read */
-  kOa12DgmPrepared = 0x2,    /* the once-only preparation before output ran */
-  kOa12DgmBackground = 0x4,  /* background given */
-  kOa12DgmLayoutTree = 0x8,  /* layout tree read */
-  kOa12DgmDrawing = 0x10,    /* a drawing part is named and holds shapes */
-  kOa12DgmOutline = 0x20     /* outline ("whole" line) given */
+  kOa12DgmComplete = 0x1,   /* all four parts were read */
+  kOa12DgmPrepared = 0x2,   /* the once-only preparation before output ran */
+  kOa12DgmBackground = 0x4, /* background given */
+  kOa12DgmLayoutTree = 0x8, /* layout tree read */
+  kOa12DgmDrawing = 0x10,   /* a drawing part is named and holds shapes */
+  kOa12DgmOutline = 0x20    /* outline ("whole" line) given */
 };
 
 /* The layout kind of a diagram whose layout definition names no known
@@ -50,9 +50,10 @@ enum { kOa12DgmIdNone = 0, kOa12DgmIdGuid = 1, kOa12DgmIdDecimal = 2 };
 
 /* A model identifier as the data model writes it. */
 typedef struct Oa12DgmModelId {
-  uint32_t form;          /* kOa12DgmId* */
-  uint8_t guid[16];       /* the GUID's 32 digits in text order, high nibble first */
-  char16_t digits[kOa12DgmNameUnits]; /* a decimal id as written ('-' and at most 47 units), NUL-terminated */
+  uint32_t form;                      /* kOa12DgmId* */
+  uint8_t guid[16];                   /* the GUID's 32 digits in text order, high nibble first */
+  char16_t digits[kOa12DgmNameUnits]; /* a decimal id as written ('-' and at most 47 units),
+                                         NUL-terminated */
 } Oa12DgmModelId;
 
 /* Point types. */
@@ -60,7 +61,7 @@ enum {
   kOa12DgmPtOther = 0,
   kOa12DgmPtAsst = 1,
   kOa12DgmPtDoc = 2,
-  kOa12DgmPtNode = 3,     /* the default */
+  kOa12DgmPtNode = 3, /* the default */
   kOa12DgmPtParTrans = 4,
   kOa12DgmPtPres = 5,
   kOa12DgmPtSibTrans = 6
@@ -85,33 +86,33 @@ enum {
 };
 
 typedef struct Oa12DgmCustom {
-  uint32_t flags;         /* kOa12DgmCust* */
-  int32_t values[11];     /* custAng, custLinFactNeighborX, custLinFactNeighborY,
-                             custLinFactX, custLinFactY, custRadScaleInc,
-                             custRadScaleRad, custScaleX, custScaleY, custSzX,
-                             custSzY */
+  uint32_t flags;     /* kOa12DgmCust* */
+  int32_t values[11]; /* custAng, custLinFactNeighborX, custLinFactNeighborY,
+                         custLinFactX, custLinFactY, custRadScaleInc,
+                         custRadScaleRad, custScaleX, custScaleY, custSzX,
+                         custSzY */
 } Oa12DgmCustom;
 
 /* One point of the data model. order .. styleLabel and presAssoc are filled
  * by the linking before output, not by the reader (-1 until then). */
 typedef struct Oa12DgmPoint {
-  uint32_t id;            /* host object id */
-  uint32_t type;          /* kOa12DgmPt* */
-  int32_t order;          /* position among its siblings */
-  int32_t parent;         /* id of its parent point */
-  int32_t parTrans;       /* id of its parent-transition point */
-  int32_t sibTrans;       /* id of its sibling-transition point */
-  int32_t colorLabel;     /* index of its colour label */
-  int32_t styleLabel;     /* index of its style label */
+  uint32_t id;        /* host object id */
+  uint32_t type;      /* kOa12DgmPt* */
+  int32_t order;      /* position among its siblings */
+  int32_t parent;     /* id of its parent point */
+  int32_t parTrans;   /* id of its parent-transition point */
+  int32_t sibTrans;   /* id of its sibling-transition point */
+  int32_t colorLabel; /* index of its colour label */
+  int32_t styleLabel; /* index of its style label */
   Oa12DgmModelId modelId;
-  int32_t presAssoc;      /* id of the point presAssocId names */
-  int32_t presStyleCnt;   /* -1 until given */
-  int32_t presStyleIdx;   /* -1 until given */
+  int32_t presAssoc;    /* id of the point presAssocId names */
+  int32_t presStyleCnt; /* -1 until given */
+  int32_t presStyleIdx; /* -1 until given */
   char16_t presStyleLbl[kOa12DgmNameUnits];
   char16_t presName[kOa12DgmNameUnits];
   Oa12DgmModelId presAssocId;
   Oa12DgmCustom custom;
-  Oa12Shape shape;        /* shape properties, style and text; owned */
+  Oa12Shape shape; /* shape properties, style and text; owned */
 } Oa12DgmPoint;
 
 /* Connection types. */
@@ -119,9 +120,9 @@ enum { kOa12DgmCxnOther = 0, kOa12DgmCxnParOf = 1, kOa12DgmCxnPresOf = 2 };
 
 /* One connection of the data model. */
 typedef struct Oa12DgmCxn {
-  uint32_t type;          /* kOa12DgmCxn*; parOf by default */
-  int32_t srcOrd;         /* -1 when absent */
-  int32_t destOrd;        /* -1 when absent */
+  uint32_t type;   /* kOa12DgmCxn*; parOf by default */
+  int32_t srcOrd;  /* -1 when absent */
+  int32_t destOrd; /* -1 when absent */
   Oa12DgmModelId srcId, destId, parTransId, sibTransId;
 } Oa12DgmCxn;
 
@@ -131,8 +132,8 @@ enum { kOa12DgmMethOther = 0, kOa12DgmMethCycle = 1, kOa12DgmMethRepeat = 2, kOa
 /* A list of colours of a colour label. */
 typedef struct Oa12DgmColorList {
   int32_t count;
-  uint32_t method;        /* kOa12DgmMeth*; span when not given */
-  Oa12Color* colors;      /* heap block of count entries in document order, owned */
+  uint32_t method;   /* kOa12DgmMeth*; span when not given */
+  Oa12Color* colors; /* heap block of count entries in document order, owned */
 } Oa12DgmColorList;
 
 /* In-use bit of a label's flags (referred to by a layout node, a point or
@@ -141,8 +142,8 @@ typedef struct Oa12DgmColorList {
 
 /* A colour label of the colours part. */
 typedef struct Oa12DgmColorLabel {
-  uint32_t flags;         /* kOa12DgmLabelInUse */
-  uint32_t id;            /* host object id */
+  uint32_t flags; /* kOa12DgmLabelInUse */
+  uint32_t id;    /* host object id */
   char16_t name[kOa12DgmNameUnits];
   Oa12DgmColorList fillColors;
   Oa12DgmColorList lineColors;
@@ -153,13 +154,13 @@ enum { kOa12DgmStyleLine = 0x1, kOa12DgmStyleFill = 0x2, kOa12DgmStyleFont = 0x4
 
 /* A quick-style label of the quick-style part. */
 typedef struct Oa12DgmStyleLabel {
-  uint32_t flags;         /* kOa12DgmStyle*, kOa12DgmLabelInUse */
-  uint32_t id;            /* host object id of the label */
-  uint32_t textStyleId;   /* host object id of its text style */
+  uint32_t flags;       /* kOa12DgmStyle*, kOa12DgmLabelInUse */
+  uint32_t id;          /* host object id of the label */
+  uint32_t textStyleId; /* host object id of its text style */
   char16_t name[kOa12DgmNameUnits];
-  Oa12Line line;          /* from lnRef */
-  Oa12Fill fill;          /* from fillRef */
-  Oa12FontRef font;       /* from fontRef */
+  Oa12Line line;    /* from lnRef */
+  Oa12Fill fill;    /* from fillRef */
+  Oa12FontRef font; /* from fontRef */
 } Oa12DgmStyleLabel;
 
 /* One child of a layout-tree element: the diagram tag id of the child and
@@ -173,24 +174,24 @@ typedef struct Oa12DgmLayoutChild {
 typedef struct Oa12DgmLayoutNode {
   char16_t name[kOa12DgmNameUnits];
   char16_t moveWith[kOa12DgmNameUnits];
-  int32_t colorLabel;     /* colour label id, -1 */
-  int32_t styleLabel;     /* style label id, -1 */
-  uint32_t chOrder;       /* 0 b, 1 t */
-  int32_t chMax;          /* -1 */
-  int32_t chPref;         /* -1 */
-  uint32_t dir;           /* 0 norm, 1 rev */
-  uint32_t hierBranch;    /* 4 std by default */
-  Oa12List children;      /* Oa12DgmLayoutChild */
+  int32_t colorLabel;  /* colour label id, -1 */
+  int32_t styleLabel;  /* style label id, -1 */
+  uint32_t chOrder;    /* 0 b, 1 t */
+  int32_t chMax;       /* -1 */
+  int32_t chPref;      /* -1 */
+  uint32_t dir;        /* 0 norm, 1 rev */
+  uint32_t hierBranch; /* 4 std by default */
+  Oa12List children;   /* Oa12DgmLayoutChild */
 } Oa12DgmLayoutNode;
 
 /* The whole diagram behind a graphic frame (graphic data of kind
  * kOa12KindDiagram). */
 struct Oa12Diagram {
-  uint32_t flags;             /* kOa12Dgm* */
-  uint32_t id;                /* host object id of the diagram */
-  uint32_t layoutKind;        /* 1..96; kOa12DgmDefaultLayout until a known layout is read */
-  int32_t defaultColorLabel;  /* index of the colour label "node1", -1 */
-  int32_t defaultStyleLabel;  /* index of the style label "node1", -1 */
+  uint32_t flags;            /* kOa12Dgm* */
+  uint32_t id;               /* host object id of the diagram */
+  uint32_t layoutKind;       /* 1..96; kOa12DgmDefaultLayout until a known layout is read */
+  int32_t defaultColorLabel; /* index of the colour label "node1", -1 */
+  int32_t defaultStyleLabel; /* index of the style label "node1", -1 */
   Oa12Fill background;
   Oa12Line outline;
   Oa12List points;            /* Oa12DgmPoint */
@@ -198,9 +199,10 @@ struct Oa12Diagram {
   Oa12List colorLabels;       /* Oa12DgmColorLabel */
   Oa12List styleLabels;       /* Oa12DgmStyleLabel */
   Oa12DgmLayoutNode rootNode; /* the layout definition's top layout node */
-  char16_t drawingRelId[kOa12DgmNameUnits]; /* relationship id of the drawing part, NUL-terminated */
-  Oa12List groups;            /* Oa12Group of the drawing part */
-  Oa12List shapes;            /* Oa12Shape of the drawing part, document order */
+  char16_t
+      drawingRelId[kOa12DgmNameUnits]; /* relationship id of the drawing part, NUL-terminated */
+  Oa12List groups;                     /* Oa12Group of the drawing part */
+  Oa12List shapes;                     /* Oa12Shape of the drawing part, document order */
 };
 
 /* Most points and connections one data model may hold; beyond them the
@@ -222,16 +224,16 @@ FUT_EXPORT uint16_t Oa12ParseDiagram(UTXMLREADER* reader, Oa12Diagram* diagram, 
  * the caller), the diagram, the opened part and the state; makes the part
  * the state's package part while it reads; leaves the state's tag stack and
  * package part as they were on every way out. */
-FUT_EXPORT uint16_t Oa12ParseDgmColorsPart(UTXMLREADER* reader, Oa12Diagram* diagram,
-                                           PKGFile* part, Oa12State* state);
-FUT_EXPORT uint16_t Oa12ParseDgmStylePart(UTXMLREADER* reader, Oa12Diagram* diagram,
-                                          PKGFile* part, Oa12State* state);
-FUT_EXPORT uint16_t Oa12ParseDgmDataPart(UTXMLREADER* reader, Oa12Diagram* diagram,
-                                         PKGFile* part, Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmColorsPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
+                                           Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmStylePart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
+                                          Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmDataPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
+                                         Oa12State* state);
 /* The layout definition: its structure is read (root layoutDef); the layout
  * tree is not yet taken, so flag kOa12DgmLayoutTree stays clear. */
-FUT_EXPORT uint16_t Oa12ParseDgmLayoutPart(UTXMLREADER* reader, Oa12Diagram* diagram,
-                                           PKGFile* part, Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmLayoutPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
+                                           Oa12State* state);
 /* The drawing part: its structure is read (root drawing); its shapes are
  * not yet taken, so flag kOa12DgmDrawing is cleared and the semantic model
  * kept. */

@@ -89,15 +89,14 @@ std::vector<Read> ReadFrames(PKGFile* pkg, const std::string& source) {
   UTXMLREADER reader;
   memset(&reader, 0, sizeof reader);
   if (UTXMLInit(&reader, PKGGetHIOFILE(part)) == 0 && Oa12AddTagMaps(&reader) == 0 &&
-      UTXMLAddTagMap(&reader, kOa12UriRelationships, kOa12NsRelationships,
-                     kOa12GroupRelationships, kOa12RelTagMap, kOa12RelTagRows) == 0) {
+      UTXMLAddTagMap(&reader, kOa12UriRelationships, kOa12NsRelationships, kOa12GroupRelationships,
+                     kOa12RelTagMap, kOa12RelTagRows) == 0) {
     for (;;) {
       O12TagRecord tag{};
       const uint16_t s = FutStatusWord(UTXMLReadNextTag(&reader, &tag, nullptr));
       if (s == kFutXmlText) continue;
       if (s != 0 && s != kFutXmlTag) break;
-      if ((tag.flags & kO12TagEnd) || tag.group != kOa12GroupDiagram ||
-          tag.id != kOa12DgmTagRelIds)
+      if ((tag.flags & kO12TagEnd) || tag.group != kOa12GroupDiagram || tag.id != kOa12DgmTagRelIds)
         continue;
       O12TagStackReset(&state->tagStack);
       O12TagStackPush(&tag, &state->tagStack);

@@ -78,7 +78,9 @@ TEST(DgmModelId, GuidAndDecimalForms) {
     ASSERT_EQ(points.count, 1) << c.name;
     const Oa12DgmModelId& id = At(&points, 0)->modelId;
     EXPECT_EQ(id.form, c.form) << c.name;
-    if (c.form == kOa12DgmIdGuid) EXPECT_EQ(Hex(id.guid, 16), c.text) << c.name;
+    if (c.form == kOa12DgmIdGuid) {
+      EXPECT_EQ(Hex(id.guid, 16), c.text) << c.name;
+    }
     if (c.form == kOa12DgmIdDecimal) {
       EXPECT_EQ(Narrow(id.digits, kOa12DgmNameUnits), c.text) << c.name;
       EXPECT_EQ(id.digits[kOa12DgmNameUnits - 1], 0) << c.name;
@@ -102,17 +104,17 @@ TEST(DgmPoint, TypesIdsAndDefaults) {
                        "<dgm:pt type=\"\"/></dgm:ptLst>",
                        &points, state.get()),
             0);
-  const uint32_t types[] = {kOa12DgmPtNode,     kOa12DgmPtAsst, kOa12DgmPtDoc,
+  const uint32_t types[] = {kOa12DgmPtNode,     kOa12DgmPtAsst,     kOa12DgmPtDoc,
                             kOa12DgmPtNode,     kOa12DgmPtParTrans, kOa12DgmPtPres,
-                            kOa12DgmPtSibTrans, kOa12DgmPtOther, kOa12DgmPtOther};
+                            kOa12DgmPtSibTrans, kOa12DgmPtOther,    kOa12DgmPtOther};
   ASSERT_EQ(points.count, 9);
   for (int i = 0; i < 9; ++i) {
     const Oa12DgmPoint* p = At(&points, i);
     EXPECT_EQ(p->type, types[i]) << i;
     EXPECT_EQ(p->id, first + static_cast<uint32_t>(i)) << i;
-    const int32_t unset[] = {p->order,      p->parent,    p->parTrans,     p->sibTrans,
-                             p->colorLabel, p->styleLabel, p->presAssoc,   p->presStyleCnt,
-                             p->presStyleIdx};
+    const int32_t unset[] = {p->order,     p->parent,       p->parTrans,
+                             p->sibTrans,  p->colorLabel,   p->styleLabel,
+                             p->presAssoc, p->presStyleCnt, p->presStyleIdx};
     for (int32_t v : unset) EXPECT_EQ(v, -1) << i;
     EXPECT_EQ(p->modelId.form, kOa12DgmIdNone);
   }
@@ -140,9 +142,9 @@ TEST(DgmPoint, PresentationValuesOnlyOnPresPoints) {
             0);
   ASSERT_EQ(points.count, 2);
   const Oa12DgmPoint* pres = At(&points, 0);
-  EXPECT_EQ(pres->custom.flags, uint32_t{kOa12DgmCustAng | kOa12DgmCustFlipVert |
-                                         kOa12DgmCustLinFactNeighborX | kOa12DgmCustScaleX |
-                                         kOa12DgmCustSzY});
+  EXPECT_EQ(pres->custom.flags,
+            uint32_t{kOa12DgmCustAng | kOa12DgmCustFlipVert | kOa12DgmCustLinFactNeighborX |
+                     kOa12DgmCustScaleX | kOa12DgmCustSzY});
   EXPECT_EQ(pres->custom.values[0], -5400000);
   EXPECT_EQ(pres->custom.values[1], 1);
   EXPECT_EQ(pres->custom.values[7], 120000);
@@ -177,14 +179,15 @@ TEST(DgmPoint, StyleFillsOnlyWhatShapePropertiesLeftUnset) {
   struct Case {
     const char* name;
     const char* spPr;
-    uint32_t fillColour;   // 0x00BBGGRR
-    uint32_t lineWidth;    // twips
+    uint32_t fillColour;  // 0x00BBGGRR
+    uint32_t lineWidth;   // twips
     uint32_t lineColour;
   } cases[] = {
       {"style alone", "", 0x00FF00, 40, 0xFF0000},
-      {"own fill and line", "<dgm:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
-                            "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FFFF00\"/>"
-                            "</a:solidFill></a:ln></dgm:spPr>",
+      {"own fill and line",
+       "<dgm:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+       "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FFFF00\"/>"
+       "</a:solidFill></a:ln></dgm:spPr>",
        0x0000FF, 20, 0x00FFFF},
       {"own line width only", "<dgm:spPr><a:ln w=\"12700\"/></dgm:spPr>", 0x00FF00, 20, 0xFF0000},
   };
@@ -193,9 +196,10 @@ TEST(DgmPoint, StyleFillsOnlyWhatShapePropertiesLeftUnset) {
     State state;
     dgmtest::LoadTheme(state.get());
     Oa12List points{};
-    ASSERT_EQ(ReadPoints(std::string("<dgm:ptLst><dgm:pt>") + style + c.spPr + "</dgm:pt></dgm:ptLst>",
-                         &points, state.get()),
-              0)
+    ASSERT_EQ(
+        ReadPoints(std::string("<dgm:ptLst><dgm:pt>") + style + c.spPr + "</dgm:pt></dgm:ptLst>",
+                   &points, state.get()),
+        0)
         << c.name;
     const Oa12Shape& shape = At(&points, 0)->shape;
     EXPECT_TRUE(shape.flags & kOa12ShapeFill) << c.name;
@@ -293,16 +297,20 @@ TEST(DgmDataPart, BackgroundOutlineAndDrawingId) {
        "</dgm:bg><dgm:whole><a:ln w=\"12700\"><a:gradFill/></a:ln></dgm:whole>"
        "<dgm:whole><a:ln w=\"25400\"/></dgm:whole>",
        kOa12DgmBackground | kOa12DgmOutline, kOa12FillSolid, 40, ""},
-      {"drawing extension", "<dgm:extLst><a:ext uri=\"" + recognised +
+      {"drawing extension",
+       "<dgm:extLst><a:ext uri=\"" + recognised +
            "\"><dsp:dataModelExt relId=\"rId6\" minVer=\"x\"/></a:ext></dgm:extLst>",
        kOa12DgmDrawing, 0, 0, "rId6"},
-      {"other extension", "<dgm:extLst><a:ext uri=\"{C2D4}\"><dsp:dataModelExt relId=\"rId6\"/>"
-                          "</a:ext><a:ext/><dsp:dataModelExt relId=\"rId7\"/></dgm:extLst>",
+      {"other extension",
+       "<dgm:extLst><a:ext uri=\"{C2D4}\"><dsp:dataModelExt relId=\"rId6\"/>"
+       "</a:ext><a:ext/><dsp:dataModelExt relId=\"rId7\"/></dgm:extLst>",
        0, 0, 0, ""},
-      {"id of 47 units", "<dgm:extLst><a:ext uri=\"" + recognised + "\"><dsp:dataModelExt relId=\"" +
+      {"id of 47 units",
+       "<dgm:extLst><a:ext uri=\"" + recognised + "\"><dsp:dataModelExt relId=\"" +
            std::string(47, 'r') + "\"/></a:ext></dgm:extLst>",
        0, 0, 0, ""},
-      {"id of 46 units", "<dgm:extLst><a:ext uri=\"" + recognised + "\"><dsp:dataModelExt relId=\"" +
+      {"id of 46 units",
+       "<dgm:extLst><a:ext uri=\"" + recognised + "\"><dsp:dataModelExt relId=\"" +
            std::string(46, 'r') + "\"/></a:ext></dgm:extLst>",
        kOa12DgmDrawing, 0, 0, "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr"},
   };
@@ -315,7 +323,8 @@ TEST(DgmDataPart, BackgroundOutlineAndDrawingId) {
     EXPECT_EQ(diagram.background.kind, c.background) << c.name;
     if (c.flags & kOa12DgmOutline) {
       EXPECT_EQ(diagram.outline.width, c.outlineWidth) << c.name;
-      EXPECT_EQ(diagram.outline.fill.kind, c.outlineFill) << c.name << ": an earlier outline's fill";
+      EXPECT_EQ(diagram.outline.fill.kind, c.outlineFill)
+          << c.name << ": an earlier outline's fill";
     }
     EXPECT_EQ(Narrow(diagram.drawingRelId, kOa12DgmNameUnits), c.relId) << c.name;
     Oa12DestroyDiagram(&diagram);
@@ -331,10 +340,8 @@ TEST(DgmDataPart, RootAndNestingErrors) {
       {"second root", dgmtest::DataPart("<dgm:dataModel/>"), kFutMalformed},
       {"nested bg", dgmtest::DataPart("<dgm:bg><dgm:bg/></dgm:bg>"), kFutMalformed},
       {"nested whole", dgmtest::DataPart("<dgm:whole><dgm:whole/></dgm:whole>"), kFutMalformed},
-      {"nested extLst", dgmtest::DataPart("<dgm:extLst><dgm:extLst/></dgm:extLst>"),
-       kFutMalformed},
-      {"nested cxnLst", dgmtest::DataPart("<dgm:cxnLst><dgm:cxnLst/></dgm:cxnLst>"),
-       kFutMalformed},
+      {"nested extLst", dgmtest::DataPart("<dgm:extLst><dgm:extLst/></dgm:extLst>"), kFutMalformed},
+      {"nested cxnLst", dgmtest::DataPart("<dgm:cxnLst><dgm:cxnLst/></dgm:cxnLst>"), kFutMalformed},
       {"other root", "<dgm:colorsDef" + dgmtest::Declarations() + "><dgm:ptLst/></dgm:colorsDef>",
        kFutXmlEnd},
       {"cut off", "<dgm:dataModel" + dgmtest::Declarations() + "><dgm:ptLst><dgm:pt>", kFutXmlEnd},
@@ -392,7 +399,8 @@ TEST(DgmDataPart, AllocationFailures) {
                     "/" + std::to_string(d.flags) + "/" + std::to_string(d.background.kind);
     for (int i = 0; i < d.points.count; ++i) {
       const Oa12DgmPoint* p = OA12_LIST_AT(&d.points, const Oa12DgmPoint, i);
-      s += "/" + std::to_string(p->shape.flags) + ":" + std::to_string(p->shape.textBody.paras.count);
+      s += "/" + std::to_string(p->shape.flags) + ":" +
+           std::to_string(p->shape.textBody.paras.count);
     }
     return s;
   };

@@ -18,7 +18,8 @@ typedef uint16_t (*PartReader)(UTXMLREADER*, Oa12Diagram*, PKGFile*, Oa12State*)
 
 uint16_t ReadPart(const std::string& root, const std::string& body, PartReader read,
                   Oa12Diagram* diagram, Oa12State* state) {
-  const std::string xml = "<dgm:" + root + dgmtest::Declarations() + ">" + body + "</dgm:" + root + ">";
+  const std::string xml =
+      "<dgm:" + root + dgmtest::Declarations() + ">" + body + "</dgm:" + root + ">";
   dgmtest::Package pkg({{"d/part.xml", xml}});
   PKGFile* part = pkg.Open(u"d/part.xml");
   EXPECT_NE(part, nullptr);
@@ -39,17 +40,18 @@ TEST(DgmColorsPart, LabelsMethodsAndColours) {
   State state;
   Oa12Diagram diagram;
   const uint32_t first = state->objectCounter;
-  ASSERT_EQ(ReadPart("colorsDef",
-                     "<dgm:title val=\"\"/><dgm:styleLbl name=\"node0\"><dgm:fillClrLst>"
-                     "<a:schemeClr val=\"accent1\"/><a:srgbClr val=\"FF0000\"><a:alpha val=\"50000\"/>"
-                     "</a:srgbClr></dgm:fillClrLst><dgm:linClrLst meth=\"cycle\"><a:prstClr "
-                     "val=\"white\"/><a:foo/></dgm:linClrLst><dgm:effectClrLst/>"
-                     "<dgm:txFillClrLst meth=\"repeat\"><a:srgbClr val=\"000000\"/></dgm:txFillClrLst>"
-                     "</dgm:styleLbl><dgm:styleLbl name=\"a-name-longer-than-forty-eight-units-"
-                     "of-the-field\"><dgm:fillClrLst meth=\"repeat\"/><dgm:linClrLst meth=\"wave\"/>"
-                     "</dgm:styleLbl><dgm:styleLbl/>",
-                     Oa12ParseDgmColorsPart, &diagram, state.get()),
-            0);
+  ASSERT_EQ(
+      ReadPart("colorsDef",
+               "<dgm:title val=\"\"/><dgm:styleLbl name=\"node0\"><dgm:fillClrLst>"
+               "<a:schemeClr val=\"accent1\"/><a:srgbClr val=\"FF0000\"><a:alpha val=\"50000\"/>"
+               "</a:srgbClr></dgm:fillClrLst><dgm:linClrLst meth=\"cycle\"><a:prstClr "
+               "val=\"white\"/><a:foo/></dgm:linClrLst><dgm:effectClrLst/>"
+               "<dgm:txFillClrLst meth=\"repeat\"><a:srgbClr val=\"000000\"/></dgm:txFillClrLst>"
+               "</dgm:styleLbl><dgm:styleLbl name=\"a-name-longer-than-forty-eight-units-"
+               "of-the-field\"><dgm:fillClrLst meth=\"repeat\"/><dgm:linClrLst meth=\"wave\"/>"
+               "</dgm:styleLbl><dgm:styleLbl/>",
+               Oa12ParseDgmColorsPart, &diagram, state.get()),
+      0);
   ASSERT_EQ(diagram.colorLabels.count, 3);
   const Oa12DgmColorLabel* l = Colour(diagram, 0);
   EXPECT_EQ(l->id, first);
@@ -113,8 +115,9 @@ TEST(DgmLabelParts, Errors) {
     uint16_t status;
     int labels;  // read before the failure, and kept
   } cases[] = {
-      {"nested colour label", "colorsDef", "<dgm:styleLbl/><dgm:styleLbl><dgm:styleLbl/></dgm:styleLbl>",
-       Oa12ParseDgmColorsPart, kFutMalformed, 2},
+      {"nested colour label", "colorsDef",
+       "<dgm:styleLbl/><dgm:styleLbl><dgm:styleLbl/></dgm:styleLbl>", Oa12ParseDgmColorsPart,
+       kFutMalformed, 2},
       {"nested colour list", "colorsDef",
        "<dgm:styleLbl><dgm:fillClrLst><dgm:linClrLst/></dgm:fillClrLst></dgm:styleLbl>",
        Oa12ParseDgmColorsPart, kFutMalformed, 1},
@@ -122,8 +125,9 @@ TEST(DgmLabelParts, Errors) {
        kFutMalformed, 0},
       {"nested style label", "styleDef", "<dgm:styleLbl><dgm:styleLbl/></dgm:styleLbl>",
        Oa12ParseDgmStylePart, kFutMalformed, 1},
-      {"nested style", "styleDef", "<dgm:styleLbl><dgm:style><dgm:style/></dgm:style></dgm:styleLbl>",
-       Oa12ParseDgmStylePart, kFutMalformed, 1},
+      {"nested style", "styleDef",
+       "<dgm:styleLbl><dgm:style><dgm:style/></dgm:style></dgm:styleLbl>", Oa12ParseDgmStylePart,
+       kFutMalformed, 1},
       {"colours part read as quick style", "colorsDef", "<dgm:styleLbl/>", Oa12ParseDgmStylePart,
        kFutXmlEnd, 0},
   };

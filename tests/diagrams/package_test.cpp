@@ -61,7 +61,8 @@ const char* kAllFour = "r:dm=\"rId1\" r:lo=\"rId2\" r:qs=\"rId3\" r:cs=\"rId4\""
 std::string Slide(const std::string& relIds) {
   return "<root" + dgmtest::Declarations() +
          "><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
-         "diagram\"><dgm:relIds " + relIds + "/></a:graphicData></a:graphic><a:after/></root>";
+         "diagram\"><dgm:relIds " +
+         relIds + "/></a:graphicData></a:graphic><a:after/></root>";
 }
 
 // The package with the slide, its relationships and parts.
@@ -133,9 +134,9 @@ TEST(DgmFrame, BrokenPartsLeaveTheDiagramIncomplete) {
   struct Case {
     const char* name;
     std::string relIds;
-    const char* member;   // replaced, or removed when text is NULL
+    const char* member;  // replaced, or removed when text is NULL
     const char* text;
-    uint16_t status;      // of Oa12ParseDiagram
+    uint16_t status;  // of Oa12ParseDiagram
     uint32_t flags;
   } cases[] = {
       {"all parts", kAllFour, nullptr, nullptr, 0, kOa12DgmComplete},
@@ -150,8 +151,8 @@ TEST(DgmFrame, BrokenPartsLeaveTheDiagramIncomplete) {
        0, 0},
       // The drawing part, read after the layout, gives the status.
       {"layout part of another root", kAllFour, "ppt/diagrams/layout1.xml",
-       "<dgm:colorsDef xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/>",
-       0, 0},
+       "<dgm:colorsDef xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/>", 0,
+       0},
       {"layout part alone, of another root", "r:lo=\"rId2\"", "ppt/diagrams/layout1.xml",
        "<dgm:colorsDef xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/>",
        kFutXmlEnd, 0},

@@ -39,12 +39,24 @@ enum {
   kPrPresStyleLbl = 18
 };
 const UTXMLMAPENTRY kPrSetAttrs[] = {
-    {1, "custAng"},         {2, "custFlipHor"},          {3, "custFlipVert"},
-    {4, "custLinFactNeighborX"}, {5, "custLinFactNeighborY"}, {6, "custLinFactX"},
-    {7, "custLinFactY"},    {8, "custRadScaleInc"},      {9, "custRadScaleRad"},
-    {10, "custScaleX"},     {11, "custScaleY"},          {12, "custSzX"},
-    {13, "custSzY"},        {14, "presAssocID"},         {15, "presName"},
-    {16, "presStyleCnt"},   {17, "presStyleIdx"},        {18, "presStyleLbl"},
+    {1, "custAng"},
+    {2, "custFlipHor"},
+    {3, "custFlipVert"},
+    {4, "custLinFactNeighborX"},
+    {5, "custLinFactNeighborY"},
+    {6, "custLinFactX"},
+    {7, "custLinFactY"},
+    {8, "custRadScaleInc"},
+    {9, "custRadScaleRad"},
+    {10, "custScaleX"},
+    {11, "custScaleY"},
+    {12, "custSzX"},
+    {13, "custSzY"},
+    {14, "presAssocID"},
+    {15, "presName"},
+    {16, "presStyleCnt"},
+    {17, "presStyleIdx"},
+    {18, "presStyleLbl"},
 };
 
 template <size_t N>
@@ -52,10 +64,6 @@ uint32_t Lookup(const char16_t* text, const UTXMLMAPENTRY (&table)[N], uint32_t 
   uint64_t id = 0;
   if (!text || UTXMLFindStringInMap(text, table, N, &id) != 0) return otherwise;
   return static_cast<uint32_t>(id);
-}
-
-bool IsDgm(const O12TagRecord& tag, uint32_t id) {
-  return tag.group == kOa12GroupDiagram && tag.id == id;
 }
 
 int HexDigit(char16_t c) {
@@ -140,23 +148,32 @@ void ApplyStyle(Oa12Shape* shape, Oa12Shape* style) {
 
 // whole: the outline of the diagram from its ln.
 uint16_t ReadWhole(UTXMLREADER* reader, Oa12Diagram* diagram, Oa12State* state) {
-  Oa12ShapeLoop loop(reader, state);
-  while (loop.NextChild()) {
-    const O12TagRecord& tag = loop.tag();
-    if (IsDgm(tag, kOa12DgmTagWhole)) return kFutMalformed;
-    if (loop.IsMain(kOa12TagLn)) {
-      // A repeated outline replaces the one read before.
-      Oa12DestroyLine(&diagram->outline);
-      memset(&diagram->outline, 0, sizeof diagram->outline);
-      diagram->flags &= ~kOa12DgmOutline;
-      const uint16_t s = Oa12ParseLine(reader, &diagram->outline, state);
-      if (s) return s;
-      diagram->flags |= kOa12DgmOutline;
-      continue;
-    }
-    if (!loop.Skip()) return loop.status();
-  }
-  return loop.status();
+  return Oa12DgmChildren(reader, state, kOa12DgmTagWhole,
+                         [&](const O12TagRecord& tag, bool* handled) {
+                           *handled = tag.group == kOa12GroupMain && tag.id == kOa12TagLn;
+                           if (!*handled) return uint16_t{0};
+                           // A repeated outline replaces the one read before.
+                           Oa12DestroyLine(&diagram->outline);
+                           memset(&diagram->outline, 0, sizeof diagram->outline);
+                           diagram->flags &= ~kOa12DgmOutline;
+                           const uint16_t s = Oa12ParseLine(reader, &diagram->outline, state);
+                           if (!s) diagram->flags |= kOa12DgmOutline;
+                           return s;
+                         });
+}
+
+// A list element (ptLst, cxnLst): each entry element appends a zero-filled
+// entry, at most max, and reads it.
+template <typename Entry>
+uint16_t ReadList(UTXMLREADER* reader, Oa12State* state, uint32_t listId, uint32_t entryId,
+                  Oa12List* list, int32_t max, uint16_t (*read)(UTXMLREADER*, Entry*, Oa12State*)) {
+  return Oa12DgmChildren(reader, state, listId, [&](const O12TagRecord& tag, bool* handled) {
+    *handled = Oa12DgmIs(tag, entryId);
+    if (!*handled) return uint16_t{0};
+    void* entry = nullptr;
+    const uint16_t s = Oa12DgmAppend(list, sizeof(Entry), max, &entry);
+    return s ? s : read(reader, static_cast<Entry*>(entry), state);
+  });
 }
 
 uint16_t DataChild(UTXMLREADER* reader, const O12TagRecord& tag, void* context, Oa12State* state) {
@@ -192,27 +209,15 @@ uint16_t DataChild(UTXMLREADER* reader, const O12TagRecord& tag, void* context, 
 uint16_t Oa12ParseDgmDataPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                               Oa12State* state) {
   if (!diagram) return kFutNullArgument;
-  const Oa12DgmPartSpec spec = {kOa12DgmMapMain2006_3 | kOa12DgmMapDrawing, kOa12DgmTagDataModel,
-                                0, nullptr, DataChild};
+  const Oa12DgmPartSpec spec = {kOa12DgmMapMain2006_3 | kOa12DgmMapDrawing, kOa12DgmTagDataModel, 0,
+                                nullptr, DataChild};
   return Oa12DgmReadPart(reader, part, state, spec, diagram);
 }
 
 uint16_t Oa12ParseDgmPointList(UTXMLREADER* reader, Oa12List* points, Oa12State* state) {
   if (!reader || !points || !state) return kFutNullArgument;
-  Oa12ShapeLoop loop(reader, state);
-  while (loop.NextChild()) {
-    const O12TagRecord& tag = loop.tag();
-    if (IsDgm(tag, kOa12DgmTagPtLst)) return kFutMalformed;
-    if (IsDgm(tag, kOa12DgmTagPt)) {
-      void* entry = nullptr;
-      uint16_t s = Oa12DgmAppend(points, sizeof(Oa12DgmPoint), kOa12DgmMaxPoints, &entry);
-      if (!s) s = Oa12ParseDgmPoint(reader, static_cast<Oa12DgmPoint*>(entry), state);
-      if (s) return s;
-      continue;
-    }
-    if (!loop.Skip()) return loop.status();
-  }
-  return loop.status();
+  return ReadList<Oa12DgmPoint>(reader, state, kOa12DgmTagPtLst, kOa12DgmTagPt, points,
+                                kOa12DgmMaxPoints, Oa12ParseDgmPoint);
 }
 
 uint16_t Oa12ParseDgmPoint(UTXMLREADER* reader, Oa12DgmPoint* point, Oa12State* state) {
@@ -229,30 +234,23 @@ uint16_t Oa12ParseDgmPoint(UTXMLREADER* reader, Oa12DgmPoint* point, Oa12State* 
 
   Oa12Shape style;
   memset(&style, 0, sizeof style);
-  Oa12ShapeLoop loop(reader, state);
-  while (!status && loop.NextChild()) {
-    const O12TagRecord& tag = loop.tag();
-    if (tag.group == kOa12GroupDiagram) {
-      if (tag.id == kOa12DgmTagPt) {
-        status = kFutMalformed;
-        break;
-      }
-      if (tag.id == kOa12DgmTagPrSet) {
-        status = Oa12ParseDgmPrSet(reader, point, &style, state);
-        continue;
-      }
-      if (tag.id == kOa12DgmTagSpPr) {
-        status = Oa12ParseSPPR(reader, &point->shape, state);
-        continue;
-      }
-      if (tag.id == kOa12DgmTagT) {
-        status = Oa12ParseTXBODY(reader, &point->shape.textBody, 0, state);
-        continue;
-      }
-    }
-    if (!loop.Skip()) break;
+  if (!status) {
+    status =
+        Oa12DgmChildren(reader, state, kOa12DgmTagPt, [&](const O12TagRecord& tag, bool* handled) {
+          *handled = tag.group == kOa12GroupDiagram;
+          switch (*handled ? tag.id : 0) {
+            case kOa12DgmTagPrSet:
+              return Oa12ParseDgmPrSet(reader, point, &style, state);
+            case kOa12DgmTagSpPr:
+              return Oa12ParseSPPR(reader, &point->shape, state);
+            case kOa12DgmTagT:
+              return Oa12ParseTXBODY(reader, &point->shape.textBody, 0, state);
+            default:
+              *handled = false;
+              return uint16_t{0};
+          }
+        });
   }
-  if (!status) status = loop.status();
   ApplyStyle(&point->shape, &style);
   Oa12DestroyShape(&style);
   state->currentShape = nullptr;
@@ -272,8 +270,10 @@ uint16_t Oa12ParseDgmPrSet(UTXMLREADER* reader, Oa12DgmPoint* point, Oa12Shape* 
       const uint32_t id = Lookup(name, kPrSetAttrs, 0);
       if (id >= kPrCustAng && id <= kPrCustLast) {
         point->custom.flags |= 1u << (id - 1);
-        if (id == kPrCustAng) point->custom.values[0] = O12wstrtol(value, units);
-        else if (id > kPrCustFlipVert) point->custom.values[id - 3] = O12wstrtol(value, units);
+        if (id == kPrCustAng)
+          point->custom.values[0] = O12wstrtol(value, units);
+        else if (id > kPrCustFlipVert)
+          point->custom.values[id - 3] = O12wstrtol(value, units);
       } else if (id == kPrPresName) {
         Oa12DgmCopyName(point->presName, value, units);
       } else if (id == kPrPresStyleLbl) {
@@ -289,36 +289,17 @@ uint16_t Oa12ParseDgmPrSet(UTXMLREADER* reader, Oa12DgmPoint* point, Oa12Shape* 
     failure = ReadModelId(reader, "presAssocID", &point->presAssocId);
     if (failure) return failure;
   }
-  Oa12ShapeLoop loop(reader, state);
-  while (loop.NextChild()) {
-    const O12TagRecord& tag = loop.tag();
-    if (IsDgm(tag, kOa12DgmTagPrSet)) return kFutMalformed;
-    if (IsDgm(tag, kOa12DgmTagStyle)) {
-      const uint16_t s = Oa12ParseSTYLE(reader, style, state);
-      if (s) return s;
-      continue;
-    }
-    if (!loop.Skip()) return loop.status();
-  }
-  return loop.status();
+  return Oa12DgmChildren(reader, state, kOa12DgmTagPrSet,
+                         [&](const O12TagRecord& tag, bool* handled) {
+                           *handled = Oa12DgmIs(tag, kOa12DgmTagStyle);
+                           return *handled ? Oa12ParseSTYLE(reader, style, state) : uint16_t{0};
+                         });
 }
 
 uint16_t Oa12ParseDgmCxnList(UTXMLREADER* reader, Oa12List* connections, Oa12State* state) {
   if (!reader || !connections || !state) return kFutNullArgument;
-  Oa12ShapeLoop loop(reader, state);
-  while (loop.NextChild()) {
-    const O12TagRecord& tag = loop.tag();
-    if (IsDgm(tag, kOa12DgmTagCxnLst)) return kFutMalformed;
-    if (IsDgm(tag, kOa12DgmTagCxn)) {
-      void* entry = nullptr;
-      uint16_t s = Oa12DgmAppend(connections, sizeof(Oa12DgmCxn), kOa12DgmMaxConnections, &entry);
-      if (!s) s = Oa12ParseDgmCxn(reader, static_cast<Oa12DgmCxn*>(entry), state);
-      if (s) return s;
-      continue;
-    }
-    if (!loop.Skip()) return loop.status();
-  }
-  return loop.status();
+  return ReadList<Oa12DgmCxn>(reader, state, kOa12DgmTagCxnLst, kOa12DgmTagCxn, connections,
+                              kOa12DgmMaxConnections, Oa12ParseDgmCxn);
 }
 
 uint16_t Oa12ParseDgmCxn(UTXMLREADER* reader, Oa12DgmCxn* cxn, Oa12State* state) {
@@ -348,7 +329,8 @@ uint16_t Oa12ParseDgmCxn(UTXMLREADER* reader, Oa12DgmCxn* cxn, Oa12State* state)
   for (const OrdAttr& a : ords) {
     const char16_t* text = Oa12ReadAttr(reader, kOa12GroupDiagram, a.name, nullptr, &failure);
     uint32_t value = 0;
-    if (text && UTXMLGetDecDWord(text, &value, nullptr) == 0) *a.value = static_cast<int32_t>(value);
+    if (text && UTXMLGetDecDWord(text, &value, nullptr) == 0)
+      *a.value = static_cast<int32_t>(value);
   }
   if (failure) return failure;
   return Oa12ReadSkip(reader, state);
@@ -369,7 +351,7 @@ uint16_t Oa12ParseDgmDataExt(UTXMLREADER* reader, Oa12Diagram* diagram, Oa12Stat
       continue;
     }
     const O12TagRecord& tag = loop.tag();
-    if (IsDgm(tag, kOa12DgmTagExtLst)) return kFutMalformed;
+    if (Oa12DgmIs(tag, kOa12DgmTagExtLst)) return kFutMalformed;
     if (loop.IsMain(kOa12TagExt)) {
       uint16_t failure = 0;
       const char16_t* uri = Oa12ReadAttr(reader, kOa12GroupMain, "uri", nullptr, &failure);
@@ -401,25 +383,23 @@ uint16_t Oa12ParseDgmDataExt(UTXMLREADER* reader, Oa12Diagram* diagram, Oa12Stat
 uint16_t Oa12ParseDgmBackground(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
   if (!reader || !fill || !state) return kFutNullArgument;
   Oa12ParseNOFILL(fill);
-  Oa12ShapeLoop loop(reader, state);
-  while (loop.NextChild()) {
-    const O12TagRecord& tag = loop.tag();
-    if (IsDgm(tag, kOa12DgmTagBg)) return kFutMalformed;
-    uint16_t s = 0;
-    bool read = true;
-    if (tag.group != kOa12GroupMain) read = false;
-    else if (tag.id == kOa12TagSolidFill) s = Oa12ParseSOLIDFILL(reader, fill, state);
-    else if (tag.id == kOa12TagGradFill) s = Oa12ParseGRADFILL(reader, fill, state);
-    else if (tag.id == kOa12TagPattFill) s = Oa12ParsePATTFILL(reader, fill, state);
-    else if (tag.id == kOa12TagBlipFill) s = Oa12ParseBLIPFILL(reader, fill, state);
-    else if (tag.id == kOa12TagNoFill) {
-      Oa12ParseNOFILL(fill);
-      read = false;  // the element itself is passed over
-    } else {
-      read = false;
+  return Oa12DgmChildren(reader, state, kOa12DgmTagBg, [&](const O12TagRecord& tag, bool* handled) {
+    *handled = tag.group == kOa12GroupMain;
+    switch (*handled ? tag.id : 0) {
+      case kOa12TagSolidFill:
+        return Oa12ParseSOLIDFILL(reader, fill, state);
+      case kOa12TagGradFill:
+        return Oa12ParseGRADFILL(reader, fill, state);
+      case kOa12TagPattFill:
+        return Oa12ParsePATTFILL(reader, fill, state);
+      case kOa12TagBlipFill:
+        return Oa12ParseBLIPFILL(reader, fill, state);
+      case kOa12TagNoFill:
+        Oa12ParseNOFILL(fill);
+        [[fallthrough]];  // the element itself is passed over
+      default:
+        *handled = false;
+        return uint16_t{0};
     }
-    if (s) return s;
-    if (!read && !loop.Skip()) return loop.status();
-  }
-  return loop.status();
+  });
 }

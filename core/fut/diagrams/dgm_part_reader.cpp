@@ -5,7 +5,6 @@
 
 #include <string.h>
 
-#include "drawingml/shape/shape_read_steps.h"
 #include "drawingml/state/tagmaps.h"
 #include "heap.h"
 #include "o12tagstack.h"
@@ -56,8 +55,8 @@ uint16_t Register(UTXMLREADER* reader, uint32_t maps) {
        kOa12MainTagMap, kOa12MainTagRows},
       {0, kOa12UriDiagram, kOa12NsDiagram, kOa12GroupDiagram, kOa12DiagramTagMap,
        kOa12DiagramTagRows},
-      {kOa12DgmMapDrawing, kOa12UriDiagramDrawing, kOa12NsDiagramDrawing,
-       kOa12GroupDiagramDrawing, kOa12DspTagMap, kOa12DspTagRows},
+      {kOa12DgmMapDrawing, kOa12UriDiagramDrawing, kOa12NsDiagramDrawing, kOa12GroupDiagramDrawing,
+       kOa12DspTagMap, kOa12DspTagRows},
       {0, kOa12UriRelationships, kOa12NsRelationships, kOa12GroupRelationships, kOa12RelTagMap,
        kOa12RelTagRows},
   };
@@ -127,6 +126,10 @@ uint16_t Oa12DgmReadPart(UTXMLREADER* reader, PKGFile* part, Oa12State* state,
   if (state->tagStack.top > depth) state->tagStack.top = depth;
   state->pkgFile = previous;
   return status;
+}
+
+uint16_t Oa12DgmSkipChild(UTXMLREADER* reader, const O12TagRecord&, void*, Oa12State* state) {
+  return Oa12ReadSkip(reader, state);
 }
 
 void Oa12DgmCopyName(char16_t* field, const char16_t* value, uint32_t units) {

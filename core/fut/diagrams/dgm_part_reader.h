@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "drawingml/shape/shape_read_steps.h"
 #include "o12tagrecord.h"
 #include "oa12diagram.h"
 #include "oa12state.h"
@@ -50,17 +51,16 @@ enum : uint32_t {
 // What one part reader reads: the root element and a reader of each of its
 // children.
 struct Oa12DgmPartSpec {
-  uint32_t maps;         // kOa12DgmMap* bits
-  uint32_t rootId;       // the root's id in the diagram group
-  uint32_t rootDspId;    // its id in the diagram-drawing group, 0 when none
+  uint32_t maps;       // kOa12DgmMap* bits
+  uint32_t rootId;     // the root's id in the diagram group
+  uint32_t rootDspId;  // its id in the diagram-drawing group, 0 when none
   // The root's attributes, the reader standing on its start tag (pushed);
   // NULL when none are read.
   uint16_t (*root)(UTXMLREADER* reader, void* context, Oa12State* state);
   // One child of the root, its start tag pushed: the reader consumes the
   // child up to and including its end tag (Oa12ReadSkip for what it does not
   // handle). A non-zero answer ends the part with it.
-  uint16_t (*child)(UTXMLREADER* reader, const O12TagRecord& tag, void* context,
-                    Oa12State* state);
+  uint16_t (*child)(UTXMLREADER* reader, const O12TagRecord& tag, void* context, Oa12State* state);
 };
 
 // Reads an opened part from before its root: the part becomes the state's
@@ -73,6 +73,34 @@ struct Oa12DgmPartSpec {
 // back to the depth it had on entry.
 uint16_t Oa12DgmReadPart(UTXMLREADER* reader, PKGFile* part, Oa12State* state,
                          const Oa12DgmPartSpec& spec, void* context);
+
+// The child reader of a part whose children are all passed over.
+uint16_t Oa12DgmSkipChild(UTXMLREADER* reader, const O12TagRecord& tag, void* context,
+                          Oa12State* state);
+
+// Reads the children of the element whose start tag is on top of the
+// state's tag stack, up to and including its end tag: a diagram element
+// ownId inside it (the element nested in itself) is malformed; every other
+// child goes to read(tag, &handled), which reads it and sets handled, or
+// leaves it to be passed over. The first failing status ends the reading.
+template <typename Read>
+uint16_t Oa12DgmChildren(UTXMLREADER* reader, Oa12State* state, uint32_t ownId, Read read) {
+  Oa12ShapeLoop loop(reader, state);
+  while (loop.NextChild()) {
+    const O12TagRecord& tag = loop.tag();
+    if (tag.group == kOa12GroupDiagram && tag.id == ownId) return kFutMalformed;
+    bool handled = false;
+    const uint16_t s = read(tag, &handled);
+    if (s) return s;
+    if (!handled && !loop.Skip()) return loop.status();
+  }
+  return loop.status();
+}
+
+// True for the diagram element id.
+inline bool Oa12DgmIs(const O12TagRecord& tag, uint32_t id) {
+  return tag.group == kOa12GroupDiagram && tag.id == id;
+}
 
 // Copies a value into a 48-unit name field: at most 48 units, the rest of
 // the field zero (no terminator when the value fills it).

@@ -4,23 +4,14 @@
 // leaves the diagram to its semantic model.
 
 #include "diagrams/dgm_part_reader.h"
-#include "drawingml/shared/read_steps.h"
 #include "oa12diagram.h"
 #include "oa12tags.h"
-
-namespace {
-
-uint16_t DrawingChild(UTXMLREADER* reader, const O12TagRecord&, void*, Oa12State* state) {
-  return Oa12ReadSkip(reader, state);
-}
-
-}  // namespace
 
 uint16_t Oa12ParseDgmDrawingPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                                  Oa12State* state) {
   if (!diagram) return kFutNullArgument;
-  const Oa12DgmPartSpec spec = {kOa12DgmMapDrawing, kOa12DgmTagDrawing, kOa12DspTagDrawing,
-                                nullptr, DrawingChild};
+  const Oa12DgmPartSpec spec = {kOa12DgmMapDrawing, kOa12DgmTagDrawing, kOa12DspTagDrawing, nullptr,
+                                Oa12DgmSkipChild};
   const uint16_t s = Oa12DgmReadPart(reader, part, state, spec, diagram);
   if (s || diagram->shapes.count == 0 || !diagram->shapes.block) diagram->flags &= ~kOa12DgmDrawing;
   return s;

@@ -4,17 +4,12 @@
 #include <string.h>
 
 #include "diagrams/dgm_part_reader.h"
-#include "drawingml/shape/shape_read_steps.h"
 #include "oa12diagram.h"
 #include "oa12paint.h"
 #include "oa12shaperead.h"
 #include "oa12tags.h"
 
 namespace {
-
-bool IsDgm(const O12TagRecord& tag, uint32_t id) {
-  return tag.group == kOa12GroupDiagram && tag.id == id;
-}
 
 // The label's name attribute into its 48-unit field.
 uint16_t ReadName(UTXMLREADER* reader, char16_t* field) {
@@ -25,43 +20,27 @@ uint16_t ReadName(UTXMLREADER* reader, char16_t* field) {
   return failure;
 }
 
-uint16_t ColorsChild(UTXMLREADER* reader, const O12TagRecord& tag, void* context,
-                     Oa12State* state) {
-  if (!IsDgm(tag, kOa12DgmTagStyleLbl)) return Oa12ReadSkip(reader, state);
-  void* entry = nullptr;
-  const uint16_t s = Oa12DgmAppend(static_cast<Oa12List*>(context), sizeof(Oa12DgmColorLabel),
-                                   INT32_MAX, &entry);
-  if (s) return s;
-  return Oa12ParseDgmColorLabel(reader, static_cast<Oa12DgmColorLabel*>(entry), state);
-}
-
 uint16_t ReadStyleLabel(UTXMLREADER* reader, Oa12DgmStyleLabel* label, Oa12State* state) {
   label->id = state->objectCounter++;
   label->textStyleId = state->objectCounter++;
   const uint16_t failure = ReadName(reader, label->name);
   if (failure) return failure;
-  Oa12ShapeLoop loop(reader, state);
-  while (loop.NextChild()) {
-    const O12TagRecord& tag = loop.tag();
-    if (IsDgm(tag, kOa12DgmTagStyleLbl)) return kFutMalformed;
-    if (IsDgm(tag, kOa12DgmTagStyle)) {
-      const uint16_t s = Oa12ParseDgmStyleRefs(reader, label, state);
-      if (s) return s;
-      continue;
-    }
-    if (!loop.Skip()) return loop.status();
-  }
-  return loop.status();
+  return Oa12DgmChildren(
+      reader, state, kOa12DgmTagStyleLbl, [&](const O12TagRecord& tag, bool* handled) {
+        *handled = Oa12DgmIs(tag, kOa12DgmTagStyle);
+        return *handled ? Oa12ParseDgmStyleRefs(reader, label, state) : uint16_t{0};
+      });
 }
 
-uint16_t StyleChild(UTXMLREADER* reader, const O12TagRecord& tag, void* context,
-                    Oa12State* state) {
-  if (!IsDgm(tag, kOa12DgmTagStyleLbl)) return Oa12ReadSkip(reader, state);
+// A styleLbl of the root appends a zero-filled label and reads it; any
+// other child is passed over.
+template <typename Label, uint16_t (*Read)(UTXMLREADER*, Label*, Oa12State*)>
+uint16_t LabelChild(UTXMLREADER* reader, const O12TagRecord& tag, void* context, Oa12State* state) {
+  if (!Oa12DgmIs(tag, kOa12DgmTagStyleLbl)) return Oa12ReadSkip(reader, state);
   void* entry = nullptr;
-  const uint16_t s = Oa12DgmAppend(static_cast<Oa12List*>(context), sizeof(Oa12DgmStyleLabel),
-                                   INT32_MAX, &entry);
-  if (s) return s;
-  return ReadStyleLabel(reader, static_cast<Oa12DgmStyleLabel*>(entry), state);
+  const uint16_t s =
+      Oa12DgmAppend(static_cast<Oa12List*>(context), sizeof(Label), INT32_MAX, &entry);
+  return s ? s : Read(reader, static_cast<Label*>(entry), state);
 }
 
 }  // namespace
@@ -70,7 +49,7 @@ uint16_t Oa12ParseDgmColorsPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFi
                                 Oa12State* state) {
   if (!diagram) return kFutNullArgument;
   const Oa12DgmPartSpec spec = {kOa12DgmMapMain2006_3, kOa12DgmTagColorsDef, 0, nullptr,
-                                ColorsChild};
+                                LabelChild<Oa12DgmColorLabel, Oa12ParseDgmColorLabel>};
   return Oa12DgmReadPart(reader, part, state, spec, &diagram->colorLabels);
 }
 
@@ -78,7 +57,7 @@ uint16_t Oa12ParseDgmStylePart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFil
                                Oa12State* state) {
   if (!diagram) return kFutNullArgument;
   const Oa12DgmPartSpec spec = {kOa12DgmMapMain2006_3, kOa12DgmTagStyleDef, 0, nullptr,
-                                StyleChild};
+                                LabelChild<Oa12DgmStyleLabel, ReadStyleLabel>};
   return Oa12DgmReadPart(reader, part, state, spec, &diagram->styleLabels);
 }
 
@@ -87,21 +66,14 @@ uint16_t Oa12ParseDgmColorLabel(UTXMLREADER* reader, Oa12DgmColorLabel* label, O
   label->id = state->objectCounter++;
   const uint16_t failure = ReadName(reader, label->name);
   if (failure) return failure;
-  Oa12ShapeLoop loop(reader, state);
-  while (loop.NextChild()) {
-    const O12TagRecord& tag = loop.tag();
-    if (IsDgm(tag, kOa12DgmTagStyleLbl)) return kFutMalformed;
-    Oa12DgmColorList* list = IsDgm(tag, kOa12DgmTagFillClrLst)  ? &label->fillColors
-                             : IsDgm(tag, kOa12DgmTagLinClrLst) ? &label->lineColors
-                                                                : nullptr;
-    if (list) {
-      const uint16_t s = Oa12ParseDgmColorList(reader, list, state);
-      if (s) return s;
-      continue;
-    }
-    if (!loop.Skip()) return loop.status();
-  }
-  return loop.status();
+  return Oa12DgmChildren(
+      reader, state, kOa12DgmTagStyleLbl, [&](const O12TagRecord& tag, bool* handled) {
+        Oa12DgmColorList* list = Oa12DgmIs(tag, kOa12DgmTagFillClrLst)  ? &label->fillColors
+                                 : Oa12DgmIs(tag, kOa12DgmTagLinClrLst) ? &label->lineColors
+                                                                        : nullptr;
+        *handled = list != nullptr;
+        return list ? Oa12ParseDgmColorList(reader, list, state) : uint16_t{0};
+      });
 }
 
 uint16_t Oa12ParseDgmColorList(UTXMLREADER* reader, Oa12DgmColorList* list, Oa12State* state) {
@@ -109,50 +81,47 @@ uint16_t Oa12ParseDgmColorList(UTXMLREADER* reader, Oa12DgmColorList* list, Oa12
   uint16_t failure = 0;
   const char16_t* meth = Oa12ReadAttr(reader, kOa12GroupDiagram, "meth", nullptr, &failure);
   if (failure) return failure;
-  list->method = !meth                          ? kOa12DgmMethSpan
+  list->method = !meth                            ? kOa12DgmMethSpan
                  : Oa12ReadTextIs(meth, "cycle")  ? kOa12DgmMethCycle
                  : Oa12ReadTextIs(meth, "repeat") ? kOa12DgmMethRepeat
                  : Oa12ReadTextIs(meth, "span")   ? kOa12DgmMethSpan
                                                   : kOa12DgmMethOther;
-  Oa12ShapeLoop loop(reader, state);
-  while (loop.NextChild()) {
-    const O12TagRecord& tag = loop.tag();
-    if (IsDgm(tag, kOa12DgmTagFillClrLst) || IsDgm(tag, kOa12DgmTagLinClrLst))
-      return kFutMalformed;
-    if (Oa12PaintIsColor(&tag)) {
-      void* block = list->colors;
-      void* entry = nullptr;
-      uint16_t s = Oa12DgmGrow(&block, &list->count, sizeof(Oa12Color), INT32_MAX, &entry);
-      list->colors = static_cast<Oa12Color*>(block);
-      if (!s) s = Oa12ParseColorType(reader, tag.id, static_cast<Oa12Color*>(entry), state);
-      if (s) return s;
-      continue;
-    }
-    if (!loop.Skip()) return loop.status();
-  }
-  return loop.status();
+  // Either list element inside a list is malformed.
+  return Oa12DgmChildren(
+      reader, state, kOa12DgmTagFillClrLst, [&](const O12TagRecord& tag, bool* handled) {
+        if (Oa12DgmIs(tag, kOa12DgmTagLinClrLst)) return uint16_t{kFutMalformed};
+        *handled = Oa12PaintIsColor(&tag);
+        if (!*handled) return uint16_t{0};
+        void* block = list->colors;
+        void* entry = nullptr;
+        uint16_t s = Oa12DgmGrow(&block, &list->count, sizeof(Oa12Color), INT32_MAX, &entry);
+        list->colors = static_cast<Oa12Color*>(block);
+        if (!s) s = Oa12ParseColorType(reader, tag.id, static_cast<Oa12Color*>(entry), state);
+        return s;
+      });
 }
 
 uint16_t Oa12ParseDgmStyleRefs(UTXMLREADER* reader, Oa12DgmStyleLabel* label, Oa12State* state) {
   if (!reader || !label || !state) return kFutNullArgument;
-  Oa12ShapeLoop loop(reader, state);
-  while (loop.NextChild()) {
-    const O12TagRecord& tag = loop.tag();
-    if (IsDgm(tag, kOa12DgmTagStyle)) return kFutMalformed;
-    uint16_t s = 0;
-    if (loop.IsMain(kOa12TagLnRef)) {
-      s = Oa12ParseLNREF(reader, &label->line, state);
-      if (!s) label->flags |= kOa12DgmStyleLine;
-    } else if (loop.IsMain(kOa12TagFillRef)) {
-      s = Oa12ParseFILLREF(reader, &label->fill, state);
-      if (!s) label->flags |= kOa12DgmStyleFill;
-    } else if (loop.IsMain(kOa12TagFontRef)) {
-      s = Oa12ParseFONTREF(reader, &label->font, state);
-      if (!s) label->flags |= kOa12DgmStyleFont;
-    } else if (!loop.Skip()) {
-      return loop.status();
-    }
-    if (s) return s;
-  }
-  return loop.status();
+  return Oa12DgmChildren(reader, state, kOa12DgmTagStyle,
+                         [&](const O12TagRecord& tag, bool* handled) {
+                           uint16_t s = 0;
+                           uint32_t flag = 0;
+                           *handled = tag.group == kOa12GroupMain;
+                           if (!*handled) return s;
+                           if (tag.id == kOa12TagLnRef) {
+                             s = Oa12ParseLNREF(reader, &label->line, state);
+                             flag = kOa12DgmStyleLine;
+                           } else if (tag.id == kOa12TagFillRef) {
+                             s = Oa12ParseFILLREF(reader, &label->fill, state);
+                             flag = kOa12DgmStyleFill;
+                           } else if (tag.id == kOa12TagFontRef) {
+                             s = Oa12ParseFONTREF(reader, &label->font, state);
+                             flag = kOa12DgmStyleFont;
+                           } else {
+                             *handled = false;
+                           }
+                           if (!s) label->flags |= flag;
+                           return s;
+                         });
 }

@@ -4,24 +4,15 @@
 // points.
 
 #include "diagrams/dgm_part_reader.h"
-#include "drawingml/shared/read_steps.h"
 #include "drawingml/shared/list_grow.h"
 #include "oa12diagram.h"
 #include "oa12tags.h"
-
-namespace {
-
-uint16_t LayoutChild(UTXMLREADER* reader, const O12TagRecord&, void*, Oa12State* state) {
-  return Oa12ReadSkip(reader, state);
-}
-
-}  // namespace
 
 uint16_t Oa12ParseDgmLayoutPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                                 Oa12State* state) {
   if (!diagram) return kFutNullArgument;
   const Oa12DgmPartSpec spec = {kOa12DgmMapMain2006_3, kOa12DgmTagLayoutDef, 0, nullptr,
-                                LayoutChild};
+                                Oa12DgmSkipChild};
   return Oa12DgmReadPart(reader, part, state, spec, diagram);
 }
 
