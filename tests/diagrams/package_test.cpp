@@ -214,3 +214,67 @@ TEST(DgmFrame, BrokenPartsLeaveTheDiagramIncomplete) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every allocation of reading a frame fails in turn: the frame answers 0 or
+// an out-of-memory status; the slide's tag stack and package part are
+// restored and nothing is left on the heap. A diagram answered with 0 is
+// whole, unless a part could not be opened: the package functions report a
+// member stream lost to memory as an open that failed, which leaves the
+// diagram incomplete like a missing part.
+TEST(DgmFrame, OnlyLackOfMemoryPassesUp) {
+  const std::string slide = Slide(kAllFour);
+  int incomplete = 0;
+  auto run = [&](uint64_t failAt, uint64_t* allocations) {
+    State state;
+    DiagramPackage pkg(slide, GoodParts());
+    EXPECT_NE(pkg.slide, nullptr);
+    Oa12SetPkgFile(pkg.slide, state.get());
+    dgmtest::Reader reader(slide);
+    reader.Enter("graphic", state.get());
+    Oa12Shape shape;
+    memset(&shape, 0, sizeof shape);
+    HeapTestFailAt(failAt);
+    const uint64_t before = HeapTestCount();
+    const uint16_t s = Oa12ParseGRAPHIC(reader.get(), &shape, state.get());
+    if (allocations) *allocations = HeapTestCount() - before;
+    HeapTestFailAt(0);
+    EXPECT_EQ(state->pkgFile, pkg.slide) << failAt;
+    if (s == 0) {
+      EXPECT_EQ(state->tagStack.top, -1) << failAt;
+      const auto* d = static_cast<const Oa12Diagram*>(shape.graphicData);
+      EXPECT_NE(d, nullptr) << failAt;
+      if (d && !(d->flags & kOa12DgmComplete)) ++incomplete;
+      if (d && (d->flags & kOa12DgmComplete)) {
+        EXPECT_TRUE(d->points.count == 2 && d->connections.count == 1 &&
+                    d->colorLabels.count == 1 && d->styleLabels.count == 1)
+            << "allocation " << failAt << " lost part of the diagram";
+      }
+    } else {
+      EXPECT_TRUE(s == kFutNoMemoryList || s == kFutNoMemoryStack || s == kFutNoMemory)
+          << failAt << ": " << s;
+    }
+    Oa12DestroyShape(&shape);
+    return s;
+  };
+  uint64_t allocations = 0;
+  {
+    HeapBalance balance;
+    ASSERT_EQ(run(0, &allocations), 0);
+  }
+  ASSERT_GT(allocations, 20u);
+  int failed = 0;
+  for (uint64_t n = 1; n <= allocations; ++n) {
+    HeapBalance balance;
+    if (run(n, nullptr) != 0) ++failed;
+  }
+  EXPECT_GT(failed, 0);
+  // Only the few allocations of opening a part's member stream may drop a
+  // part silently; the readers' own allocations all pass their status up.
+  EXPECT_LT(incomplete, failed);
+  RecordProperty("incomplete", incomplete);
+  RecordProperty("failed", failed);
+}
+
+}  // namespace
