@@ -209,9 +209,9 @@ uint16_t DataChild(UTXMLREADER* reader, const O12TagRecord& tag, void* context, 
 uint16_t Oa12ParseDgmDataPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                               Oa12State* state) {
   if (!diagram) return kFutNullArgument;
-  const Oa12DgmPartSpec spec = {kOa12DgmMapMain2006_3 | kOa12DgmMapDrawing, kOa12DgmTagDataModel, 0,
+  const Oa12DgmPartPlan plan = {kOa12DgmMapMain2006_3 | kOa12DgmMapDrawing, kOa12DgmTagDataModel, 0,
                                 nullptr, DataChild};
-  return Oa12DgmReadPart(reader, part, state, spec, diagram);
+  return Oa12DgmReadPart(reader, part, state, plan, diagram);
 }
 
 uint16_t Oa12ParseDgmPointList(UTXMLREADER* reader, Oa12List* points, Oa12State* state) {

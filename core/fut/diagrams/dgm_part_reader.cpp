@@ -68,22 +68,22 @@ uint16_t Register(UTXMLREADER* reader, uint32_t maps) {
   return 0;
 }
 
-bool IsRoot(const O12TagRecord& tag, const Oa12DgmPartSpec& spec) {
-  if (tag.group == kOa12GroupDiagram) return tag.id == spec.rootId;
-  return spec.rootDspId && tag.group == kOa12GroupDiagramDrawing && tag.id == spec.rootDspId;
+bool IsRoot(const O12TagRecord& tag, const Oa12DgmPartPlan& plan) {
+  if (tag.group == kOa12GroupDiagram) return tag.id == plan.rootId;
+  return plan.rootDspId && tag.group == kOa12GroupDiagramDrawing && tag.id == plan.rootDspId;
 }
 
 // The root, its start tag pushed: its attributes, then each child.
-uint16_t ReadRoot(UTXMLREADER* reader, Oa12State* state, const Oa12DgmPartSpec& spec,
+uint16_t ReadRoot(UTXMLREADER* reader, Oa12State* state, const Oa12DgmPartPlan& plan,
                   void* context) {
-  if (spec.root) {
-    const uint16_t s = spec.root(reader, context, state);
+  if (plan.root) {
+    const uint16_t s = plan.root(reader, context, state);
     if (s) return s;
   }
   Oa12ShapeLoop loop(reader, state);
   while (loop.NextChild()) {
-    if (IsRoot(loop.tag(), spec)) return kFutMalformed;
-    const uint16_t s = spec.child(reader, loop.tag(), context, state);
+    if (IsRoot(loop.tag(), plan)) return kFutMalformed;
+    const uint16_t s = plan.child(reader, loop.tag(), context, state);
     if (s) return s;
   }
   return loop.status();
@@ -91,7 +91,7 @@ uint16_t ReadRoot(UTXMLREADER* reader, Oa12State* state, const Oa12DgmPartSpec& 
 
 // From before the root to its end tag. Elements before a root (or a part
 // without one) are read through element by element.
-uint16_t ReadFromStart(UTXMLREADER* reader, Oa12State* state, const Oa12DgmPartSpec& spec,
+uint16_t ReadFromStart(UTXMLREADER* reader, Oa12State* state, const Oa12DgmPartPlan& plan,
                        void* context) {
   for (;;) {
     O12TagRecord tag{};
@@ -105,21 +105,21 @@ uint16_t ReadFromStart(UTXMLREADER* reader, Oa12State* state, const Oa12DgmPartS
     }
     const uint16_t pushed = FutStatusWord(O12TagStackPush(&tag, &state->tagStack));
     if (pushed) return pushed;
-    if (IsRoot(tag, spec)) return ReadRoot(reader, state, spec, context);
+    if (IsRoot(tag, plan)) return ReadRoot(reader, state, plan, context);
   }
 }
 
 }  // namespace
 
 uint16_t Oa12DgmReadPart(UTXMLREADER* reader, PKGFile* part, Oa12State* state,
-                         const Oa12DgmPartSpec& spec, void* context) {
-  if (!reader || !part || !state || !spec.child) return kFutNullArgument;
+                         const Oa12DgmPartPlan& plan, void* context) {
+  if (!reader || !part || !state || !plan.child) return kFutNullArgument;
   const int32_t depth = state->tagStack.top;
   PKGFile* const previous = state->pkgFile;
   state->pkgFile = part;
   uint16_t status = FutStatusWord(UTXMLInit(reader, PKGGetHIOFILE(part)));
-  if (!status) status = Register(reader, spec.maps);
-  if (!status) status = ReadFromStart(reader, state, spec, context);
+  if (!status) status = Register(reader, plan.maps);
+  if (!status) status = ReadFromStart(reader, state, plan, context);
   UTXMLDeInit(reader);
   // A part that failed inside leaves its open elements behind: the outer
   // reader's elements must be on top again.

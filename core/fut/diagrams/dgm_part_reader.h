@@ -50,7 +50,7 @@ enum : uint32_t {
 
 // What one part reader reads: the root element and a reader of each of its
 // children.
-struct Oa12DgmPartSpec {
+struct Oa12DgmPartPlan {
   uint32_t maps;       // kOa12DgmMap* bits
   uint32_t rootId;     // the root's id in the diagram group
   uint32_t rootDspId;  // its id in the diagram-drawing group, 0 when none
@@ -65,14 +65,14 @@ struct Oa12DgmPartSpec {
 
 // Reads an opened part from before its root: the part becomes the state's
 // package part, an XML reader is started in reader (zero-filled by the
-// caller) with the vocabularies of spec registered, and the root's children
-// go to spec.child. 0 when the root's end tag was met; 9 for the root nested
+// caller) with the vocabularies of plan registered, and the root's children
+// go to plan.child. 0 when the root's end tag was met; 9 for the root nested
 // in itself; 0xFF9B for a part without the root; the first failing status of
 // the set-up, the tag stack or a child otherwise. On every way out the
 // reader is freed, the state's package part put back and its tag stack cut
 // back to the depth it had on entry.
 uint16_t Oa12DgmReadPart(UTXMLREADER* reader, PKGFile* part, Oa12State* state,
-                         const Oa12DgmPartSpec& spec, void* context);
+                         const Oa12DgmPartPlan& plan, void* context);
 
 // The child reader of a part whose children are all passed over.
 uint16_t Oa12DgmSkipChild(UTXMLREADER* reader, const O12TagRecord& tag, void* context,

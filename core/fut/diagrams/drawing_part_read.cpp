@@ -10,9 +10,9 @@
 uint16_t Oa12ParseDgmDrawingPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                                  Oa12State* state) {
   if (!diagram) return kFutNullArgument;
-  const Oa12DgmPartSpec spec = {kOa12DgmMapDrawing, kOa12DgmTagDrawing, kOa12DspTagDrawing, nullptr,
+  const Oa12DgmPartPlan plan = {kOa12DgmMapDrawing, kOa12DgmTagDrawing, kOa12DspTagDrawing, nullptr,
                                 Oa12DgmSkipChild};
-  const uint16_t s = Oa12DgmReadPart(reader, part, state, spec, diagram);
+  const uint16_t s = Oa12DgmReadPart(reader, part, state, plan, diagram);
   if (s || diagram->shapes.count == 0 || !diagram->shapes.block) diagram->flags &= ~kOa12DgmDrawing;
   return s;
 }

@@ -48,17 +48,17 @@ uint16_t LabelChild(UTXMLREADER* reader, const O12TagRecord& tag, void* context,
 uint16_t Oa12ParseDgmColorsPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                                 Oa12State* state) {
   if (!diagram) return kFutNullArgument;
-  const Oa12DgmPartSpec spec = {kOa12DgmMapMain2006_3, kOa12DgmTagColorsDef, 0, nullptr,
+  const Oa12DgmPartPlan plan = {kOa12DgmMapMain2006_3, kOa12DgmTagColorsDef, 0, nullptr,
                                 LabelChild<Oa12DgmColorLabel, Oa12ParseDgmColorLabel>};
-  return Oa12DgmReadPart(reader, part, state, spec, &diagram->colorLabels);
+  return Oa12DgmReadPart(reader, part, state, plan, &diagram->colorLabels);
 }
 
 uint16_t Oa12ParseDgmStylePart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                                Oa12State* state) {
   if (!diagram) return kFutNullArgument;
-  const Oa12DgmPartSpec spec = {kOa12DgmMapMain2006_3, kOa12DgmTagStyleDef, 0, nullptr,
+  const Oa12DgmPartPlan plan = {kOa12DgmMapMain2006_3, kOa12DgmTagStyleDef, 0, nullptr,
                                 LabelChild<Oa12DgmStyleLabel, ReadStyleLabel>};
-  return Oa12DgmReadPart(reader, part, state, spec, &diagram->styleLabels);
+  return Oa12DgmReadPart(reader, part, state, plan, &diagram->styleLabels);
 }
 
 uint16_t Oa12ParseDgmColorLabel(UTXMLREADER* reader, Oa12DgmColorLabel* label, Oa12State* state) {

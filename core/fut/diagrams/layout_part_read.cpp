@@ -11,9 +11,9 @@
 uint16_t Oa12ParseDgmLayoutPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                                 Oa12State* state) {
   if (!diagram) return kFutNullArgument;
-  const Oa12DgmPartSpec spec = {kOa12DgmMapMain2006_3, kOa12DgmTagLayoutDef, 0, nullptr,
+  const Oa12DgmPartPlan plan = {kOa12DgmMapMain2006_3, kOa12DgmTagLayoutDef, 0, nullptr,
                                 Oa12DgmSkipChild};
-  return Oa12DgmReadPart(reader, part, state, spec, diagram);
+  return Oa12DgmReadPart(reader, part, state, plan, diagram);
 }
 
 // No reader fills a child's record yet: each is freed as one block.
