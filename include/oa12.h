@@ -4,6 +4,7 @@
 
 #include "oa12base.h"
 #include "oa12color.h"
+#include "oa12diagram.h"
 #include "oa12fill.h"
 #include "oa12host.h"
 #include "oa12line.h"

@@ -64,7 +64,7 @@ TEST(DmlDestroy, GraphicDataRecordsAreFreedByKind) {
   const Case cases[] = {
       {"legacy drawing", kOa12KindLegacy, sizeof(Oa12LegacyDrawingRef)},
       {"chart", kOa12KindChart, 64},
-      {"diagram", kOa12KindDiagram, 64},
+      {"diagram", kOa12KindDiagram, sizeof(Oa12Diagram)},
       {"table", kOa12KindTable, sizeof(Oa12Table)},
       {"record on a preset shape", 143, 16},
   };

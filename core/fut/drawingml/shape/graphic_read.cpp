@@ -6,6 +6,7 @@
 #include "drawingml/shape/shape_read_links.h"
 #include "drawingml/shape/shape_read_steps.h"
 #include "heap.h"
+#include "oa12diagram.h"
 #include "oa12shaperead.h"
 #include "oa12tags.h"
 
@@ -125,6 +126,21 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
             return s;
           }
           read = true;  // the chart reader works tag by tag: the loop goes on
+        }
+        break;
+      case kOa12GroupDiagram:
+        if (tag.id == kOa12DgmTagRelIds && MayHang(shape, kOa12KindDiagram)) {
+          auto* record = static_cast<Oa12Diagram*>(
+              HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Oa12Diagram)));
+          if (!record) return kFutNoMemoryList;
+          shape->graphicData = record;
+          shape->kind = kOa12KindDiagram;
+          // A diagram whose parts are missing or broken stays on the shape
+          // incomplete (it is not drawn); only a lack of memory ends the
+          // part that holds the frame. relIds' end tag is met by this loop.
+          s = Oa12ParseDiagram(reader, record, state);
+          if (!Oa12ReadIsNoMemory(s)) s = 0;
+          read = true;
         }
         break;
       case kOa12GroupPicture:

@@ -1,0 +1,27 @@
+// The layout-definition part. Its structure is read through the part frame
+// (root layoutDef); the layout tree, its records and the layout kind come
+// with the layout-definition reader, which takes over these two entry
+// points.
+
+#include "diagrams/dgm_part_reader.h"
+#include "drawingml/shared/list_grow.h"
+#include "oa12diagram.h"
+#include "oa12tags.h"
+
+uint16_t Oa12ParseDgmLayoutPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
+                                Oa12State* state) {
+  if (!diagram) return kFutNullArgument;
+  const Oa12DgmPartPlan plan = {kOa12DgmMapMain2006_3, kOa12DgmTagLayoutDef, 0, nullptr,
+                                Oa12DgmSkipChild};
+  return Oa12DgmReadPart(reader, part, state, plan, diagram);
+}
+
+// No reader fills a child's record yet: each is freed as one block.
+void Oa12DestroyDgmLayoutChildren(Oa12List* children) {
+  if (!children) return;
+  if (children->block) {
+    for (int32_t i = 0; i < children->count; ++i)
+      Oa12HeapFree(OA12_LIST_AT(children, Oa12DgmLayoutChild, i)->record);
+  }
+  Oa12DestroyList(children);
+}

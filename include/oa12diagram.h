@@ -1,0 +1,291 @@
+/* oa12diagram.h: the diagram record that a graphic frame of the diagram
+ * vocabulary carries, the records of its data model, colour labels and
+ * quick-style labels, and the readers of the diagram's parts.
+ *
+ * A diagram frame names its parts by relationship id (relIds: colours,
+ * quick style, data model, layout definition); the data model may name a
+ * pre-drawn drawing part. Oa12ParseDiagram opens each part from the state's
+ * package part, hands it to its reader and closes it again.
+ *
+ * Ownership: the Oa12Diagram owns every list, the background's and
+ * outline's blocks and everything hanging from the list entries;
+ * Oa12DestroyDiagram (oa12shape.h) frees them. Name fields of 48 units hold
+ * at most 48 units and carry no terminator when the name fills them. */
+#ifndef OA12DIAGRAM_H
+#define OA12DIAGRAM_H
+
+#include <stdint.h>
+
+#include "fut_types.h"
+#include "oa12base.h"
+#include "oa12color.h"
+#include "oa12fill.h"
+#include "oa12line.h"
+#include "oa12shape.h"
+#include "zavut_xml.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Units of every name field (label names, presentation names, ids). */
+#define kOa12DgmNameUnits 48
+
+/* Oa12Diagram.flags. */
+enum {
+  kOa12DgmComplete = 0x1,   /* all four parts were read */
+  kOa12DgmPrepared = 0x2,   /* the once-only preparation before output ran */
+  kOa12DgmBackground = 0x4, /* background given */
+  kOa12DgmLayoutTree = 0x8, /* layout tree read */
+  kOa12DgmDrawing = 0x10,   /* a drawing part is named and holds shapes */
+  kOa12DgmOutline = 0x20    /* outline ("whole" line) given */
+};
+
+/* The layout kind of a diagram whose layout definition names no known
+ * layout. */
+#define kOa12DgmDefaultLayout 23u
+
+/* Forms of a model id. */
+enum { kOa12DgmIdNone = 0, kOa12DgmIdGuid = 1, kOa12DgmIdDecimal = 2 };
+
+/* A model identifier as the data model writes it. */
+typedef struct Oa12DgmModelId {
+  uint32_t form;                      /* kOa12DgmId* */
+  uint8_t guid[16];                   /* the GUID's 32 digits in text order, high nibble first */
+  char16_t digits[kOa12DgmNameUnits]; /* a decimal id as written ('-' and at most 47 units),
+                                         NUL-terminated */
+} Oa12DgmModelId;
+
+/* Point types. */
+enum {
+  kOa12DgmPtOther = 0,
+  kOa12DgmPtAsst = 1,
+  kOa12DgmPtDoc = 2,
+  kOa12DgmPtNode = 3, /* the default */
+  kOa12DgmPtParTrans = 4,
+  kOa12DgmPtPres = 5,
+  kOa12DgmPtSibTrans = 6
+};
+
+/* Custom presentation values of a presentation point's prSet: a flag per
+ * attribute given and the values of those that carry one. */
+enum {
+  kOa12DgmCustAng = 0x1,
+  kOa12DgmCustFlipHor = 0x2,
+  kOa12DgmCustFlipVert = 0x4,
+  kOa12DgmCustLinFactNeighborX = 0x8,
+  kOa12DgmCustLinFactNeighborY = 0x10,
+  kOa12DgmCustLinFactX = 0x20,
+  kOa12DgmCustLinFactY = 0x40,
+  kOa12DgmCustRadScaleInc = 0x80,
+  kOa12DgmCustRadScaleRad = 0x100,
+  kOa12DgmCustScaleX = 0x200,
+  kOa12DgmCustScaleY = 0x400,
+  kOa12DgmCustSzX = 0x800,
+  kOa12DgmCustSzY = 0x1000
+};
+
+typedef struct Oa12DgmCustom {
+  uint32_t flags;     /* kOa12DgmCust* */
+  int32_t values[11]; /* custAng, custLinFactNeighborX, custLinFactNeighborY,
+                         custLinFactX, custLinFactY, custRadScaleInc,
+                         custRadScaleRad, custScaleX, custScaleY, custSzX,
+                         custSzY */
+} Oa12DgmCustom;
+
+/* One point of the data model. order .. styleLabel and presAssoc are filled
+ * by the linking before output, not by the reader (-1 until then). */
+typedef struct Oa12DgmPoint {
+  uint32_t id;        /* host object id */
+  uint32_t type;      /* kOa12DgmPt* */
+  int32_t order;      /* position among its siblings */
+  int32_t parent;     /* id of its parent point */
+  int32_t parTrans;   /* id of its parent-transition point */
+  int32_t sibTrans;   /* id of its sibling-transition point */
+  int32_t colorLabel; /* index of its colour label */
+  int32_t styleLabel; /* index of its style label */
+  Oa12DgmModelId modelId;
+  int32_t presAssoc;    /* id of the point presAssocId names */
+  int32_t presStyleCnt; /* -1 until given */
+  int32_t presStyleIdx; /* -1 until given */
+  char16_t presStyleLbl[kOa12DgmNameUnits];
+  char16_t presName[kOa12DgmNameUnits];
+  Oa12DgmModelId presAssocId;
+  Oa12DgmCustom custom;
+  Oa12Shape shape; /* shape properties, style and text; owned */
+} Oa12DgmPoint;
+
+/* Connection types. */
+enum { kOa12DgmCxnOther = 0, kOa12DgmCxnParOf = 1, kOa12DgmCxnPresOf = 2 };
+
+/* One connection of the data model. */
+typedef struct Oa12DgmCxn {
+  uint32_t type;   /* kOa12DgmCxn*; parOf by default */
+  int32_t srcOrd;  /* -1 when absent */
+  int32_t destOrd; /* -1 when absent */
+  Oa12DgmModelId srcId, destId, parTransId, sibTransId;
+} Oa12DgmCxn;
+
+/* Methods of distributing a colour list over the nodes. */
+enum { kOa12DgmMethOther = 0, kOa12DgmMethCycle = 1, kOa12DgmMethRepeat = 2, kOa12DgmMethSpan = 3 };
+
+/* A list of colours of a colour label. */
+typedef struct Oa12DgmColorList {
+  int32_t count;
+  uint32_t method;   /* kOa12DgmMeth*; span when not given */
+  Oa12Color* colors; /* heap block of count entries in document order, owned */
+} Oa12DgmColorList;
+
+/* In-use bit of a label's flags (referred to by a layout node, a point or
+ * as the default label). */
+#define kOa12DgmLabelInUse 0x80000000u
+
+/* A colour label of the colours part. */
+typedef struct Oa12DgmColorLabel {
+  uint32_t flags; /* kOa12DgmLabelInUse */
+  uint32_t id;    /* host object id */
+  char16_t name[kOa12DgmNameUnits];
+  Oa12DgmColorList fillColors;
+  Oa12DgmColorList lineColors;
+} Oa12DgmColorLabel;
+
+/* Oa12DgmStyleLabel.flags beyond kOa12DgmLabelInUse. */
+enum { kOa12DgmStyleLine = 0x1, kOa12DgmStyleFill = 0x2, kOa12DgmStyleFont = 0x4 };
+
+/* A quick-style label of the quick-style part. */
+typedef struct Oa12DgmStyleLabel {
+  uint32_t flags;       /* kOa12DgmStyle*, kOa12DgmLabelInUse */
+  uint32_t id;          /* host object id of the label */
+  uint32_t textStyleId; /* host object id of its text style */
+  char16_t name[kOa12DgmNameUnits];
+  Oa12Line line;    /* from lnRef */
+  Oa12Fill fill;    /* from fillRef */
+  Oa12FontRef font; /* from fontRef */
+} Oa12DgmStyleLabel;
+
+/* One child of a layout-tree element: the diagram tag id of the child and
+ * its record (owned), or kind 0 and no record. */
+typedef struct Oa12DgmLayoutChild {
+  uint32_t kind;
+  void* record;
+} Oa12DgmLayoutChild;
+
+/* A layout node of the layout definition. */
+typedef struct Oa12DgmLayoutNode {
+  char16_t name[kOa12DgmNameUnits];
+  char16_t moveWith[kOa12DgmNameUnits];
+  int32_t colorLabel;  /* colour label id, -1 */
+  int32_t styleLabel;  /* style label id, -1 */
+  uint32_t chOrder;    /* 0 b, 1 t */
+  int32_t chMax;       /* -1 */
+  int32_t chPref;      /* -1 */
+  uint32_t dir;        /* 0 norm, 1 rev */
+  uint32_t hierBranch; /* 4 std by default */
+  Oa12List children;   /* Oa12DgmLayoutChild */
+} Oa12DgmLayoutNode;
+
+/* The whole diagram behind a graphic frame (graphic data of kind
+ * kOa12KindDiagram). */
+struct Oa12Diagram {
+  uint32_t flags;            /* kOa12Dgm* */
+  uint32_t id;               /* host object id of the diagram */
+  uint32_t layoutKind;       /* 1..96; kOa12DgmDefaultLayout until a known layout is read */
+  int32_t defaultColorLabel; /* index of the colour label "node1", -1 */
+  int32_t defaultStyleLabel; /* index of the style label "node1", -1 */
+  Oa12Fill background;
+  Oa12Line outline;
+  Oa12List points;            /* Oa12DgmPoint */
+  Oa12List connections;       /* Oa12DgmCxn */
+  Oa12List colorLabels;       /* Oa12DgmColorLabel */
+  Oa12List styleLabels;       /* Oa12DgmStyleLabel */
+  Oa12DgmLayoutNode rootNode; /* the layout definition's top layout node */
+  char16_t
+      drawingRelId[kOa12DgmNameUnits]; /* relationship id of the drawing part, NUL-terminated */
+  Oa12List groups;                     /* Oa12Group of the drawing part */
+  Oa12List shapes;                     /* Oa12Shape of the drawing part, document order */
+};
+
+/* Most points and connections one data model may hold; beyond them the
+ * data-model reader answers 30. */
+#define kOa12DgmMaxPoints 8192
+#define kOa12DgmMaxConnections 16384
+
+/* Reads a diagram from the frame's relIds (the XML reader on its start
+ * tag; only its attributes are read, the caller's loop meets its end tag).
+ * Zero-fills the diagram, takes its id from the object counter and reads the
+ * colours, quick-style, data and layout parts in this order, then the
+ * drawing part the data model names. 0 when all four parts were read (flag
+ * kOa12DgmComplete); otherwise the status of the last part opened or read,
+ * or, as soon as one is met, an out-of-memory status. The state's current
+ * shape and package part are the same afterwards. */
+FUT_EXPORT uint16_t Oa12ParseDiagram(UTXMLREADER* reader, Oa12Diagram* diagram, Oa12State* state);
+
+/* The part readers. Each takes the memory of an XML reader (zero-filled by
+ * the caller), the diagram, the opened part and the state; makes the part
+ * the state's package part while it reads; leaves the state's tag stack and
+ * package part as they were on every way out. */
+FUT_EXPORT uint16_t Oa12ParseDgmColorsPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
+                                           Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmStylePart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
+                                          Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmDataPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
+                                         Oa12State* state);
+/* The layout definition: its structure is read (root layoutDef); the layout
+ * tree is not yet taken, so flag kOa12DgmLayoutTree stays clear. */
+FUT_EXPORT uint16_t Oa12ParseDgmLayoutPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
+                                           Oa12State* state);
+/* The drawing part: its structure is read (root drawing); its shapes are
+ * not yet taken, so flag kOa12DgmDrawing is cleared and the semantic model
+ * kept. */
+FUT_EXPORT uint16_t Oa12ParseDgmDrawingPart(UTXMLREADER* reader, Oa12Diagram* diagram,
+                                            PKGFile* part, Oa12State* state);
+
+/* Element readers of the data model, each entered on its start tag (pushed)
+ * and returning after its end tag. */
+/* ptLst: one point per pt. */
+FUT_EXPORT uint16_t Oa12ParseDgmPointList(UTXMLREADER* reader, Oa12List* points, Oa12State* state);
+/* pt: the point's id, type, model id, prSet, spPr and text body. */
+FUT_EXPORT uint16_t Oa12ParseDgmPoint(UTXMLREADER* reader, Oa12DgmPoint* point, Oa12State* state);
+/* prSet: presentation attributes (pres points only) and the style, which
+ * goes into style; the point reader applies it after spPr. */
+FUT_EXPORT uint16_t Oa12ParseDgmPrSet(UTXMLREADER* reader, Oa12DgmPoint* point, Oa12Shape* style,
+                                      Oa12State* state);
+/* cxnLst: one connection per cxn. */
+FUT_EXPORT uint16_t Oa12ParseDgmCxnList(UTXMLREADER* reader, Oa12List* connections,
+                                        Oa12State* state);
+/* cxn: attributes only are taken; the element is passed over. */
+FUT_EXPORT uint16_t Oa12ParseDgmCxn(UTXMLREADER* reader, Oa12DgmCxn* cxn, Oa12State* state);
+/* extLst of the data model: the drawing part's relationship id. */
+FUT_EXPORT uint16_t Oa12ParseDgmDataExt(UTXMLREADER* reader, Oa12Diagram* diagram,
+                                        Oa12State* state);
+/* bg: a fill (no fill when the element holds none). */
+FUT_EXPORT uint16_t Oa12ParseDgmBackground(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state);
+
+/* Element readers of the colours and quick-style parts. */
+/* styleLbl of the colours part (id from the object counter, name, lists). */
+FUT_EXPORT uint16_t Oa12ParseDgmColorLabel(UTXMLREADER* reader, Oa12DgmColorLabel* label,
+                                           Oa12State* state);
+/* fillClrLst or linClrLst: method and colours. */
+FUT_EXPORT uint16_t Oa12ParseDgmColorList(UTXMLREADER* reader, Oa12DgmColorList* list,
+                                          Oa12State* state);
+/* style of a quick-style label: lnRef, fillRef, fontRef. */
+FUT_EXPORT uint16_t Oa12ParseDgmStyleRefs(UTXMLREADER* reader, Oa12DgmStyleLabel* label,
+                                          Oa12State* state);
+
+/* Destroyers: each frees what the list's entries own, then the list block;
+ * the list is left with count 0 and no block. */
+FUT_EXPORT void Oa12DestroyDgmPoints(Oa12List* points);
+FUT_EXPORT void Oa12DestroyDgmColorLabels(Oa12List* labels);
+FUT_EXPORT void Oa12DestroyDgmStyleLabels(Oa12List* labels);
+/* The children of a layout-tree element, with their records. */
+FUT_EXPORT void Oa12DestroyDgmLayoutChildren(Oa12List* children);
+
+#ifdef __cplusplus
+}
+static_assert(sizeof(Oa12DgmModelId) == 116, "model id: form, 16 GUID bytes, 48 units");
+static_assert(sizeof(Oa12DgmCustom) == 48, "custom values: flags and eleven values");
+static_assert(sizeof(Oa12DgmColorList) == 16, "colour list: count, method, block");
+static_assert(sizeof(Oa12DgmLayoutChild) == 16, "layout child: kind and record");
+#endif
+
+#endif /* OA12DIAGRAM_H */
