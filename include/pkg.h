@@ -60,21 +60,23 @@ typedef struct PKGFile {
 } PKGFile;
 
 /* A relationship described for a caller. The strings are NUL-terminated and
- * stay valid while the handle that was asked stays open. */
+ * stay valid while the handle that was asked stays open. The lengths are
+ * 16-bit and saturate at 0xFFFF: a longer string is still whole up to its
+ * NUL. */
 typedef struct PKGRelAttr {
   uint16_t external;        /* 1 for TargetMode "External" */
   const char16_t* id;
   const char16_t* type;
   const char16_t* target;
-  uint32_t idLength;        /* units without the NUL */
-  uint32_t typeLength;
-  uint32_t targetLength;
+  uint16_t idLength;        /* units without the NUL */
+  uint16_t typeLength;
+  uint16_t targetLength;
 } PKGRelAttr;
 
 #ifdef __cplusplus
 static_assert(sizeof(PKGRel) == 28, "PKGRel is 28 bytes");
 static_assert(sizeof(PKGFile) == 112, "PKGFile is 112 bytes");
-static_assert(sizeof(PKGRelAttr) == 48, "PKGRelAttr is 48 bytes");
+static_assert(sizeof(PKGRelAttr) == 40, "PKGRelAttr is 40 bytes");
 #endif
 
 /* The ECMA-376 hyperlink relationship type: its targets are stored as
@@ -125,7 +127,8 @@ FUT_EXPORT void PKGCloseFile(PKGFile* handle);
 /* The relationships part of handle, opened as a temporary stream. */
 uint32_t PKGOpenRelsPart(PKGFile* handle, HIOFILE* out);
 /* Fills handle's table and pool from a relationships part; 0, 0xFFF8 or
- * 0xFFF7. The table is sorted by Id in every case. */
+ * 0xFFF7 (a reader error, or a relationship left out or kept without its
+ * target for lack of memory). The table is sorted by Id in every case. */
 uint32_t PKGReadRels(HIOFILE stream, PKGFile* handle);
 /* Loads handle's relationships unless they are loaded. */
 uint32_t PKGLoadRels(PKGFile* handle);

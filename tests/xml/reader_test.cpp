@@ -228,6 +228,55 @@ TEST(XmlReader, ContentInChunksNeverConsumesTheEndTag) {
   EXPECT_EQ(UTXMLReadContent(&r.rd, 0, buf, 0, &n), kFutBadArgument);
 }
 
+// Content reads, in chunks of the given capacity: the text delivered by the
+// calls that answered 0, and the answer that ended them. A call that meets
+// an error delivers no text, and so do the calls after it.
+TEST(XmlReader, ContentTable) {
+  struct Case {
+    const char* name;
+    const char* xml;
+    uint32_t capacity;
+    const char* text;
+    uint32_t status;
+  } cases[] = {
+      {"comment, CDATA and PI inside text", "<a>x<!--c--><![CDATA[<y>]]>z<?p?>!</a>", 64, "x<y>z!", 0},
+      {"the same in chunks of 2", "<a>x<!--c--><![CDATA[<y>]]>z<?p?>!</a>", 2, "x<y>z!", 0},
+      {"cut-off CDATA", "<a>x<![CDATA[abc", 64, "", kUTXMLErrSyntax},
+      {"cut-off comment", "<a>x<!-- c", 64, "", kUTXMLErrSyntax},
+      {"cut-off processing instruction", "<a>x<?pi", 64, "", kUTXMLErrSyntax},
+      // Chunks answered before the error stay delivered; the one that meets
+      // it delivers nothing.
+      {"cut-off CDATA in chunks", "<a>xyz<![CDATA[abcdef", 2, "xyzabcde", kUTXMLErrSyntax},
+      {"cut-off comment in chunks", "<a>xyz<!-- c", 2, "xy", kUTXMLErrSyntax},
+  };
+  for (const Case& c : cases) {
+    Reader r(c.xml);
+    ASSERT_EQ(r.init, 0u) << c.name;
+    O12TagRecord t;
+    ASSERT_EQ(r.Tag(&t), 0u) << c.name;
+    std::string text;
+    std::vector<char16_t> buf(c.capacity);
+    uint32_t s = 0;
+    for (int i = 0; i < 100; ++i) {
+      uint32_t n = 99;
+      s = UTXMLReadContent(&r.rd, 0, buf.data(), c.capacity, &n);
+      if (s != 0) {
+        EXPECT_EQ(n, 0u) << c.name << ": an error delivers no text";
+        break;
+      }
+      if (n == 0) break;
+      xmltest::AppendEscaped(text, buf.data(), n);
+    }
+    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_EQ(s, c.status) << c.name;
+    if (c.status) {
+      uint32_t n = 99;
+      EXPECT_EQ(UTXMLReadContent(&r.rd, 0, buf.data(), c.capacity, &n), c.status) << c.name;
+      EXPECT_EQ(n, 0u) << c.name;
+    }
+  }
+}
+
 TEST(XmlReader, StrayBrInVmlTextBoxChangesNothingElse) {
   // A spreadsheet comment's text box: <br> without end tags inside font
   // and div, then more shapes; every shape must keep its namespaces.

@@ -63,15 +63,17 @@ uint32_t OpenRel(PKGFile* dest, PKGFile* source, uint32_t index, bool emptyAbsen
   return FinishOpen(dest, source, emptyAbsent, out);
 }
 
+uint16_t Saturated(uint32_t length) { return length > 0xFFFFu ? 0xFFFFu : static_cast<uint16_t>(length); }
+
 void Describe(PKGRelAttr* out, const PKGFile* h, const PKGRel& e) {
   std::memset(out, 0, sizeof *out);
   out->external = e.external;
   out->id = PkgPoolString(h, e.idOffset, e.idLength);
   out->type = PkgPoolString(h, e.typeOffset, e.typeLength);
   out->target = PkgPoolString(h, e.targetOffset, e.targetLength);
-  out->idLength = e.idLength;
-  out->typeLength = e.typeLength;
-  out->targetLength = e.targetLength;
+  out->idLength = Saturated(e.idLength);
+  out->typeLength = Saturated(e.typeLength);
+  out->targetLength = Saturated(e.targetLength);
 }
 
 }  // namespace

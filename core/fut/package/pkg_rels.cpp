@@ -31,32 +31,50 @@ bool EqualsAscii(const char16_t* w, uint32_t wl, const char* s) {
   return true;
 }
 
-// Reads one Relationship element into a new entry. Failing to store its
-// Type or Id leaves the relationship out; failing to store its target
-// leaves the target empty.
-void ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t folderLength,
+// One attribute of the current Relationship element. The reader answers 0
+// for a present attribute and kFutNotFound for an absent one; any other
+// answer (out of memory decoding the value) leaves the value unknown.
+enum class AttrRead { kPresent, kAbsent, kUnknown };
+
+AttrRead ReadAttr(UTXMLREADER* r, const char* name, const char16_t** value) {
+  *value = nullptr;
+  uint32_t len = 0;
+  uint32_t s = FutStatusWord(UTXMLGetAttribute(r, kRelsGroup, name, value, &len));
+  if (s == kFutOk) return *value ? AttrRead::kPresent : AttrRead::kUnknown;
+  return s == kFutNotFound ? AttrRead::kAbsent : AttrRead::kUnknown;
+}
+
+// Reads one Relationship element into a new entry. A relationship whose
+// entry, TargetMode, Type or Id cannot be had is left out; one whose target
+// cannot be had keeps an empty target. Answers false when either happened.
+bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t folderLength,
                       uint32_t folderStatus) {
-  if (PkgTableReserveOne(h) != kFutOk) return;
+  if (PkgTableReserveOne(h) != kFutOk) return false;
   PKGRel e;
   std::memset(&e, 0, sizeof e);
   uint32_t poolMark = h->poolUsed;
   const char16_t* v = nullptr;
-  uint32_t len = 0;
 
-  if (UTXMLGetAttribute(r, kRelsGroup, "TargetMode", &v, &len) == 0 && v &&
-      EqualsAscii(v, PkgUnitsLength(v), "External"))
-    e.external = 1;
+  // An unknown TargetMode could turn an External link into a part.
+  AttrRead a = ReadAttr(r, "TargetMode", &v);
+  if (a == AttrRead::kUnknown) return false;
+  if (a == AttrRead::kPresent && EqualsAscii(v, PkgUnitsLength(v), "External")) e.external = 1;
 
-  if (UTXMLGetAttribute(r, kRelsGroup, "Type", &v, &len) == 0 && v) {
+  a = ReadAttr(r, "Type", &v);
+  if (a == AttrRead::kUnknown) return false;
+  if (a == AttrRead::kPresent) {
     uint32_t n = PkgUnitsLength(v);
     if (PKGPoolAppend(h, v, n, &e.typeOffset) != kFutOk) {
       h->poolUsed = poolMark;
-      return;
+      return false;
     }
     e.typeLength = n;
   }
 
-  if (UTXMLGetAttribute(r, kRelsGroup, "Target", &v, &len) == 0 && v) {
+  bool whole = true;
+  a = ReadAttr(r, "Target", &v);
+  if (a == AttrRead::kUnknown) whole = false;
+  if (a == AttrRead::kPresent) {
     uint32_t n = PkgUnitsLength(v);
     bool hyperlink = e.typeLength && EqualsAscii(h->pool + e.typeOffset, e.typeLength, kPKGHyperlinkType);
     uint32_t s;
@@ -68,18 +86,27 @@ void ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t f
       s = PKGPoolAppend(h, v, n, &e.targetOffset);
       e.targetLength = n;
     }
-    if (s != kFutOk) e.targetOffset = e.targetLength = 0;
+    if (s != kFutOk) {
+      e.targetOffset = e.targetLength = 0;
+      whole = false;
+    }
   }
 
-  if (UTXMLGetAttribute(r, kRelsGroup, "Id", &v, &len) == 0 && v) {
+  a = ReadAttr(r, "Id", &v);
+  if (a == AttrRead::kUnknown) {
+    h->poolUsed = poolMark;
+    return false;
+  }
+  if (a == AttrRead::kPresent) {
     uint32_t n = PkgUnitsLength(v);
     if (PKGPoolAppend(h, v, n, &e.idOffset) != kFutOk) {
       h->poolUsed = poolMark;
-      return;
+      return false;
     }
     e.idLength = n;
   }
   h->rels[h->relsFilled++] = e;
+  return whole;
 }
 
 // Orders the published entries by Id. Entries of equal Id keep document
@@ -168,17 +195,20 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
     char path[kIOMaxPath];
     uint32_t folderStatus = PkgMemberPath(h, path);
     uint32_t folderLength = folderStatus == kFutOk ? PkgFolderLength(path) : 0;
+    // A relationship left out (or kept without its target) reads on, but
+    // the part then counts as partly read.
+    bool lost = false;
     for (;;) {
       O12TagRecord tag;
       std::memset(&tag, 0, sizeof tag);
       uint32_t s = FutStatusWord(UTXMLReadNextTag(&reader, &tag, nullptr));
       if (s == kFutOk || s == kFutXmlTag) {
         if (!(tag.flags & kO12TagEnd) && tag.group == kRelsGroup && tag.id == kTagRelationship)
-          ReadRelationship(&reader, h, path, folderLength, folderStatus);
+          if (!ReadRelationship(&reader, h, path, folderLength, folderStatus)) lost = true;
       } else if (s == kFutXmlText) {
         continue;
       } else {
-        if (s != kFutXmlEnd) status = kFutPkgUnreadable;
+        if (s != kFutXmlEnd || lost) status = kFutPkgUnreadable;
         break;
       }
     }
