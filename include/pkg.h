@@ -57,6 +57,15 @@ typedef struct PKGFile {
   char16_t* pool;
   uint32_t poolCapacity;    /* units allocated */
   uint32_t poolUsed;        /* units used */
+  /* Hash index of the published relationships by Target, so that opening
+   * by target finds the first match in table order without a walk of the
+   * table: targetSlots slots (a power of two; a heap block pair), each 0 or
+   * 1 + the table index of the first relationship of its Target. Null when
+   * it could not be built: the lookup then walks the table. */
+  void* targetIndexHandle;
+  uint32_t* targetIndex;
+  uint32_t targetSlots;
+  uint32_t targetSeed;      /* mixed into the hash, from the handle's address */
 } PKGFile;
 
 /* A relationship described for a caller. The strings are NUL-terminated and
@@ -75,7 +84,7 @@ typedef struct PKGRelAttr {
 
 #ifdef __cplusplus
 static_assert(sizeof(PKGRel) == 28, "PKGRel is 28 bytes");
-static_assert(sizeof(PKGFile) == 112, "PKGFile is 112 bytes");
+static_assert(sizeof(PKGFile) == 136, "PKGFile is 136 bytes");
 static_assert(sizeof(PKGRelAttr) == 40, "PKGRelAttr is 40 bytes");
 #endif
 
@@ -144,8 +153,15 @@ uint32_t PKGResolveTarget(const char16_t* target, uint32_t length, PKGFile* sour
                           uint32_t* offset, uint32_t* length_out);
 /* Appends units (plus a NUL) to handle's pool; *offset receives its place. */
 uint32_t PKGPoolAppend(PKGFile* handle, const char16_t* units, uint32_t count, uint32_t* offset);
-/* Frees a handle's table and pool. */
+/* Frees a handle's table, pool and target index. */
 void PKGFreeTables(PKGFile* handle);
+/* Builds handle's target index over the published relationships (left null
+ * when memory runs out). */
+void PKGBuildTargetIndex(PKGFile* handle);
+/* 0 and the index of the first relationship in table order whose Target
+ * equals target[0..length); 1 when there is none. Relationships must be
+ * loaded. */
+uint32_t PKGFindRelByTarget(uint32_t* index, const char16_t* target, uint32_t length, PKGFile* handle);
 
 #ifdef __cplusplus
 }

@@ -141,16 +141,11 @@ FUT_EXPORT uint32_t PKGOpenFileByTarget(PKGFile** out, const char16_t* target, P
     PKGDeinit(dest);
     return s;
   }
-  const char16_t* resolved = dest->pool + dest->targetOffset;
+  // The first relationship in table order with that Target, if any.
   const PKGRel* match = nullptr;
-  for (uint32_t i = 0; i < source->relCount; ++i) {
-    const PKGRel& e = source->rels[i];
-    if (PkgCompareUnits(PkgPoolString(source, e.targetOffset, e.targetLength), e.targetLength,
-                        resolved, dest->targetLength) == 0) {
-      match = &e;
-      break;
-    }
-  }
+  uint32_t at = 0;
+  if (PKGFindRelByTarget(&at, dest->pool + dest->targetOffset, dest->targetLength, source) == kFutOk)
+    match = &source->rels[at];
   if (match) {
     dest->poolUsed = 0;
     s = CopyRel(dest, source, *match);

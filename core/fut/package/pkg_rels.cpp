@@ -109,19 +109,63 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t f
   return whole;
 }
 
-// Orders the published entries by Id. Entries of equal Id keep document
-// order: their strings were appended in that order, so pool offsets break
-// the tie.
+// Table order: by Id. Entries of equal Id keep document order: their
+// strings were appended in that order, so pool offsets break the tie.
+bool IdBefore(const char16_t* pool, const PKGRel& a, const PKGRel& b) {
+  int c = PkgCompareUnits(pool + a.idOffset, a.idLength, pool + b.idOffset, b.idLength);
+  if (c != 0) return c < 0;
+  if (a.idOffset != b.idOffset) return a.idOffset < b.idOffset;
+  if (a.typeOffset != b.typeOffset) return a.typeOffset < b.typeOffset;
+  return a.targetOffset < b.targetOffset;
+}
+
+// An entry's sort key: the four units of its Id after the prefix that all
+// Ids share, high unit first, 0 past its end (no Id holds a NUL unit). Keys
+// order as the Ids do, so only equal keys compare the Ids themselves.
+struct IdKey {
+  uint64_t key;
+  uint32_t index;
+};
+
+// Orders the published entries by Id. Keys sorted in one contiguous array
+// spare most compares a look into the pool, which for a large table is a
+// cache miss each; without memory for them the entries are sorted directly.
 void SortById(PKGFile* h) {
-  if (h->relCount < 2) return;
+  uint32_t n = h->relCount;
+  if (n < 2) return;
   const char16_t* pool = h->pool;
-  std::sort(h->rels, h->rels + h->relCount, [pool](const PKGRel& a, const PKGRel& b) {
-    int c = PkgCompareUnits(pool + a.idOffset, a.idLength, pool + b.idOffset, b.idLength);
-    if (c != 0) return c < 0;
-    if (a.idOffset != b.idOffset) return a.idOffset < b.idOffset;
-    if (a.typeOffset != b.typeOffset) return a.typeOffset < b.typeOffset;
-    return a.targetOffset < b.targetOffset;
+  const PKGRel* rels = h->rels;
+  void *keysHandle = nullptr, *keysBlock = nullptr, *copyHandle = nullptr, *copyBlock = nullptr;
+  if (PkgBlockResize(&keysHandle, &keysBlock, uint64_t(n) * sizeof(IdKey)) != kFutOk ||
+      PkgBlockResize(&copyHandle, &copyBlock, uint64_t(n) * sizeof(PKGRel)) != kFutOk) {
+    PkgBlockFree(&keysHandle, &keysBlock);
+    std::sort(h->rels, h->rels + n, [pool](const PKGRel& x, const PKGRel& y) { return IdBefore(pool, x, y); });
+    return;
+  }
+  const char16_t* first = pool + rels[0].idOffset;
+  uint32_t common = rels[0].idLength;
+  for (uint32_t i = 1; i < n && common; ++i) {
+    const char16_t* id = pool + rels[i].idOffset;
+    uint32_t k = 0, limit = rels[i].idLength < common ? rels[i].idLength : common;
+    while (k < limit && id[k] == first[k]) ++k;
+    common = k;
+  }
+  IdKey* keys = static_cast<IdKey*>(keysBlock);
+  for (uint32_t i = 0; i < n; ++i) {
+    const char16_t* id = pool + rels[i].idOffset;
+    uint64_t key = 0;
+    for (uint32_t k = common; k < common + 4; ++k) key = key << 16 | (k < rels[i].idLength ? id[k] : 0);
+    keys[i] = {key, i};
+  }
+  std::sort(keys, keys + n, [pool, rels](const IdKey& x, const IdKey& y) {
+    if (x.key != y.key) return x.key < y.key;
+    return IdBefore(pool, rels[x.index], rels[y.index]);
   });
+  PKGRel* copy = static_cast<PKGRel*>(copyBlock);
+  for (uint32_t i = 0; i < n; ++i) copy[i] = rels[keys[i].index];
+  std::memcpy(h->rels, copy, uint64_t(n) * sizeof(PKGRel));
+  PkgBlockFree(&keysHandle, &keysBlock);
+  PkgBlockFree(&copyHandle, &copyBlock);
 }
 
 }  // namespace
@@ -216,6 +260,7 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
   if (started) UTXMLDeInit(&reader);
   h->relCount = h->relsFilled;
   SortById(h);
+  PKGBuildTargetIndex(h);
   h->relsLoaded = 1;
   return status;
 }
@@ -251,6 +296,82 @@ uint32_t PKGFindRelById(uint32_t* index, const char16_t* id, PKGFile* h) {
     const PKGRel& e = h->rels[lo];
     if (PkgCompareUnits(pool + e.idOffset, e.idLength, id, idLength) == 0) {
       *index = lo;
+      return kFutOk;
+    }
+  }
+  return kFutRelAbsent;
+}
+
+namespace {
+
+// Hash of a Target. The seed differs from handle to handle, so that a file
+// cannot choose targets that all fall into the same slots; the shift makes
+// each step non-linear in the seed.
+uint32_t TargetHash(const char16_t* t, uint32_t n, uint32_t seed) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ seed;
+  for (uint32_t i = 0; i < n; ++i) {
+    h = (h ^ t[i]) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  h ^= h >> 32;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return static_cast<uint32_t>(h ^ (h >> 29));
+}
+
+const char16_t* TargetOf(const PKGFile* h, uint32_t i, uint32_t* n) {
+  *n = h->rels[i].targetLength;
+  return PkgPoolString(h, h->rels[i].targetOffset, *n);
+}
+
+// The slot that holds target's first relationship, or the empty slot where
+// it would go.
+uint32_t* SlotOf(const PKGFile* h, const char16_t* target, uint32_t length) {
+  uint32_t mask = h->targetSlots - 1;
+  for (uint32_t s = TargetHash(target, length, h->targetSeed) & mask;; s = (s + 1) & mask) {
+    uint32_t* slot = &h->targetIndex[s];
+    if (*slot == 0) return slot;
+    uint32_t n;
+    const char16_t* t = TargetOf(h, *slot - 1, &n);
+    if (PkgCompareUnits(t, n, target, length) == 0) return slot;
+  }
+}
+
+}  // namespace
+
+void PKGBuildTargetIndex(PKGFile* h) {
+  if (h->targetIndex || h->relCount == 0) return;
+  // At most half full, so that probe runs stay short.
+  uint64_t slots = 16;
+  while (slots < uint64_t(h->relCount) * 2) slots *= 2;
+  void* p = nullptr;
+  if (PkgBlockResize(&h->targetIndexHandle, &p, slots * sizeof(uint32_t)) != kFutOk) return;
+  std::memset(p, 0, slots * sizeof(uint32_t));
+  h->targetIndex = static_cast<uint32_t*>(p);
+  h->targetSlots = static_cast<uint32_t>(slots);
+  uintptr_t a = reinterpret_cast<uintptr_t>(h);
+  h->targetSeed = static_cast<uint32_t>(a ^ (a >> 32) ^ (uint64_t(h->relCount) << 16));
+  // In table order, keeping only the first relationship of each Target.
+  for (uint32_t i = 0; i < h->relCount; ++i) {
+    uint32_t n;
+    const char16_t* t = TargetOf(h, i, &n);
+    uint32_t* slot = SlotOf(h, t, n);
+    if (*slot == 0) *slot = i + 1;
+  }
+}
+
+uint32_t PKGFindRelByTarget(uint32_t* index, const char16_t* target, uint32_t length, PKGFile* h) {
+  if (!index || !target || !h) return kFutNullArgument;
+  if (h->targetIndex) {
+    uint32_t slot = *SlotOf(h, target, length);
+    if (slot == 0) return kFutRelAbsent;
+    *index = slot - 1;
+    return kFutOk;
+  }
+  for (uint32_t i = 0; i < h->relCount; ++i) {
+    uint32_t n;
+    const char16_t* t = TargetOf(h, i, &n);
+    if (PkgCompareUnits(t, n, target, length) == 0) {
+      *index = i;
       return kFutOk;
     }
   }
