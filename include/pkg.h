@@ -59,9 +59,10 @@ typedef struct PKGFile {
   uint32_t poolUsed;        /* units used */
   /* Hash index of the published relationships by Target, so that opening
    * by target finds the first match in table order without a walk of the
-   * table: targetSlots slots (a power of two; a heap block pair), each 0 or
-   * 1 + the table index of the first relationship of its Target. Null when
-   * it could not be built: the lookup then walks the table. */
+   * table: targetSlots slots (a power of two; a heap block pair) of two
+   * words, 1 + the table index of the first relationship of a Target (0 for
+   * an empty slot) and that Target's hash. Null when it could not be built:
+   * the lookup then walks the table. */
   void* targetIndexHandle;
   uint32_t* targetIndex;
   uint32_t targetSlots;

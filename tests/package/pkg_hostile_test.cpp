@@ -236,6 +236,44 @@ TEST(PkgHostile, OddElements) {
   PKGCloseFile(part);
 }
 
+// The table is ordered by Id unit by unit (a shorter Id before its
+// extensions, units above 0x7FFF after the others), equal Ids in document
+// order: Ids with long shared prefixes, ties past the eighth unit after
+// them, units outside ASCII and duplicates, against a reference sort.
+TEST(PkgHostile, TableOrderIsUnitOrderWithDocumentOrderTies) {
+  const std::vector<std::string> pieces = {"1", "2", "10", "a", "\xC3\xA9", "\xEF\xBF\xAE", "zzzzzzzz", ""};
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (const std::string prefix : {"rId", "", "rIdLongSharedPrefix"}) {
+    std::vector<Rel> rels;
+    for (int i = 0; i < 600; ++i) {
+      std::string id = prefix;
+      for (uint32_t k = next() % 6; k > 0; --k) id += pieces[next() % pieces.size()];
+      rels.push_back({id, kImage, "t" + std::to_string(i), ""});
+    }
+    std::string xml = Rels(rels);
+    HIOFILE m = nullptr;
+    ASSERT_EQ(IOOpenMemory(&m, xml.data(), xml.size(), 0) & 0xFFFF, 0u);
+    PKGFile h;
+    std::memset(&h, 0, sizeof h);
+    h.partStream = h.archive = m;
+    ASSERT_EQ(PKGReadRels(m, &h), 0u) << prefix;
+    // Reference: document order, stably sorted by the Ids' UTF-16 units.
+    std::vector<std::pair<std::u16string, int>> want;
+    for (int i = 0; i < 600; ++i) want.push_back({U16(rels[i].id), i});
+    std::stable_sort(want.begin(), want.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(h.relCount, 600u);
+    for (uint32_t i = 0; i < h.relCount; ++i) {
+      const PKGRel& e = h.rels[i];
+      EXPECT_EQ(U8(h.pool + e.targetOffset, e.targetLength), "t" + std::to_string(want[i].second))
+          << prefix << " position " << i;
+    }
+    PKGFreeTables(&h);
+    m->Close(m);
+  }
+}
+
 // A handle's relationship table, one "id|type|target|external" line per
 // entry in table order.
 std::vector<std::string> Table(const PKGFile* h) {
