@@ -1427,10 +1427,12 @@ void AdviseLarge(void* p, uint64_t bytes) {
   if (e > a) madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
 }
 
-// The buffer a part is read into starts at most this large and doubles as
-// bytes arrive: a stream's declared size is a claim of the file, so it only
-// caps the growth and is never reserved up front.
-const uint64_t kFirstReserve = 1u << 20;
+// The buffer a part is read into starts at most this large and grows as
+// bytes arrive (sixteenfold toward a declared size, so that a part of up to
+// 64 MB moves at most once; twofold past it or without one): a stream's
+// declared size is a claim of the file, so it only caps the growth and is
+// never reserved up front.
+const uint64_t kFirstReserve = 4u << 20;
 
 uint32_t ReadAll(Reader* r, HIOFILE s) {
   uint64_t here = 0, end = 0;
@@ -1469,7 +1471,8 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
         limit = kUTXMLMaxPart;
         probed = true;
       }
-      uint64_t nc = cap * 2 > 65536 ? cap * 2 : 65536;
+      uint64_t nc = cap * (sized ? 16 : 2);
+      if (nc < 65536) nc = 65536;
       if (nc > limit) nc = limit;
       void* q = HeapReAlloc(GetProcessHeap(), 0, b, nc + kPad);
       if (!q) {
@@ -1496,6 +1499,16 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
     if (got > want) got = static_cast<uint32_t>(want);
     n += got;
     if (got == 0) break;
+  }
+  // Give back what the part did not fill (a claim larger than the part);
+  // a shrink that fails keeps the block as it is.
+  if (cap - n > (1u << 20)) {
+    void* q = HeapReAlloc(GetProcessHeap(), 0, b, n + kPad);
+    if (q) {
+      b = static_cast<uint8_t*>(q);
+      r->heapBytes -= cap - n;
+      cap = n;
+    }
   }
   memset(b + n, 0, kPad);
   r->buf = b;

@@ -167,22 +167,27 @@ struct ClaimingStream {
 };
 
 // The declared size bounds the reader's buffer but is never reserved up
-// front: a part claiming 900 MB takes memory for what it holds.
+// front: a part claiming 900 MB takes memory for what it holds. The buffer
+// starts at 4 MB at most and grows sixteenfold toward the claim as bytes
+// arrive; what the part did not fill is given back.
 TEST(XmlHostile, DeclaredSizeIsNotReservedUpFront) {
   const std::string small = "<a>" + std::string(140, 'x') + "</a>";
-  const std::string big = "<a>" + std::string(3 << 20, 'x') + "</a>";
+  const std::string big = "<a>" + std::string(6 << 20, 'x') + "</a>";
+  const uint32_t kFirst = 4u << 20;
   struct Case {
     const char* name;
     const std::string& xml;
     uint64_t claimed;
     bool failAtEnd;
     uint32_t status;
+    uint64_t largestRead;  // the most one read may ask for
   } cases[] = {
-      {"150 bytes claiming 900 MB", small, 900u << 20, false, 0},
-      {"150 bytes claiming 900 MB, then a read error", small, 900u << 20, true, 0xFFF9u},
-      {"3 MB claiming its size", big, big.size(), false, 0},
-      {"3 MB claiming 100 bytes", big, 100, false, 0},
-      {"claiming more than the largest part", small, uint64_t(kUTXMLMaxPart) + 1, false, kUTXMLErrPartSize},
+      {"150 bytes claiming 900 MB", small, 900u << 20, false, 0, kFirst},
+      {"150 bytes claiming 900 MB, then a read error", small, 900u << 20, true, 0xFFF9u, kFirst},
+      {"6 MB claiming its size", big, big.size(), false, 0, kFirst},
+      {"6 MB claiming 900 MB", big, 900u << 20, false, 0, 16 * kFirst},
+      {"6 MB claiming 100 bytes", big, 100, false, 0, big.size()},
+      {"claiming more than the largest part", small, uint64_t(kUTXMLMaxPart) + 1, false, kUTXMLErrPartSize, 0},
   };
   for (const Case& c : cases) {
     ClaimingStream cs(c.xml, c.claimed, c.failAtEnd);
@@ -190,7 +195,7 @@ TEST(XmlHostile, DeclaredSizeIsNotReservedUpFront) {
     int64_t live = HeapTestLive();
     uint32_t s = UTXMLInit(&rd, cs.handle());
     EXPECT_EQ(s, c.status) << c.name;
-    EXPECT_LE(cs.largestRead, std::max<uint64_t>(c.xml.size(), 1u << 20)) << c.name;
+    EXPECT_LE(cs.largestRead, c.largestRead) << c.name;
     if (s == 0) {
       EXPECT_LE(zavxml::HeapBytes(&rd), 2 * c.xml.size() + (2u << 20)) << c.name;
       O12TagRecord t;
