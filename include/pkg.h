@@ -16,8 +16,9 @@ extern "C" {
 
 /* One relationship. Every string lives in the owning handle's pool as an
  * offset and a length in UTF-16 units without the terminating NUL; an
- * absent attribute has offset and length 0. Lengths are 32-bit so that no
- * attribute value is ever cut short. */
+ * absent attribute has offset and length 0 (entries of the same Type may
+ * share its string). Lengths are 32-bit so that no attribute value is ever
+ * cut short. */
 typedef struct PKGRel {
   uint32_t targetOffset;
   uint32_t targetLength;
@@ -156,9 +157,6 @@ uint32_t PKGResolveTarget(const char16_t* target, uint32_t length, PKGFile* sour
 uint32_t PKGPoolAppend(PKGFile* handle, const char16_t* units, uint32_t count, uint32_t* offset);
 /* Frees a handle's table, pool and target index. */
 void PKGFreeTables(PKGFile* handle);
-/* Builds handle's target index over the published relationships (left null
- * when memory runs out). */
-void PKGBuildTargetIndex(PKGFile* handle);
 /* 0 and the index of the first relationship in table order whose Target
  * equals target[0..length); 1 when there is none. Relationships must be
  * loaded. */

@@ -365,8 +365,9 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
       std::memset(&tag, 0, sizeof tag);
       uint32_t s = FutStatusWord(UTXMLReadNextTag(&reader, &tag, nullptr));
       if (s == kFutOk || s == kFutXmlTag) {
-        if (!(tag.flags & kO12TagEnd) && tag.group == kRelsGroup && tag.id == kTagRelationship)
-          if (!ReadRelationship(&reader, h, path, folderLength, folderStatus, &types)) lost = true;
+        if (!(tag.flags & kO12TagEnd) && tag.group == kRelsGroup && tag.id == kTagRelationship &&
+            !ReadRelationship(&reader, h, path, folderLength, folderStatus, &types))
+          lost = true;
       } else if (s == kFutXmlText) {
         continue;
       } else {
@@ -429,11 +430,6 @@ uint32_t PKGFindRelById(uint32_t* index, const char16_t* id, PKGFile* h) {
     }
   }
   return kFutRelAbsent;
-}
-
-void PKGBuildTargetIndex(PKGFile* h) {
-  SeedTargetIndex(h);
-  BuildTargetIndex(h, nullptr);
 }
 
 uint32_t PKGFindRelByTarget(uint32_t* index, const char16_t* target, uint32_t length, PKGFile* h) {
