@@ -91,33 +91,36 @@ FUT_EXPORT uint32_t O12InitDecryption(HIOFILE storage, const char16_t* password,
  * them; answers the status of closing package, or 0 when it was not set. */
 FUT_EXPORT uint32_t O12DeInitDecryption(HIOFILE* package, HIOFILE* range, HIOFILE* plain);
 
+/* Library-internal operations of the three schemes, called by
+ * O12InitDecryption; hidden (reachable from the static library's tests). */
+
 /* The scheme verifiers, entered with info just after the version field; on
  * success the key record holds the key (heap bytes the caller frees). */
-FUT_EXPORT uint32_t O12StdVerifyPassword(HIOFILE info, const char16_t* password,
-                                         uint32_t passwordLength, void* request1,
-                                         void* request2, uint32_t* cipher, O12DecryptKey* key);
-FUT_EXPORT uint32_t O12RC4VerifyPassword(HIOFILE info, const char16_t* password,
-                                         uint32_t passwordLength, void* request1,
-                                         void* request2, O12DecryptKey* key);
-FUT_EXPORT uint32_t O12AgileVerifyPassword(HIOFILE info, const char16_t* password,
-                                           uint32_t passwordLength, void* request1,
-                                           void* request2, O12AgileParams* params,
-                                           O12DecryptKey* key);
+uint32_t O12StdVerifyPassword(HIOFILE info, const char16_t* password,
+                              uint32_t passwordLength, void* request1,
+                              void* request2, uint32_t* cipher, O12DecryptKey* key);
+uint32_t O12RC4VerifyPassword(HIOFILE info, const char16_t* password,
+                              uint32_t passwordLength, void* request1,
+                              void* request2, O12DecryptKey* key);
+uint32_t O12AgileVerifyPassword(HIOFILE info, const char16_t* password,
+                                uint32_t passwordLength, void* request1,
+                                void* request2, O12AgileParams* params,
+                                O12DecryptKey* key);
 
 /* The package decrypters: the whole package into a new temporary stream,
  * positioned at 0. */
-FUT_EXPORT uint32_t O12RC4DecryptPackage(HIOFILE package, O12DecryptKey* key, HIOFILE* plain);
-FUT_EXPORT uint32_t O12AgileDecryptPackage(HIOFILE package, const O12AgileHalf* keyData,
-                                           O12DecryptKey* key, HIOFILE* plain);
+uint32_t O12RC4DecryptPackage(HIOFILE package, O12DecryptKey* key, HIOFILE* plain);
+uint32_t O12AgileDecryptPackage(HIOFILE package, const O12AgileHalf* keyData,
+                                O12DecryptKey* key, HIOFILE* plain);
 
 /* The agile description: read (0, 13, or 9), the password key encryptor
  * entered on its pushed start tag, and the parameter checks (0, 9 or 11). */
-FUT_EXPORT uint32_t O12ParseEncryptionXml(O12AgileParams* params, HIOFILE stream);
-FUT_EXPORT uint32_t O12ParseKeyEncryptor(UTXMLREADER* reader, O12AgileHalf* encryptor,
-                                         O12TagStack* stack);
-FUT_EXPORT uint32_t O12CheckAgileParams(O12AgileHalf* keyData, O12AgileHalf* encryptor);
+uint32_t O12ParseEncryptionXml(O12AgileParams* params, HIOFILE stream);
+uint32_t O12ParseKeyEncryptor(UTXMLREADER* reader, O12AgileHalf* encryptor,
+                              O12TagStack* stack);
+uint32_t O12CheckAgileParams(O12AgileHalf* keyData, O12AgileHalf* encryptor);
 /* Wipes and frees the four values of both halves and zeroes the record. */
-FUT_EXPORT void O12FreeAgileParams(O12AgileParams* params);
+void O12FreeAgileParams(O12AgileParams* params);
 
 #ifdef __cplusplus
 }

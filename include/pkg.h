@@ -16,8 +16,9 @@ extern "C" {
 
 /* One relationship. Every string lives in the owning handle's pool as an
  * offset and a length in UTF-16 units without the terminating NUL; an
- * absent attribute has offset and length 0. Lengths are 32-bit so that no
- * attribute value is ever cut short. */
+ * absent attribute has offset and length 0 (entries of the same Type may
+ * share its string). Lengths are 32-bit so that no attribute value is ever
+ * cut short. */
 typedef struct PKGRel {
   uint32_t targetOffset;
   uint32_t targetLength;
@@ -57,24 +58,36 @@ typedef struct PKGFile {
   char16_t* pool;
   uint32_t poolCapacity;    /* units allocated */
   uint32_t poolUsed;        /* units used */
+  /* Hash index of the published relationships by Target, so that opening
+   * by target finds the first match in table order without a walk of the
+   * table: targetSlots slots (a power of two; a heap block pair) of two
+   * words, 1 + the table index of the first relationship of a Target (0 for
+   * an empty slot) and that Target's hash. Null when it could not be built:
+   * the lookup then walks the table. */
+  void* targetIndexHandle;
+  uint32_t* targetIndex;
+  uint32_t targetSlots;
+  uint32_t targetSeed;      /* mixed into the hash, from the handle's address */
 } PKGFile;
 
 /* A relationship described for a caller. The strings are NUL-terminated and
- * stay valid while the handle that was asked stays open. */
+ * stay valid while the handle that was asked stays open. The lengths are
+ * 16-bit and saturate at 0xFFFF: a longer string is still whole up to its
+ * NUL. */
 typedef struct PKGRelAttr {
   uint16_t external;        /* 1 for TargetMode "External" */
   const char16_t* id;
   const char16_t* type;
   const char16_t* target;
-  uint32_t idLength;        /* units without the NUL */
-  uint32_t typeLength;
-  uint32_t targetLength;
+  uint16_t idLength;        /* units without the NUL */
+  uint16_t typeLength;
+  uint16_t targetLength;
 } PKGRelAttr;
 
 #ifdef __cplusplus
 static_assert(sizeof(PKGRel) == 28, "PKGRel is 28 bytes");
-static_assert(sizeof(PKGFile) == 112, "PKGFile is 112 bytes");
-static_assert(sizeof(PKGRelAttr) == 48, "PKGRelAttr is 48 bytes");
+static_assert(sizeof(PKGFile) == 136, "PKGFile is 136 bytes");
+static_assert(sizeof(PKGRelAttr) == 40, "PKGRelAttr is 40 bytes");
 #endif
 
 /* The ECMA-376 hyperlink relationship type: its targets are stored as
@@ -125,7 +138,8 @@ FUT_EXPORT void PKGCloseFile(PKGFile* handle);
 /* The relationships part of handle, opened as a temporary stream. */
 uint32_t PKGOpenRelsPart(PKGFile* handle, HIOFILE* out);
 /* Fills handle's table and pool from a relationships part; 0, 0xFFF8 or
- * 0xFFF7. The table is sorted by Id in every case. */
+ * 0xFFF7 (a reader error, or a relationship left out or kept without its
+ * target for lack of memory). The table is sorted by Id in every case. */
 uint32_t PKGReadRels(HIOFILE stream, PKGFile* handle);
 /* Loads handle's relationships unless they are loaded. */
 uint32_t PKGLoadRels(PKGFile* handle);
@@ -141,8 +155,12 @@ uint32_t PKGResolveTarget(const char16_t* target, uint32_t length, PKGFile* sour
                           uint32_t* offset, uint32_t* length_out);
 /* Appends units (plus a NUL) to handle's pool; *offset receives its place. */
 uint32_t PKGPoolAppend(PKGFile* handle, const char16_t* units, uint32_t count, uint32_t* offset);
-/* Frees a handle's table and pool. */
+/* Frees a handle's table, pool and target index. */
 void PKGFreeTables(PKGFile* handle);
+/* 0 and the index of the first relationship in table order whose Target
+ * equals target[0..length); 1 when there is none. Relationships must be
+ * loaded. */
+uint32_t PKGFindRelByTarget(uint32_t* index, const char16_t* target, uint32_t length, PKGFile* handle);
 
 #ifdef __cplusplus
 }

@@ -1191,7 +1191,7 @@ uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
       int cls = Classify(r, p);
       if (cls == 3 || cls == 4) {
         uint32_t q = SkipMarkup(r, p, cls);
-        if (!q) return *count = n, r->sticky;
+        if (!q) return *count = 0, r->sticky;  // an error delivers no text
         p = q;
         continue;
       }
@@ -1239,14 +1239,11 @@ uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
       out[n++] = static_cast<char16_t>(cp);
     }
   }
-  if (p >= r->size && r->inCdata) {
-    r->pos = p;
-    *count = n;
-    return Fail(r, kUTXMLErrSyntax);
-  }
   r->pos = p;
+  // An error delivers no text: what this call read is dropped with it.
+  if (p >= r->size && r->inCdata) return *count = 0, Fail(r, kUTXMLErrSyntax);
+  if (p - r->runStart > kUTXMLMaxText) return *count = 0, Fail(r, kUTXMLErrTextLength);
   *count = n;
-  if (p - r->runStart > kUTXMLMaxText) return Fail(r, kUTXMLErrTextLength);
   return 0;
 }
 
@@ -1430,6 +1427,13 @@ void AdviseLarge(void* p, uint64_t bytes) {
   if (e > a) madvise(reinterpret_cast<void*>(a), e - a, MADV_HUGEPAGE);
 }
 
+// The buffer a part is read into starts at most this large and grows as
+// bytes arrive (sixteenfold toward a declared size, so that a part of up to
+// 64 MB moves at most once; twofold past it or without one): a stream's
+// declared size is a claim of the file, so it only caps the growth and is
+// never reserved up front.
+const uint64_t kFirstReserve = 4u << 20;
+
 uint32_t ReadAll(Reader* r, HIOFILE s) {
   uint64_t here = 0, end = 0;
   bool sized = s->Tell && s->Seek && (s->Tell(s, &here) & 0xFFFF) == 0 &&
@@ -1438,8 +1442,9 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
     if ((s->Seek(s, kIOSeekStart, static_cast<int64_t>(here)) & 0xFFFF) != 0 || end < here)
       sized = false;
   }
-  uint64_t cap = sized ? end - here : 65536;
-  if (cap > kUTXMLMaxPart) return kUTXMLErrPartSize;
+  uint64_t declared = sized ? end - here : 0;
+  if (declared > kUTXMLMaxPart) return kUTXMLErrPartSize;
+  uint64_t cap = !sized ? 65536 : declared < kFirstReserve ? declared : kFirstReserve;
   uint8_t* b = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, cap + kPad));
   if (!b) return kFutNoMemory;
   AdviseLarge(b, cap + kPad);
@@ -1447,44 +1452,28 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
   uint64_t n = 0;
   for (;;) {
     if (n == cap) {
-      if (sized) {
-        // Expect the end; a stream longer than it said still grows.
-        uint8_t probe;
+      // Growth limit: the declared size while the stream keeps to it, else
+      // the largest part.
+      uint64_t limit = sized ? declared : kUTXMLMaxPart;
+      uint8_t probe = 0;
+      bool probed = false;
+      if (cap >= limit) {
+        // Expect the end; a sized stream longer than it said still grows.
         uint32_t got = 0;
         uint32_t st = s->Read(s, &probe, 1, &got);
         if ((st & 0xFFFF) != 0 || got == 0) break;
+        if (!sized || cap + 1 > kUTXMLMaxPart) {
+          HeapFree(GetProcessHeap(), 0, b);
+          r->heapBytes -= cap + kPad;
+          return kUTXMLErrPartSize;
+        }
         sized = false;
-        if (cap + 1 > kUTXMLMaxPart) {
-          HeapFree(GetProcessHeap(), 0, b);
-          r->heapBytes -= cap + kPad;
-          return kUTXMLErrPartSize;
-        }
-        uint64_t nc = cap * 2 > 65536 ? cap * 2 : 65536;
-        if (nc > kUTXMLMaxPart) nc = kUTXMLMaxPart;
-        void* q = HeapReAlloc(GetProcessHeap(), 0, b, nc + kPad);
-        if (!q) {
-          HeapFree(GetProcessHeap(), 0, b);
-          r->heapBytes -= cap + kPad;
-          return kFutNoMemory;
-        }
-        b = static_cast<uint8_t*>(q);
-        r->heapBytes += nc - cap;
-        cap = nc;
-        b[n++] = probe;
-        continue;
+        limit = kUTXMLMaxPart;
+        probed = true;
       }
-      if (cap >= kUTXMLMaxPart) {
-        uint8_t probe;
-        uint32_t got = 0;
-        s->Read(s, &probe, 1, &got);
-        if (got) {
-          HeapFree(GetProcessHeap(), 0, b);
-          r->heapBytes -= cap + kPad;
-          return kUTXMLErrPartSize;
-        }
-        break;
-      }
-      uint64_t nc = cap * 2 > kUTXMLMaxPart ? kUTXMLMaxPart : cap * 2;
+      uint64_t nc = cap * (sized ? 16 : 2);
+      if (nc < 65536) nc = 65536;
+      if (nc > limit) nc = limit;
       void* q = HeapReAlloc(GetProcessHeap(), 0, b, nc + kPad);
       if (!q) {
         HeapFree(GetProcessHeap(), 0, b);
@@ -1495,6 +1484,8 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
       AdviseLarge(b + n, nc - n);
       r->heapBytes += nc - cap;
       cap = nc;
+      if (probed) b[n++] = probe;
+      continue;
     }
     uint64_t want = cap - n;
     if (want > (64u << 20)) want = 64u << 20;
@@ -1508,6 +1499,16 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
     if (got > want) got = static_cast<uint32_t>(want);
     n += got;
     if (got == 0) break;
+  }
+  // Give back what the part did not fill (a claim larger than the part);
+  // a shrink that fails keeps the block as it is.
+  if (cap - n > (1u << 20)) {
+    void* q = HeapReAlloc(GetProcessHeap(), 0, b, n + kPad);
+    if (q) {
+      b = static_cast<uint8_t*>(q);
+      r->heapBytes -= cap - n;
+      cap = n;
+    }
   }
   memset(b + n, 0, kPad);
   r->buf = b;

@@ -67,12 +67,21 @@ std::string Sha256Hex(const Bytes& b) {
   return hex;
 }
 
+// Rows of the manifest with a password: one case each.
+constexpr int kEncryptedRows = 8;
+
+TEST(CryptoCorpusManifest, OneCasePerEncryptedRow) {
+  std::vector<Row> rows = Rows();
+  if (rows.empty()) GTEST_SKIP() << "no shared corpus";
+  EXPECT_EQ(rows.size(), size_t(kEncryptedRows)) << "the cases below must match the manifest";
+}
+
 class CryptoCorpus : public testing::TestWithParam<int> {};
 
 TEST_P(CryptoCorpus, DecryptsToManifestBytesAndOpens) {
   std::vector<Row> rows = Rows();
   if (rows.empty()) GTEST_SKIP() << "no shared corpus";
-  if (size_t(GetParam()) >= rows.size()) GTEST_SKIP() << "no such row";
+  ASSERT_LT(size_t(GetParam()), rows.size()) << "the manifest has fewer encrypted rows";
   const Row& row = rows[GetParam()];
   SCOPED_TRACE(row.file);
   std::ifstream f(std::string(ZAV_SHARED_DIR) + "/corpus/" + row.file, std::ios::binary);
@@ -108,8 +117,7 @@ TEST_P(CryptoCorpus, DecryptsToManifestBytesAndOpens) {
   plain->Close(plain);
 }
 
-// One case per encrypted document (the manifest holds 8 with a password).
-INSTANTIATE_TEST_SUITE_P(Rows, CryptoCorpus, testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(Rows, CryptoCorpus, testing::Range(0, kEncryptedRows));
 
 }  // namespace
 

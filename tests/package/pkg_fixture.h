@@ -132,10 +132,17 @@ class MemPackage {
   uint32_t status_ = 0;
 };
 
-// Attribute text helpers.
-inline std::string IdOf(const PKGRelAttr& a) { return U8(a.id, a.idLength); }
-inline std::string TypeOf(const PKGRelAttr& a) { return U8(a.type, a.typeLength); }
-inline std::string TargetOf(const PKGRelAttr& a) { return U8(a.target, a.targetLength); }
+// Attribute text helpers: the string's stated length, or up to its NUL when
+// the 16-bit length is saturated.
+inline std::string AttrText(const char16_t* s, uint16_t length) {
+  uint32_t n = length;
+  if (length == 0xFFFF)
+    while (s[n]) ++n;
+  return U8(s, n);
+}
+inline std::string IdOf(const PKGRelAttr& a) { return AttrText(a.id, a.idLength); }
+inline std::string TypeOf(const PKGRelAttr& a) { return AttrText(a.type, a.typeLength); }
+inline std::string TargetOf(const PKGRelAttr& a) { return AttrText(a.target, a.targetLength); }
 
 }  // namespace pkgtest
 

@@ -3,8 +3,10 @@
 // as parts, broken XML, and allocation failures at every step.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "heap.h"
 #include "pkg.h"
@@ -45,10 +47,16 @@ TEST(PkgHostile, OverlongTargetKeptWhole) {
   ASSERT_NE(o.doc, nullptr);
   PKGRelAttr a;
   ASSERT_EQ(PKGGetRelAttr(&a, u"rId1", o.doc), 0u);
-  EXPECT_EQ(a.targetLength, 70009u);  // "word/" + 70004 units, not cut to 16 bits
+  // "word/" + 70004 units: the caller's 16-bit length saturates, the string
+  // is whole up to its NUL.
+  EXPECT_EQ(a.targetLength, 0xFFFFu);
   EXPECT_EQ(TargetOf(a), "word/" + longTarget);
+  EXPECT_EQ(TargetOf(a).size(), 70009u);
   ASSERT_EQ(PKGGetRelAttr(&a, u"rId2", o.doc), 0u);
-  EXPECT_EQ(a.targetLength, 70013u);
+  EXPECT_EQ(a.targetLength, 0xFFFFu);
+  EXPECT_EQ(TargetOf(a), "http://h/" + longTarget);
+  ASSERT_EQ(PKGGetRelAttr(&a, u"rId3", o.doc), 0u);
+  EXPECT_EQ(a.targetLength, 10u);  // "word/a.xml"
   PKGFile* part = nullptr;
   EXPECT_EQ(PKGOpenFileByRelId(&part, u"rId1", o.doc), 0xFFF6u);
   EXPECT_EQ(part, nullptr);
@@ -228,15 +236,92 @@ TEST(PkgHostile, OddElements) {
   PKGCloseFile(part);
 }
 
+// The table is ordered by Id unit by unit (a shorter Id before its
+// extensions, units above 0x7FFF after the others), equal Ids in document
+// order: Ids with long shared prefixes, ties past the eighth unit after
+// them, units outside ASCII and duplicates, against a reference sort.
+TEST(PkgHostile, TableOrderIsUnitOrderWithDocumentOrderTies) {
+  const std::vector<std::string> pieces = {"1", "2", "10", "a", "\xC3\xA9", "\xEF\xBF\xAE", "zzzzzzzz", ""};
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (const std::string prefix : {"rId", "", "rIdLongSharedPrefix"}) {
+    std::vector<Rel> rels;
+    for (int i = 0; i < 600; ++i) {
+      std::string id = prefix;
+      for (uint32_t k = next() % 6; k > 0; --k) id += pieces[next() % pieces.size()];
+      rels.push_back({id, kImage, "t" + std::to_string(i), ""});
+    }
+    std::string xml = Rels(rels);
+    HIOFILE m = nullptr;
+    ASSERT_EQ(IOOpenMemory(&m, xml.data(), xml.size(), 0) & 0xFFFF, 0u);
+    PKGFile h;
+    std::memset(&h, 0, sizeof h);
+    h.partStream = h.archive = m;
+    ASSERT_EQ(PKGReadRels(m, &h), 0u) << prefix;
+    // Reference: document order, stably sorted by the Ids' UTF-16 units.
+    std::vector<std::pair<std::u16string, int>> want;
+    for (int i = 0; i < 600; ++i) want.push_back({U16(rels[i].id), i});
+    std::stable_sort(want.begin(), want.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(h.relCount, 600u);
+    for (uint32_t i = 0; i < h.relCount; ++i) {
+      const PKGRel& e = h.rels[i];
+      EXPECT_EQ(U8(h.pool + e.targetOffset, e.targetLength), "t" + std::to_string(want[i].second))
+          << prefix << " position " << i;
+    }
+    PKGFreeTables(&h);
+    m->Close(m);
+  }
+}
+
+// A handle's relationship table, one "id|type|target|external" line per
+// entry in table order.
+std::vector<std::string> Table(const PKGFile* h) {
+  std::vector<std::string> out;
+  for (uint32_t i = 0; i < h->relCount; ++i) {
+    const PKGRel& e = h->rels[i];
+    out.push_back(U8(h->pool + e.idOffset, e.idLength) + "|" + U8(h->pool + e.typeOffset, e.typeLength) + "|" +
+                  U8(h->pool + e.targetOffset, e.targetLength) + "|" + std::to_string(e.external));
+  }
+  return out;
+}
+
 // Every allocation of opening a package and a part fails once in turn: each
-// step answers a status or succeeds, nothing leaks, and no out-pointer is
-// left dangling.
+// step answers a status or succeeds, nothing leaks, no out-pointer is left
+// dangling, and a relationships part whose read answered 0 holds exactly
+// what the clean read holds (memory lost on the way is never taken for an
+// absent attribute).
 TEST(PkgHostile, AllocationFailures) {
   ZipBuilder z;
-  std::string zip = WithDocumentRels(Rels({{"rId1", kImage, "a.xml", ""}, {"rId2", kStyles, "b.xml", ""}}), &z);
+  z.Add("_rels/.rels", Rels({{"rId1", kOfficeDocument, "word/document.xml", ""},
+                             {"rId2", kPKGHyperlinkType, "http://example.com/a?b=1&c=2", "External"},
+                             {"rId3", kCore, "docProps/core.xml", ""}}));
+  z.Add("word/document.xml", "<document/>");
+  z.Add("word/_rels/document.xml.rels",
+        Rels({{"rId1", kImage, "a.xml", ""},
+              {"rId2", kStyles, "b.xml", ""},
+              {"rId3", kPKGHyperlinkType, "http://example.com/x", "External"}}));
+  z.Add("word/a.xml", "a");
+  z.Add("word/b.xml", "b");
+  std::string zip = z.Finish();
+
+  std::vector<std::string> cleanPackage, cleanDocument;
+  {
+    Opened clean(zip);
+    ASSERT_NE(clean.doc, nullptr);
+    PKGFile* part = nullptr;
+    ASSERT_EQ(PKGOpenFileByRelId(&part, u"rId2", clean.doc), 0u);
+    PKGCloseFile(part);
+    cleanPackage = Table(clean.pkg->get());
+    cleanDocument = Table(clean.doc);
+    ASSERT_EQ(cleanPackage.size(), 3u);
+    ASSERT_EQ(cleanDocument.size(), 3u);
+  }
+
   int64_t baseline = HeapTestLive();
   bool completed = false;
-  for (uint64_t n = 1; n < 400 && !completed; ++n) {
+  int packagesCompared = 0, documentsCompared = 0;
+  for (uint64_t n = 1; n < 600 && !completed; ++n) {
     HIOFILE file = nullptr;
     uint64_t before = HeapTestCount();
     bool allDone = false;
@@ -246,6 +331,11 @@ TEST(PkgHostile, AllocationFailures) {
       uint32_t s = PKGInit(file, &pkg);
       if (s != 0) { EXPECT_EQ(pkg, nullptr); }
       if (s == 0) {
+        EXPECT_EQ(Table(pkg), cleanPackage) << "allocation " << n;
+        ++packagesCompared;
+        PKGFile* ext = nullptr;
+        uint32_t e = PKGOpenFileByRelId(&ext, u"rId2", pkg);
+        EXPECT_TRUE(e == 0xFFF4u || e == 0xFFFDu) << "allocation " << n << ": " << e;
         PKGFile* doc = nullptr;
         s = PKGOpenFileByType(&doc, nullptr, kOfficeDocument, pkg);
         if (s != 0) { EXPECT_EQ(doc, nullptr); }
@@ -254,6 +344,9 @@ TEST(PkgHostile, AllocationFailures) {
           s = PKGOpenFileByRelId(&part, u"rId2", doc);
           if (s != 0) { EXPECT_EQ(part, nullptr); }
           if (s == 0) {
+            // This first lookup loaded the document's relationships.
+            EXPECT_EQ(Table(doc), cleanDocument) << "allocation " << n;
+            ++documentsCompared;
             ReadAll(PKGGetHIOFILE(part));
             PKGCloseFile(part);
             PKGFile* t = nullptr;
@@ -274,6 +367,58 @@ TEST(PkgHostile, AllocationFailures) {
     ASSERT_EQ(HeapTestLive(), baseline) << "allocation " << n;
   }
   EXPECT_TRUE(completed);
+  // The sweep reached the comparisons after failures inside later steps.
+  EXPECT_GT(packagesCompared, 10);
+  EXPECT_GT(documentsCompared, 5);
+}
+
+// Relationships that memory failures leave out are reported: the read goes
+// on to the end and answers 0xFFF7, never 0. Each allocation of reading a
+// part's relationships fails once in turn; whenever the read answers 0, the
+// table equals the clean one.
+TEST(PkgHostile, RelationshipsLostToMemoryAreReported) {
+  ZipBuilder z;
+  std::vector<Rel> rels;
+  for (int i = 0; i < 40; ++i)
+    rels.push_back({"rId" + std::to_string(i), kImage, "media/image" + std::to_string(i) + ".png",
+                    i % 3 == 0 ? "External" : ""});
+  Opened o(WithDocumentRels(Rels(rels), &z));
+  ASSERT_NE(o.doc, nullptr);
+  HIOFILE relsPart = nullptr;
+  ASSERT_EQ(PKGOpenRelsPart(o.doc, &relsPart), 0u);
+  std::string relsBytes = ReadAll(relsPart);
+  relsPart->Close(relsPart);
+
+  auto readOnce = [&](uint64_t failAt, std::vector<std::string>* table, bool* reached) {
+    HIOFILE m = nullptr;
+    EXPECT_EQ(IOOpenMemory(&m, relsBytes.data(), relsBytes.size(), 0) & 0xFFFF, 0u);
+    PKGFile h;
+    std::memset(&h, 0, sizeof h);
+    h.partStream = h.archive = m;  // resolves against the package root
+    HeapTestFailAt(failAt);  // also restarts the count
+    uint32_t s = PKGReadRels(m, &h);
+    *reached = failAt != 0 && HeapTestCount() >= failAt;
+    HeapTestFailAt(0);
+    *table = Table(&h);
+    PKGFreeTables(&h);
+    m->Close(m);
+    return s;
+  };
+  std::vector<std::string> clean;
+  bool reached = false;
+  ASSERT_EQ(readOnce(0, &clean, &reached), 0u);
+  ASSERT_EQ(clean.size(), 40u);
+  int partly = 0;
+  for (uint64_t n = 1;; ++n) {
+    std::vector<std::string> table;
+    uint32_t s = readOnce(n, &table, &reached);
+    if (!reached) break;
+    if (s == 0) EXPECT_EQ(table, clean) << "allocation " << n;
+    else EXPECT_TRUE(s == 0xFFF7u || s == 0xFFF8u) << "allocation " << n << ": " << s;
+    if (s == 0xFFF7u) ++partly;
+    ASSERT_LT(n, 5000u);
+  }
+  EXPECT_GT(partly, 0);
 }
 
 }  // namespace

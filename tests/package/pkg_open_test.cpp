@@ -231,6 +231,60 @@ TEST(PkgOpen, ByTarget) {
   PKGCloseFile(doc);
 }
 
+// Many relationships sharing targets: opening by target gives the part the
+// relationship first in table order (sorted by Id, not document order) with
+// that target, through the target index and through the walk of the table
+// that stands in when the index could not be built.
+TEST(PkgOpen, ByTargetTakesTheFirstInTableOrder) {
+  const int kTargets = 37;
+  std::vector<Rel> rels;
+  for (int i = 199; i >= 0; --i) {
+    std::string target = "p" + std::to_string(i % kTargets) + ".xml";
+    if (i % 10 == 3) rels.push_back({"rId" + std::to_string(i), kHyperlink, "/word/" + target, "External"});
+    else rels.push_back({"rId" + std::to_string(i), kImage, i % 2 ? target : "./" + target, ""});
+  }
+  ZipBuilder z;
+  z.Add("_rels/.rels", Rels({{"rId1", kOfficeDocument, "word/document.xml", ""}}));
+  z.Add("word/document.xml", "<document/>");
+  z.Add("word/_rels/document.xml.rels", Rels(rels));
+  for (int k = 0; k < kTargets; ++k) z.Add("word/p" + std::to_string(k) + ".xml", std::to_string(k));
+  z.Add("word/unlisted.xml", "u");
+  MemPackage pkg(z.Finish());
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile* doc = OpenDocument(pkg.get());
+  ASSERT_NE(doc, nullptr);
+  PKGRelAttr a;
+  ASSERT_EQ(PKGGetRelAttr(&a, u"rId0", doc), 0u);  // loads the table
+  ASSERT_NE(doc->targetIndex, nullptr);
+
+  // The answer a walk of the table in order gives.
+  auto firstInTable = [doc](const std::string& stored) {
+    for (uint32_t i = 0; i < doc->relCount; ++i) {
+      const PKGRel& e = doc->rels[i];
+      if (U8(doc->pool + e.targetOffset, e.targetLength) == stored) return U8(doc->pool + e.idOffset, e.idLength);
+    }
+    return std::string();
+  };
+  uint32_t* index = doc->targetIndex;
+  for (bool withIndex : {true, false}) {
+    doc->targetIndex = withIndex ? index : nullptr;
+    for (int k = 0; k <= kTargets; ++k) {
+      std::string name = k < kTargets ? "p" + std::to_string(k) + ".xml" : "unlisted.xml";
+      std::u16string target = U16(name);
+      PKGFile* part = nullptr;
+      ASSERT_EQ(PKGOpenFileByTarget(&part, target.c_str(), doc), 0u) << name;
+      ASSERT_EQ(PKGGetRelAttrByHandle(&a, part), 0u);
+      std::string want = firstInTable("word/" + name);
+      EXPECT_EQ(IdOf(a), want) << name << (withIndex ? " by the index" : " by the walk");
+      if (k < kTargets) EXPECT_NE(want, "") << name;
+      EXPECT_EQ(ReadAll(PKGGetHIOFILE(part)), k < kTargets ? std::to_string(k) : "u");
+      PKGCloseFile(part);
+    }
+  }
+  doc->targetIndex = index;
+  PKGCloseFile(doc);
+}
+
 TEST(PkgOpen, HandleDescriptionsAndRanges) {
   Doc d;
   MemPackage pkg(d.bytes);

@@ -1,6 +1,9 @@
 // canon.cpp: the reader's canonical event stream for the differential test.
 #include "canon.h"
 
+#include <stdlib.h>
+#include <string.h>
+
 #include <vector>
 
 #include "mem_stream.h"
@@ -29,10 +32,67 @@ void AppendUtf8(std::string& out, uint32_t c) {
   }
 }
 
+// A namespace URI as the declaration's value means it, which is what expat
+// reports: the predefined and numeric character references decoded, and
+// tab, CR, LF (and CR LF) each one space. Any other '&' stays as written.
+std::string DecodedUri(const char* uri, uint32_t n) {
+  std::string out;
+  static const struct {
+    const char* ref;
+    char c;
+  } kNamed[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  for (uint32_t i = 0; i < n;) {
+    char c = uri[i];
+    if (c == '\r') {
+      out += ' ';
+      i += (i + 1 < n && uri[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    if (c == '\t' || c == '\n') {
+      out += ' ';
+      ++i;
+      continue;
+    }
+    if (c == '&') {
+      std::string rest(uri + i, n - i);
+      bool done = false;
+      for (const auto& e : kNamed)
+        if (rest.rfind(e.ref, 0) == 0) {
+          out += e.c;
+          i += static_cast<uint32_t>(strlen(e.ref));
+          done = true;
+          break;
+        }
+      if (done) continue;
+      size_t semi = rest.find(';');
+      if (rest.size() > 2 && rest[1] == '#' && semi != std::string::npos && semi > 2) {
+        bool hex = rest[2] == 'x';
+        std::string digits = rest.substr(hex ? 3 : 2, semi - (hex ? 3 : 2));
+        char* endp = nullptr;
+        unsigned long cp = digits.empty() ? 0 : strtoul(digits.c_str(), &endp, hex ? 16 : 10);
+        if (!digits.empty() && endp && *endp == 0 && cp > 0 && cp <= 0x10FFFF) {
+          AppendUtf8(out, static_cast<uint32_t>(cp));
+          i += static_cast<uint32_t>(semi) + 1;
+          continue;
+        }
+      }
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
 void AppendName(std::string& out, const char* uri, uint32_t uriLen, bool hasUri,
                 const char16_t* local) {
   if (hasUri) {
-    out.append(uri, uriLen);
+    for (char c : DecodedUri(uri, uriLen)) {
+      if (c == '\\') out += "\\\\";
+      else if (c == '\n') out += "\\n";
+      else if (c == '\r') out += "\\r";
+      else if (c == '\t') out += "\\t";
+      else out += c;
+    }
     out += '|';
   }
   size_t n = 0;

@@ -3,6 +3,7 @@
 // a status with bounded memory; after an error every read answers it again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "heap.h"
@@ -132,6 +133,79 @@ TEST(XmlHostile, LimitsGiveTheirStatus) {
     Outcome o = ReadAll(c.xml);
     EXPECT_EQ(o.status, c.status) << c.name;
     EXPECT_LE(o.peakHeap, 2 * o.size + (1u << 20)) << c.name;
+  }
+}
+
+// A stream whose size, asked by seeking to its end, is a claim: a ZIP
+// member whose header declares far more (or less) than it holds. It holds
+// its bytes, then answers end (or a read error, when fail is set).
+struct ClaimingStream {
+  MemStream ms;
+  uint64_t claimed;
+  bool fail;
+  uint32_t largestRead = 0;
+
+  static ClaimingStream* Self(HIOFILE h) { return reinterpret_cast<ClaimingStream*>(h); }
+  static uint32_t Read(HIOFILE h, void* buf, uint32_t count, uint32_t* got) {
+    ClaimingStream* c = Self(h);
+    if (count > c->largestRead) c->largestRead = count;
+    if (c->fail && c->ms.pos == c->ms.size) return *got = 0, 0xFFF9u;
+    return MemStream::Read(h, buf, count, got);
+  }
+  static uint32_t Seek(HIOFILE h, uint16_t origin, int64_t off) {
+    ClaimingStream* c = Self(h);
+    if (origin == kIOSeekEnd) return c->ms.pos = c->claimed, 0u;
+    if (origin == kIOSeekStart && off >= 0 && uint64_t(off) <= c->ms.size) return c->ms.pos = off, 0u;
+    return 0xFFF9u;
+  }
+  ClaimingStream(const std::string& bytes, uint64_t claim, bool failAtEnd)
+      : ms(bytes), claimed(claim), fail(failAtEnd) {
+    ms.ops.Read = Read;
+    ms.ops.Seek = Seek;
+  }
+  HIOFILE handle() { return ms.handle(); }
+};
+
+// The declared size bounds the reader's buffer but is never reserved up
+// front: a part claiming 900 MB takes memory for what it holds. The buffer
+// starts at 4 MB at most and grows sixteenfold toward the claim as bytes
+// arrive; what the part did not fill is given back.
+TEST(XmlHostile, DeclaredSizeIsNotReservedUpFront) {
+  const std::string small = "<a>" + std::string(140, 'x') + "</a>";
+  const std::string big = "<a>" + std::string(6 << 20, 'x') + "</a>";
+  const uint32_t kFirst = 4u << 20;
+  struct Case {
+    const char* name;
+    const std::string& xml;
+    uint64_t claimed;
+    bool failAtEnd;
+    uint32_t status;
+    uint64_t largestRead;  // the most one read may ask for
+  } cases[] = {
+      {"150 bytes claiming 900 MB", small, 900u << 20, false, 0, kFirst},
+      {"150 bytes claiming 900 MB, then a read error", small, 900u << 20, true, 0xFFF9u, kFirst},
+      {"6 MB claiming its size", big, big.size(), false, 0, kFirst},
+      {"6 MB claiming 900 MB", big, 900u << 20, false, 0, 16 * kFirst},
+      {"6 MB claiming 100 bytes", big, 100, false, 0, big.size()},
+      {"claiming more than the largest part", small, uint64_t(kUTXMLMaxPart) + 1, false, kUTXMLErrPartSize, 0},
+  };
+  for (const Case& c : cases) {
+    ClaimingStream cs(c.xml, c.claimed, c.failAtEnd);
+    UTXMLREADER rd{};
+    int64_t live = HeapTestLive();
+    uint32_t s = UTXMLInit(&rd, cs.handle());
+    EXPECT_EQ(s, c.status) << c.name;
+    EXPECT_LE(cs.largestRead, c.largestRead) << c.name;
+    if (s == 0) {
+      EXPECT_LE(zavxml::HeapBytes(&rd), 2 * c.xml.size() + (2u << 20)) << c.name;
+      O12TagRecord t;
+      ASSERT_EQ(UTXMLReadNextTag(&rd, &t, nullptr), 0u) << c.name;
+      ASSERT_EQ(UTXMLReadNextTag(&rd, &t, nullptr), kFutXmlText) << c.name;
+      ASSERT_EQ(UTXMLReadNextTag(&rd, &t, nullptr), 0u) << c.name;
+      EXPECT_EQ(UTXMLGetPosition(&rd), c.xml.size() - 4) << c.name << ": the end tag was read";
+    }
+    UTXMLDeInit(&rd);
+    EXPECT_EQ(HeapTestLive(), live) << c.name;
   }
 }
 

@@ -67,6 +67,8 @@ TEST(XmlReader, CanonicalStreamTable) {
        "S u|a\nS v|b\nE v|b\nS u|c\nE u|c\nE u|a\n"},
       {"attributes", "<a xmlns:r='R' r:id='1' x=\"2\"/>", "S a R|id=1 x=2\nE a\n"},
       {"undeclare default", "<a xmlns='u'><b xmlns=''/></a>", "S u|a\nS b\nE b\nE u|a\n"},
+      {"namespace URIs with references", "<a xmlns='u?a=1&amp;b=2'><b xmlns:p='&#x75;&#10;' p:c='1'/></a>",
+       "S u?a=1&b=2|a\nS u?a=1&b=2|b u\\n|c=1\nE u?a=1&b=2|b\nE u?a=1&b=2|a\n"},
       {"xml prefix", "<a xml:space='preserve'/>",
        "S a http://www.w3.org/XML/1998/namespace|space=preserve\nE a\n"},
       {"entities", "<a v='&lt;&amp;&gt;&quot;&apos;&#65;&#x42;'>&lt;&#x1F600;&amp;</a>",
@@ -127,6 +129,31 @@ TEST(XmlReader, TagMapsGiveGroupIdAndIdentity) {
   O12TagRecord t;
   EXPECT_EQ(r.Tag(&t), kFutXmlEnd);
   EXPECT_EQ(r.Tag(&t), kFutXmlEnd);
+}
+
+// A namespace declared with references matches the tag map of the URI it
+// means, and only that one.
+TEST(XmlReader, TagMapsMatchDecodedUris) {
+  Reader r("<m:a xmlns:m='urn:main&#x3F;x=1&amp;y' xmlns:o='urn:&#111;ther'><o:x/>"
+           "<n:b xmlns:n='urn:main?x=1&amp;'/></m:a>");
+  ASSERT_EQ(r.init, 0u);
+  ASSERT_EQ(UTXMLAddTagMap(&r.rd, "urn:main?x=1&y", 0x90000, 0x90000, kMainRows, 3), 0u);
+  ASSERT_EQ(UTXMLAddTagMap(&r.rd, "urn:other", 0xd0000, 0xa0000, kOtherRows, 1), 0u);
+  ASSERT_EQ(UTXMLAddTagMap(&r.rd, "urn:main?x=1", 0x50000, 0x50000, kMainRows, 3), 0u);
+  struct Want {
+    uint32_t identity, id, group;
+    const char* local;
+  } want[] = {{0x90000, 3, 0x90000, "a"}, {0xd0000, 5, 0xa0000, "x"}, {0xd0000, 5, 0xa0000, "x"},
+              {0, 0, 0, "b"},             {0, 0, 0, "b"},             {0x90000, 3, 0x90000, "a"}};
+  for (const Want& w : want) {
+    O12TagRecord t;
+    std::string local;
+    ASSERT_EQ(r.Tag(&t, &local), 0u) << w.local;
+    EXPECT_EQ(local, w.local);
+    EXPECT_EQ(t.identity, w.identity) << w.local;
+    EXPECT_EQ(t.id, w.id) << w.local;
+    EXPECT_EQ(t.group, w.group) << w.local;
+  }
 }
 
 TEST(XmlReader, AttributesByGroupAndInOrder) {
@@ -226,6 +253,55 @@ TEST(XmlReader, ContentInChunksNeverConsumesTheEndTag) {
   EXPECT_EQ(local, "b");
   EXPECT_EQ(UTXMLReadContent(&r.rd, 2, buf, 2, &n), kFutBadArgument);
   EXPECT_EQ(UTXMLReadContent(&r.rd, 0, buf, 0, &n), kFutBadArgument);
+}
+
+// Content reads, in chunks of the given capacity: the text delivered by the
+// calls that answered 0, and the answer that ended them. A call that meets
+// an error delivers no text, and so do the calls after it.
+TEST(XmlReader, ContentTable) {
+  struct Case {
+    const char* name;
+    const char* xml;
+    uint32_t capacity;
+    const char* text;
+    uint32_t status;
+  } cases[] = {
+      {"comment, CDATA and PI inside text", "<a>x<!--c--><![CDATA[<y>]]>z<?p?>!</a>", 64, "x<y>z!", 0},
+      {"the same in chunks of 2", "<a>x<!--c--><![CDATA[<y>]]>z<?p?>!</a>", 2, "x<y>z!", 0},
+      {"cut-off CDATA", "<a>x<![CDATA[abc", 64, "", kUTXMLErrSyntax},
+      {"cut-off comment", "<a>x<!-- c", 64, "", kUTXMLErrSyntax},
+      {"cut-off processing instruction", "<a>x<?pi", 64, "", kUTXMLErrSyntax},
+      // Chunks answered before the error stay delivered; the one that meets
+      // it delivers nothing.
+      {"cut-off CDATA in chunks", "<a>xyz<![CDATA[abcdef", 2, "xyzabcde", kUTXMLErrSyntax},
+      {"cut-off comment in chunks", "<a>xyz<!-- c", 2, "xy", kUTXMLErrSyntax},
+  };
+  for (const Case& c : cases) {
+    Reader r(c.xml);
+    ASSERT_EQ(r.init, 0u) << c.name;
+    O12TagRecord t;
+    ASSERT_EQ(r.Tag(&t), 0u) << c.name;
+    std::string text;
+    std::vector<char16_t> buf(c.capacity);
+    uint32_t s = 0;
+    for (int i = 0; i < 100; ++i) {
+      uint32_t n = 99;
+      s = UTXMLReadContent(&r.rd, 0, buf.data(), c.capacity, &n);
+      if (s != 0) {
+        EXPECT_EQ(n, 0u) << c.name << ": an error delivers no text";
+        break;
+      }
+      if (n == 0) break;
+      xmltest::AppendEscaped(text, buf.data(), n);
+    }
+    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_EQ(s, c.status) << c.name;
+    if (c.status) {
+      uint32_t n = 99;
+      EXPECT_EQ(UTXMLReadContent(&r.rd, 0, buf.data(), c.capacity, &n), c.status) << c.name;
+      EXPECT_EQ(n, 0u) << c.name;
+    }
+  }
 }
 
 TEST(XmlReader, StrayBrInVmlTextBoxChangesNothingElse) {

@@ -78,4 +78,8 @@ void PKGFreeTables(PKGFile* h) {
   PkgBlockFree(&h->poolHandle, &p);
   h->pool = nullptr;
   h->poolCapacity = h->poolUsed = 0;
+  p = h->targetIndex;
+  PkgBlockFree(&h->targetIndexHandle, &p);
+  h->targetIndex = nullptr;
+  h->targetSlots = 0;
 }

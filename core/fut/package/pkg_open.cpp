@@ -63,15 +63,17 @@ uint32_t OpenRel(PKGFile* dest, PKGFile* source, uint32_t index, bool emptyAbsen
   return FinishOpen(dest, source, emptyAbsent, out);
 }
 
+uint16_t Saturated(uint32_t length) { return length > 0xFFFFu ? 0xFFFFu : static_cast<uint16_t>(length); }
+
 void Describe(PKGRelAttr* out, const PKGFile* h, const PKGRel& e) {
   std::memset(out, 0, sizeof *out);
   out->external = e.external;
   out->id = PkgPoolString(h, e.idOffset, e.idLength);
   out->type = PkgPoolString(h, e.typeOffset, e.typeLength);
   out->target = PkgPoolString(h, e.targetOffset, e.targetLength);
-  out->idLength = e.idLength;
-  out->typeLength = e.typeLength;
-  out->targetLength = e.targetLength;
+  out->idLength = Saturated(e.idLength);
+  out->typeLength = Saturated(e.typeLength);
+  out->targetLength = Saturated(e.targetLength);
 }
 
 }  // namespace
@@ -139,16 +141,11 @@ FUT_EXPORT uint32_t PKGOpenFileByTarget(PKGFile** out, const char16_t* target, P
     PKGDeinit(dest);
     return s;
   }
-  const char16_t* resolved = dest->pool + dest->targetOffset;
+  // The first relationship in table order with that Target, if any.
   const PKGRel* match = nullptr;
-  for (uint32_t i = 0; i < source->relCount; ++i) {
-    const PKGRel& e = source->rels[i];
-    if (PkgCompareUnits(PkgPoolString(source, e.targetOffset, e.targetLength), e.targetLength,
-                        resolved, dest->targetLength) == 0) {
-      match = &e;
-      break;
-    }
-  }
+  uint32_t at = 0;
+  if (PKGFindRelByTarget(&at, dest->pool + dest->targetOffset, dest->targetLength, source) == kFutOk)
+    match = &source->rels[at];
   if (match) {
     dest->poolUsed = 0;
     s = CopyRel(dest, source, *match);

@@ -31,32 +31,79 @@ bool EqualsAscii(const char16_t* w, uint32_t wl, const char* s) {
   return true;
 }
 
-// Reads one Relationship element into a new entry. Failing to store its
-// Type or Id leaves the relationship out; failing to store its target
-// leaves the target empty.
-void ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t folderLength,
-                      uint32_t folderStatus) {
-  if (PkgTableReserveOne(h) != kFutOk) return;
+// One attribute of the current Relationship element. The reader answers 0
+// for a present attribute and kFutNotFound for an absent one; any other
+// answer (out of memory decoding the value) leaves the value unknown.
+enum class AttrRead { kPresent, kAbsent, kUnknown };
+
+AttrRead ReadAttr(UTXMLREADER* r, const char* name, const char16_t** value) {
+  *value = nullptr;
+  uint32_t len = 0;
+  uint32_t s = FutStatusWord(UTXMLGetAttribute(r, kRelsGroup, name, value, &len));
+  if (s == kFutOk) return *value ? AttrRead::kPresent : AttrRead::kUnknown;
+  return s == kFutNotFound ? AttrRead::kAbsent : AttrRead::kUnknown;
+}
+
+// Reads one Relationship element into a new entry. A relationship whose
+// entry, TargetMode, Type or Id cannot be had is left out; one whose target
+// cannot be had keeps an empty target. Answers false when either happened.
+// The Types of the last relationships stored: a part names few Types, so a
+// Type met again shares the pool copy of the first (the pool holds read-only
+// strings), which keeps the pool a fraction of its size.
+struct TypeCache {
+  static constexpr uint32_t kSize = 4;
+  uint32_t offset[kSize] = {};
+  uint32_t length[kSize] = {};
+  uint32_t used = 0, next = 0;
+
+  bool Find(const PKGFile* h, const char16_t* v, uint32_t n, uint32_t* at) const {
+    for (uint32_t i = 0; i < used; ++i)
+      if (length[i] == n && std::memcmp(h->pool + offset[i], v, n * sizeof(char16_t)) == 0) {
+        *at = offset[i];
+        return true;
+      }
+    return false;
+  }
+  void Add(uint32_t at, uint32_t n) {
+    offset[next] = at;
+    length[next] = n;
+    next = (next + 1) % kSize;
+    if (used < kSize) ++used;
+  }
+};
+
+bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t folderLength,
+                      uint32_t folderStatus, TypeCache* types) {
+  if (PkgTableReserveOne(h) != kFutOk) return false;
   PKGRel e;
   std::memset(&e, 0, sizeof e);
   uint32_t poolMark = h->poolUsed;
   const char16_t* v = nullptr;
-  uint32_t len = 0;
 
-  if (UTXMLGetAttribute(r, kRelsGroup, "TargetMode", &v, &len) == 0 && v &&
-      EqualsAscii(v, PkgUnitsLength(v), "External"))
-    e.external = 1;
+  // An unknown TargetMode could turn an External link into a part.
+  AttrRead a = ReadAttr(r, "TargetMode", &v);
+  if (a == AttrRead::kUnknown) return false;
+  if (a == AttrRead::kPresent && EqualsAscii(v, PkgUnitsLength(v), "External")) e.external = 1;
 
-  if (UTXMLGetAttribute(r, kRelsGroup, "Type", &v, &len) == 0 && v) {
+  a = ReadAttr(r, "Type", &v);
+  if (a == AttrRead::kUnknown) return false;
+  bool newType = false;
+  if (a == AttrRead::kPresent) {
     uint32_t n = PkgUnitsLength(v);
-    if (PKGPoolAppend(h, v, n, &e.typeOffset) != kFutOk) {
-      h->poolUsed = poolMark;
-      return;
+    if (n != 0 && !types->Find(h, v, n, &e.typeOffset)) {
+      if (PKGPoolAppend(h, v, n, &e.typeOffset) != kFutOk) {
+        h->poolUsed = poolMark;
+        return false;
+      }
+      newType = true;
     }
     e.typeLength = n;
   }
 
-  if (UTXMLGetAttribute(r, kRelsGroup, "Target", &v, &len) == 0 && v) {
+  bool whole = true;
+  a = ReadAttr(r, "Target", &v);
+  if (a == AttrRead::kUnknown) whole = false;
+  if (a == AttrRead::kPresent) {
     uint32_t n = PkgUnitsLength(v);
     bool hyperlink = e.typeLength && EqualsAscii(h->pool + e.typeOffset, e.typeLength, kPKGHyperlinkType);
     uint32_t s;
@@ -68,33 +115,174 @@ void ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t f
       s = PKGPoolAppend(h, v, n, &e.targetOffset);
       e.targetLength = n;
     }
-    if (s != kFutOk) e.targetOffset = e.targetLength = 0;
+    if (s != kFutOk) {
+      e.targetOffset = e.targetLength = 0;
+      whole = false;
+    }
   }
 
-  if (UTXMLGetAttribute(r, kRelsGroup, "Id", &v, &len) == 0 && v) {
+  a = ReadAttr(r, "Id", &v);
+  if (a == AttrRead::kUnknown) {
+    h->poolUsed = poolMark;
+    return false;
+  }
+  if (a == AttrRead::kPresent) {
     uint32_t n = PkgUnitsLength(v);
     if (PKGPoolAppend(h, v, n, &e.idOffset) != kFutOk) {
       h->poolUsed = poolMark;
-      return;
+      return false;
     }
     e.idLength = n;
   }
   h->rels[h->relsFilled++] = e;
+  // Cached only once stored: a relationship left out takes its strings back.
+  if (newType) types->Add(e.typeOffset, e.typeLength);
+  return whole;
 }
 
-// Orders the published entries by Id. Entries of equal Id keep document
-// order: their strings were appended in that order, so pool offsets break
-// the tie.
-void SortById(PKGFile* h) {
-  if (h->relCount < 2) return;
+// Hash of a Target. The seed differs from handle to handle, so that a file
+// cannot choose targets that all fall into the same slots; the shift makes
+// each step non-linear in the seed.
+uint32_t TargetHash(const char16_t* t, uint32_t n, uint32_t seed) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ seed;
+  for (uint32_t i = 0; i < n; ++i) {
+    h = (h ^ t[i]) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  h ^= h >> 32;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return static_cast<uint32_t>(h ^ (h >> 29));
+}
+
+const char16_t* TargetOf(const PKGFile* h, uint32_t i, uint32_t* n) {
+  *n = h->rels[i].targetLength;
+  return PkgPoolString(h, h->rels[i].targetOffset, *n);
+}
+
+// The slot (two words: 1 + table index, 0 when empty; the Target's hash)
+// that holds target's first relationship, or the empty slot where it would
+// go. Only a slot of the same hash looks at the table and the pool.
+uint32_t* SlotOf(const PKGFile* h, const char16_t* target, uint32_t length, uint32_t hash) {
+  uint32_t mask = h->targetSlots - 1;
+  for (uint32_t s = hash & mask;; s = (s + 1) & mask) {
+    uint32_t* slot = &h->targetIndex[2 * s];
+    if (slot[0] == 0) return slot;
+    if (slot[1] != hash) continue;
+    uint32_t n;
+    const char16_t* t = TargetOf(h, slot[0] - 1, &n);
+    if (PkgCompareUnits(t, n, target, length) == 0) return slot;
+  }
+}
+
+// The handle's hash seed, from its address and size.
+void SeedTargetIndex(PKGFile* h) {
+  uintptr_t a = reinterpret_cast<uintptr_t>(h);
+  h->targetSeed = static_cast<uint32_t>(a ^ (a >> 32) ^ (uint64_t(h->relCount) << 16));
+}
+
+uint32_t TargetHashOf(const PKGFile* h, uint32_t i) {
+  uint32_t n;
+  const char16_t* t = TargetOf(h, i, &n);
+  return TargetHash(t, n, h->targetSeed);
+}
+
+// Builds the index over the published entries, in table order so that each
+// Target keeps its first relationship. hashes: the entries' Target hashes
+// in table order, or null to hash them here.
+void BuildTargetIndex(PKGFile* h, const uint32_t* hashes) {
+  if (h->targetIndex || h->relCount == 0) return;
+  // At most half full, so that probe runs stay short.
+  uint64_t slots = 16;
+  while (slots < uint64_t(h->relCount) * 2) slots *= 2;
+  void* p = nullptr;
+  if (PkgBlockResize(&h->targetIndexHandle, &p, slots * 2 * sizeof(uint32_t)) != kFutOk) return;
+  std::memset(p, 0, slots * 2 * sizeof(uint32_t));
+  h->targetIndex = static_cast<uint32_t*>(p);
+  h->targetSlots = static_cast<uint32_t>(slots);
+  for (uint32_t i = 0; i < h->relCount; ++i) {
+    uint32_t n;
+    const char16_t* t = TargetOf(h, i, &n);
+    uint32_t hash = hashes ? hashes[i] : TargetHash(t, n, h->targetSeed);
+    uint32_t* slot = SlotOf(h, t, n, hash);
+    if (slot[0] == 0) {
+      slot[0] = i + 1;
+      slot[1] = hash;
+    }
+  }
+}
+
+// Table order: by Id, equal Ids in document order. This form, for the sort
+// without keys, has only the pool to tell document order by: each Id is
+// appended in that order, and the offsets of Types (which may be shared)
+// and Targets settle Ids that are absent.
+bool IdBefore(const char16_t* pool, const PKGRel& a, const PKGRel& b) {
+  int c = PkgCompareUnits(pool + a.idOffset, a.idLength, pool + b.idOffset, b.idLength);
+  if (c != 0) return c < 0;
+  if (a.idOffset != b.idOffset) return a.idOffset < b.idOffset;
+  if (a.typeOffset != b.typeOffset) return a.typeOffset < b.typeOffset;
+  return a.targetOffset < b.targetOffset;
+}
+
+// An entry's sort key: the eight units of its Id after the prefix that all
+// Ids share, high unit first, 0 past its end (no Id holds a NUL unit). Keys
+// order as the Ids do, so only equal keys compare the Ids themselves.
+struct IdKey {
+  uint64_t high;  // units 0 to 3 after the prefix
+  uint64_t low;   // units 4 to 7
+  uint32_t index;
+  uint32_t targetHash;  // carried along for the target index
+};
+
+// Orders the published entries by Id. Keys sorted in one contiguous array
+// spare most compares a look into the pool, which for a large table is a
+// cache miss each; without memory for them the entries are sorted directly.
+// hashes (may be null): the entries' Target hashes, in the entries' order
+// before and after; it is set to null when they could not follow the sort.
+void SortById(PKGFile* h, uint32_t** hashes) {
+  uint32_t n = h->relCount;
+  if (n < 2) return;
   const char16_t* pool = h->pool;
-  std::sort(h->rels, h->rels + h->relCount, [pool](const PKGRel& a, const PKGRel& b) {
-    int c = PkgCompareUnits(pool + a.idOffset, a.idLength, pool + b.idOffset, b.idLength);
-    if (c != 0) return c < 0;
-    if (a.idOffset != b.idOffset) return a.idOffset < b.idOffset;
-    if (a.typeOffset != b.typeOffset) return a.typeOffset < b.typeOffset;
-    return a.targetOffset < b.targetOffset;
+  const PKGRel* rels = h->rels;
+  void *keysHandle = nullptr, *keysBlock = nullptr, *copyHandle = nullptr, *copyBlock = nullptr;
+  if (PkgBlockResize(&keysHandle, &keysBlock, uint64_t(n) * sizeof(IdKey)) != kFutOk ||
+      PkgBlockResize(&copyHandle, &copyBlock, uint64_t(n) * sizeof(PKGRel)) != kFutOk) {
+    PkgBlockFree(&keysHandle, &keysBlock);
+    std::sort(h->rels, h->rels + n, [pool](const PKGRel& x, const PKGRel& y) { return IdBefore(pool, x, y); });
+    *hashes = nullptr;
+    return;
+  }
+  const char16_t* first = pool + rels[0].idOffset;
+  uint32_t common = rels[0].idLength;
+  for (uint32_t i = 1; i < n && common; ++i) {
+    const char16_t* id = pool + rels[i].idOffset;
+    uint32_t k = 0, limit = rels[i].idLength < common ? rels[i].idLength : common;
+    while (k < limit && id[k] == first[k]) ++k;
+    common = k;
+  }
+  IdKey* keys = static_cast<IdKey*>(keysBlock);
+  for (uint32_t i = 0; i < n; ++i) {
+    const char16_t* id = pool + rels[i].idOffset;
+    uint64_t part[2] = {0, 0};
+    for (uint32_t k = 0; k < 8; ++k) {
+      uint32_t at = common + k;
+      part[k / 4] = part[k / 4] << 16 | (at < rels[i].idLength ? id[at] : 0);
+    }
+    keys[i] = {part[0], part[1], i, *hashes ? (*hashes)[i] : 0};
+  }
+  std::sort(keys, keys + n, [pool, rels](const IdKey& x, const IdKey& y) {
+    if (x.high != y.high) return x.high < y.high;
+    if (x.low != y.low) return x.low < y.low;
+    int c = PkgCompareUnits(pool + rels[x.index].idOffset, rels[x.index].idLength, pool + rels[y.index].idOffset,
+                            rels[y.index].idLength);
+    return c != 0 ? c < 0 : x.index < y.index;  // equal Ids: document order
   });
+  PKGRel* copy = static_cast<PKGRel*>(copyBlock);
+  for (uint32_t i = 0; i < n; ++i) copy[i] = rels[keys[i].index];
+  std::memcpy(h->rels, copy, uint64_t(n) * sizeof(PKGRel));
+  if (*hashes)
+    for (uint32_t i = 0; i < n; ++i) (*hashes)[i] = keys[i].targetHash;
+  PkgBlockFree(&keysHandle, &keysBlock);
+  PkgBlockFree(&copyHandle, &copyBlock);
 }
 
 }  // namespace
@@ -168,24 +356,41 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
     char path[kIOMaxPath];
     uint32_t folderStatus = PkgMemberPath(h, path);
     uint32_t folderLength = folderStatus == kFutOk ? PkgFolderLength(path) : 0;
+    // A relationship left out (or kept without its target) reads on, but
+    // the part then counts as partly read.
+    bool lost = false;
+    TypeCache types;
     for (;;) {
       O12TagRecord tag;
       std::memset(&tag, 0, sizeof tag);
       uint32_t s = FutStatusWord(UTXMLReadNextTag(&reader, &tag, nullptr));
       if (s == kFutOk || s == kFutXmlTag) {
-        if (!(tag.flags & kO12TagEnd) && tag.group == kRelsGroup && tag.id == kTagRelationship)
-          ReadRelationship(&reader, h, path, folderLength, folderStatus);
+        if (!(tag.flags & kO12TagEnd) && tag.group == kRelsGroup && tag.id == kTagRelationship &&
+            !ReadRelationship(&reader, h, path, folderLength, folderStatus, &types))
+          lost = true;
       } else if (s == kFutXmlText) {
         continue;
       } else {
-        if (s != kFutXmlEnd) status = kFutPkgUnreadable;
+        if (s != kFutXmlEnd || lost) status = kFutPkgUnreadable;
         break;
       }
     }
   }
   if (started) UTXMLDeInit(&reader);
   h->relCount = h->relsFilled;
-  SortById(h);
+  // The Targets are hashed in document order, where the pool is read
+  // straight through; the sort carries the hashes to the table order.
+  void *hashHandle = nullptr, *hashBlock = nullptr;
+  uint32_t* hashes = nullptr;
+  SeedTargetIndex(h);
+  if (h->relCount &&
+      PkgBlockResize(&hashHandle, &hashBlock, uint64_t(h->relCount) * sizeof(uint32_t)) == kFutOk) {
+    hashes = static_cast<uint32_t*>(hashBlock);
+    for (uint32_t i = 0; i < h->relCount; ++i) hashes[i] = TargetHashOf(h, i);
+  }
+  SortById(h, &hashes);
+  BuildTargetIndex(h, hashes);
+  PkgBlockFree(&hashHandle, &hashBlock);
   h->relsLoaded = 1;
   return status;
 }
@@ -221,6 +426,25 @@ uint32_t PKGFindRelById(uint32_t* index, const char16_t* id, PKGFile* h) {
     const PKGRel& e = h->rels[lo];
     if (PkgCompareUnits(pool + e.idOffset, e.idLength, id, idLength) == 0) {
       *index = lo;
+      return kFutOk;
+    }
+  }
+  return kFutRelAbsent;
+}
+
+uint32_t PKGFindRelByTarget(uint32_t* index, const char16_t* target, uint32_t length, PKGFile* h) {
+  if (!index || !target || !h) return kFutNullArgument;
+  if (h->targetIndex) {
+    const uint32_t* slot = SlotOf(h, target, length, TargetHash(target, length, h->targetSeed));
+    if (slot[0] == 0) return kFutRelAbsent;
+    *index = slot[0] - 1;
+    return kFutOk;
+  }
+  for (uint32_t i = 0; i < h->relCount; ++i) {
+    uint32_t n;
+    const char16_t* t = TargetOf(h, i, &n);
+    if (PkgCompareUnits(t, n, target, length) == 0) {
+      *index = i;
       return kFutOk;
     }
   }

@@ -161,7 +161,9 @@ ZAVUT_API uint32_t UTXMLGetNextAttribute(UTXMLREADER* reader, uint32_t* group,
  * basic plane may be split across two calls when only one unit is left in
  * the buffer. Modes 0 and 1 deliver the same (both names are used by the
  * callers); another mode, a capacity of 0 or a NULL buffer: 15. An error
- * status of the reader is answered with *count 0. */
+ * delivers no text: a call that meets one (CDATA or a comment cut off by the
+ * end of the part, a run of text over the limit) answers it with *count 0,
+ * whatever it had read before in that call, and so does every later call. */
 ZAVUT_API uint32_t UTXMLReadContent(UTXMLREADER* reader, uint32_t mode, char16_t* buffer,
                                     uint32_t capacity, uint32_t* count);
 
