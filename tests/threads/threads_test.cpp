@@ -1,12 +1,13 @@
 // Many documents at once: the shared corpus read by 16 threads at a time
 // through zavdump's road (package, decryption, properties, drawings), each
 // thread with its own recording host. Every document's trace must be byte
-// for byte the trace of the same document read alone; run under the
-// thread sanitizer build, the same reading also proves that no two readers
-// touch the same memory.
+// for byte the trace of the same document read alone; in the thread
+// sanitizer build the same readings also prove that no two readers write
+// memory that the other reads or writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
