@@ -71,11 +71,11 @@ int main() {
   std::vector<size_t> order;
   for (size_t r = 0; r < rounds; ++r) order.insert(order.end(), once.begin(), once.end());
 
-  // The best of three runs per thread count, the counts taking turns so
+  // The best of five runs per thread count, the counts taking turns so
   // that a change of load on the machine meets all of them alike.
   const unsigned counts[] = {1, 4, 16};
   Run best[3];
-  for (int run = 0; run < 3; ++run)
+  for (int run = 0; run < 5; ++run)
     for (int c = 0; c < 3; ++c) {
       const Run r = Measure(docs, order, counts[c]);
       best[c].perSecond = std::max(best[c].perSecond, r.perSecond);
