@@ -62,14 +62,25 @@ int main() {
   const int keptStderr = dup(2), null = open("/dev/null", O_WRONLY);
   if (null >= 0) dup2(null, 2);
 
-  // One pass to warm the page cache and size the runs: each run reads the
-  // whole set as many times as one thread needs about two seconds for.
-  std::vector<size_t> once(docs.size());
-  for (size_t i = 0; i < docs.size(); ++i) once[i] = i;
-  const double single = Measure(docs, once, 1).perSecond;
-  const size_t rounds = std::max<size_t>(1, size_t(std::ceil(2.0 * single / double(docs.size()))));
+  // One pass to warm the page cache, time each document and size the runs:
+  // each run reads the whole set as many times as one thread needs about
+  // two seconds for. The costliest readings come first, so that a run does
+  // not end with one thread alone on a long document (the agile-encrypted
+  // ones cost some thirty times the mean).
+  std::vector<double> cost(docs.size());
+  double total = 0;
+  for (size_t i = 0; i < docs.size(); ++i) {
+    const double t0 = Now();
+    zavthreads::ReadDocument(docs[i]);
+    cost[i] = Now() - t0;
+    total += cost[i];
+  }
+  std::vector<size_t> byCost(docs.size());
+  for (size_t i = 0; i < docs.size(); ++i) byCost[i] = i;
+  std::sort(byCost.begin(), byCost.end(), [&](size_t a, size_t b) { return cost[a] > cost[b]; });
+  const size_t rounds = std::max<size_t>(1, size_t(std::ceil(2.0 / total)));
   std::vector<size_t> order;
-  for (size_t r = 0; r < rounds; ++r) order.insert(order.end(), once.begin(), once.end());
+  for (size_t i : byCost) order.insert(order.end(), rounds, i);
 
   // The best of five runs per thread count, the counts taking turns so
   // that a change of load on the machine meets all of them alike.
