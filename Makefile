@@ -1,6 +1,7 @@
 # zavfut: set-up, build, test, benchmark and fuzz entry points.
 #   make run    installs what is missing, builds, runs zavdump on the sample
-#   make test   installs, builds, runs every test (plain and sanitizer builds)
+#   make test   installs, builds, runs every test (plain, address and thread
+#               sanitizer builds)
 #               and a short smoke run of every fuzz harness
 
 SHELL := /bin/bash
@@ -8,6 +9,7 @@ JOBS ?= $(shell nproc)
 PY ?= /usr/bin/python3
 BUILD := build
 ASAN_BUILD := build-asan
+TSAN_BUILD := build-tsan
 FUZZ_BUILD := build-fuzz
 BENCH_BUILD := build-bench
 FUZZ_SECONDS ?= 4
@@ -17,8 +19,9 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
 
 SAN_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=report_objects=0
+TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4
 
-.PHONY: all deps build build-asan build-fuzz test test-plain test-asan fuzz fuzz-smoke run bench sample clean
+.PHONY: all deps build build-asan build-tsan build-fuzz test test-plain test-asan test-tsan fuzz fuzz-smoke run bench sample clean
 
 all: build
 
@@ -49,6 +52,14 @@ $(ASAN_BUILD)/build.ninja:
 build-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The thread sanitizer build holds only the threaded test and what it links.
+$(TSAN_BUILD)/build.ninja:
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAV_TSAN=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+
+build-tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target threads_test
+
 $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DZAV_FUZZ=ON -DZAV_TESTS=OFF -DZAV_BENCH=OFF
@@ -62,6 +73,9 @@ test-plain: build
 test-asan: build-asan
 	cd $(ASAN_BUILD) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout 2400
 
+test-tsan: build-tsan
+	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout 900
+
 # Every harness runs a fixed few seconds over its seed corpus.
 fuzz-smoke: build-fuzz
 	@set -e; for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
@@ -73,7 +87,7 @@ fuzz-smoke: build-fuzz
 	    -print_final_stats=0 $$work > $(FUZZ_BUILD)/$$n.log 2>&1 || { tail -50 $(FUZZ_BUILD)/$$n.log; exit 1; }; \
 	done; echo "fuzz smoke: all harnesses ran clean"
 
-test: test-plain test-asan fuzz-smoke
+test: test-plain test-asan test-tsan fuzz-smoke
 
 fuzz: build-fuzz
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do n=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$n; \
@@ -92,4 +106,4 @@ bench: deps
 	  echo "== $$(basename $$b)"; $$b || fail=1; done; exit $$fail
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

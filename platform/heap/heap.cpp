@@ -1,9 +1,9 @@
 // The process heap stand-in over the malloc family, with a test seam that
-// makes a chosen allocation fail. The seam's counters are the one piece of
-// process-wide state, and exist for tests only.
+// makes a chosen allocation fail. The seam and its counters are per thread:
+// many threads may allocate at once without sharing a written word, and a
+// failure armed by one thread strikes only that thread's allocations.
 #include "heap.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,17 +15,20 @@ struct alignas(16) BlockHeader {
   size_t size;
 };
 
-std::atomic<uint64_t> g_count{0};
-std::atomic<uint64_t> g_failAt{0};
-std::atomic<bool> g_failFrom{false};
-std::atomic<int64_t> g_live{0};
-int g_heapToken;
+struct Seam {
+  uint64_t count = 0;   // allocations and reallocations attempted
+  uint64_t failAt = 0;  // 0: none fails
+  bool failFrom = false;
+  int64_t live = 0;     // blocks allocated and not yet freed
+};
+thread_local Seam t_seam;
+int g_heapToken;  // what GetProcessHeap answers; never written
 
 bool ShouldFail() {
-  uint64_t n = ++g_count;
-  uint64_t at = g_failAt.load();
+  const uint64_t n = ++t_seam.count;
+  const uint64_t at = t_seam.failAt;
   if (at == 0) return false;
-  return g_failFrom.load() ? n >= at : n == at;
+  return t_seam.failFrom ? n >= at : n == at;
 }
 
 BlockHeader* HeaderOf(void* mem) { return static_cast<BlockHeader*>(mem) - 1; }
@@ -44,7 +47,7 @@ void* HeapAlloc(HANDLE, uint32_t flags, size_t size) {
   if (!raw) return nullptr;
   auto* h = static_cast<BlockHeader*>(raw);
   h->size = size;
-  ++g_live;
+  ++t_seam.live;
   return h + 1;
 }
 
@@ -66,24 +69,24 @@ void* HeapReAlloc(HANDLE heap, uint32_t flags, void* mem, size_t size) {
 int HeapFree(HANDLE, uint32_t, void* mem) {
   if (mem) {
     std::free(HeaderOf(mem));
-    --g_live;
+    --t_seam.live;
   }
   return 1;
 }
 
 void HeapTestFailAt(uint64_t n) {
-  g_failFrom = false;
-  g_count = 0;
-  g_failAt = n;
+  t_seam.failFrom = false;
+  t_seam.count = 0;
+  t_seam.failAt = n;
 }
 
 void HeapTestFailFrom(uint64_t n) {
-  g_failFrom = true;
-  g_count = 0;
-  g_failAt = n;
+  t_seam.failFrom = true;
+  t_seam.count = 0;
+  t_seam.failAt = n;
 }
 
-int64_t HeapTestLive(void) { return g_live.load(); }
-uint64_t HeapTestCount(void) { return g_count.load(); }
+int64_t HeapTestLive(void) { return t_seam.live; }
+uint64_t HeapTestCount(void) { return t_seam.count; }
 
 }  // extern "C"

@@ -26,9 +26,11 @@ HEAP_API void* HeapReAlloc(HANDLE heap, uint32_t flags, void* mem, size_t size);
 /* Frees mem (NULL allowed); answers non-zero. */
 HEAP_API int HeapFree(HANDLE heap, uint32_t flags, void* mem);
 
-/* Test seam. HeapTestFailAt(n): the n-th allocation or reallocation from now
- * (1-based) fails, 0 turns it off. HeapTestFailFrom(n): the n-th and every
- * later one fail. HeapTestLive(): blocks allocated and not yet freed.
+/* Test seam, kept per thread: each call sees and arms only the calling
+ * thread's allocations. HeapTestFailAt(n): the n-th allocation or
+ * reallocation from now (1-based) fails, 0 turns it off. HeapTestFailFrom(n):
+ * the n-th and every later one fail. HeapTestLive(): the blocks this thread
+ * allocated less the blocks it freed.
  * HeapTestCount(): allocations and reallocations attempted so far. */
 HEAP_API void HeapTestFailAt(uint64_t n);
 HEAP_API void HeapTestFailFrom(uint64_t n);
