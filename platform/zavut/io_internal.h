@@ -46,6 +46,10 @@ class IoStream {
   virtual uint32_t GetInfo(uint32_t id, void* buffer);
   // The default dispatches the open types every stream offers (IoOpenChild).
   virtual uint32_t Open(HIOFILE* inout, uint32_t type, void* params, uint32_t flags);
+  // Bytes [offset, offset + size) when the stream holds them in memory,
+  // contiguous and unchanged while it is open, so that a reader can use them
+  // in place; null (the default) when they must be read.
+  virtual const uint8_t* InPlace(uint64_t offset, uint64_t size) { return nullptr; }
 
  private:
   IoHandle handle_;

@@ -126,31 +126,46 @@ class ZipMemberStream final : public IoStream {
     if (crcTo_ == entry_.usize) crc_ = running_ == entry_.crc ? Crc::kGood : Crc::kBad;
   }
 
-  // The whole member at once. Data that does not inflate cleanly to exactly
+  // The whole member at once, from the source's memory when it holds the
+  // archive, else from a copy. Data that does not inflate cleanly to exactly
   // the declared size is read again by the streamed reader, which gives it
   // its status (and accepts what it accepts, such as a stream that stops
   // without its final block at the declared size).
   uint32_t InflateWhole(void* buffer, uint32_t* got) {
-    size_t produced = 0;
-    libdeflate_result r = LIBDEFLATE_BAD_DATA;
-    {
-      HeapBytes in((size_t)entry_.csize);
-      if (!in.ok()) return kIOErrNoMemory;
+    IoStream* source = IoFromHandle(zip_->source());
+    const uint8_t* in = source ? source->InPlace(data_, entry_.csize) : nullptr;
+    bool clean = false;
+    uint32_t st;
+    if (in) {
+      st = Decompress(in, buffer, &clean);
+    } else {
+      HeapBytes copy((size_t)entry_.csize);
+      if (!copy.ok()) return kIOErrNoMemory;
       uint32_t n = 0;
-      uint32_t st = IoReadAt(zip_->source(), data_, in.data(), (uint32_t)entry_.csize, &n);
+      st = IoReadAt(zip_->source(), data_, copy.data(), (uint32_t)entry_.csize, &n);
       if (FutStatusWord(st) != 0) return st;
       if (n != entry_.csize) return kIOErrZipData;
-      libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-      if (!d) return kIOErrNoMemory;
-      r = libdeflate_deflate_decompress(d, in.data(), n, buffer, (size_t)entry_.usize, &produced);
-      libdeflate_free_decompressor(d);
+      st = Decompress(copy.data(), buffer, &clean);
     }
-    if (r != LIBDEFLATE_SUCCESS || produced != entry_.usize)
-      return ReadStreamed(static_cast<uint8_t*>(buffer), (uint32_t)entry_.usize, got);
+    if (st) return st;
+    if (!clean) return ReadStreamed(static_cast<uint8_t*>(buffer), (uint32_t)entry_.usize, got);
     if (crc_ == Crc::kUnknown)
-      crc_ = libdeflate_crc32(0, buffer, produced) == entry_.crc ? Crc::kGood : Crc::kBad;
-    *got = (uint32_t)produced;
+      crc_ = libdeflate_crc32(0, buffer, (size_t)entry_.usize) == entry_.crc ? Crc::kGood : Crc::kBad;
+    *got = (uint32_t)entry_.usize;
     pos_ = entry_.usize;
+    return 0;
+  }
+
+  // libdeflate over the compressed bytes; *clean when they inflate to
+  // exactly the declared size.
+  uint32_t Decompress(const uint8_t* in, void* out, bool* clean) {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d) return kIOErrNoMemory;
+    size_t produced = 0;
+    libdeflate_result r =
+        libdeflate_deflate_decompress(d, in, (size_t)entry_.csize, out, (size_t)entry_.usize, &produced);
+    libdeflate_free_decompressor(d);
+    *clean = r == LIBDEFLATE_SUCCESS && produced == entry_.usize;
     return 0;
   }
 
@@ -198,7 +213,7 @@ class ZipMemberStream final : public IoStream {
       bool due = points_.size() < kMaxCheckpoints && outNow >= nextPoint_ && entry_.usize > spacing_;
       uint8_t* from = zs_.next_out;
       int r = inflate(&zs_, due ? Z_BLOCK : Z_NO_FLUSH);
-      running_ = (uint32_t)crc32(running_, from, (uInt)(zs_.next_out - from));
+      running_ = libdeflate_crc32(running_, from, (size_t)(zs_.next_out - from));
       if (r == Z_STREAM_END) {
         ended_ = true;
         if (zs_.avail_out > 0) st = kIOErrZipData;  // ends before the declared size

@@ -62,14 +62,23 @@ struct Case {
 
 // Opens entry 0 and reads it whole in one read (the whole-member inflate);
 // *streamed receives the status of reading it again, fresh, in small
-// chunks (the streamed inflate), which must agree.
-uint32_t OpenAndRead(const Bytes& bytes, uint32_t* open, uint32_t* read, uint32_t* streamed = nullptr) {
-  Handle src, view;
+// chunks (the streamed inflate), which must agree. The archive is read in
+// place from memory, or (copied) through a range view, whose bytes the
+// reader must copy out.
+uint32_t OpenAndRead(const Bytes& bytes, uint32_t* open, uint32_t* read, uint32_t* streamed = nullptr,
+                     bool copied = false) {
+  Handle mem, range, view;
   *open = *read = 0xFFFFFFFF;
   if (streamed) *streamed = 0xFFFFFFFF;
-  uint32_t st = iotest::OpenMemory(bytes.data(), bytes.size(), &src);
+  uint32_t st = iotest::OpenMemory(bytes.data(), bytes.size(), &mem);
   if (Low(st)) return st;
-  st = iotest::OpenView(src.get(), &view);
+  HIOFILE src = mem.get();
+  if (copied) {
+    IORangeSpec spec{src, 0, bytes.size()};
+    if (Low(st = src->Open(src, range.out(), kIOTypeRange, &spec, 0))) return st;
+    src = range.get();
+  }
+  st = iotest::OpenView(src, &view);
   if (Low(st)) return Low(st);
   Handle m;
   *open = Low(iotest::OpenIndex(view.get(), 0, &m));
@@ -172,15 +181,18 @@ TEST(IoZipHostile, DamagedArchives) {
     Layout L;
     Bytes b = Base(&L, c.zip64);
     c.damage(b, L);
-    uint32_t open = 0, read = 0, streamed = 0;
-    uint32_t view = OpenAndRead(b, &open, &read, &streamed);
-    EXPECT_EQ(c.viewStatus, view);
-    if (c.openStatus != kAny) {
-      EXPECT_EQ(c.openStatus, open);
-    }
-    if (c.readStatus != kAny) {
-      EXPECT_EQ(c.readStatus, read) << "read whole";
-      EXPECT_EQ(c.readStatus, streamed) << "read in chunks";
+    for (bool copied : {false, true}) {
+      SCOPED_TRACE(copied ? "through a range view" : "in place");
+      uint32_t open = 0, read = 0, streamed = 0;
+      uint32_t view = OpenAndRead(b, &open, &read, &streamed, copied);
+      EXPECT_EQ(c.viewStatus, view);
+      if (c.openStatus != kAny) {
+        EXPECT_EQ(c.openStatus, open);
+      }
+      if (c.readStatus != kAny) {
+        EXPECT_EQ(c.readStatus, read) << "read whole";
+        EXPECT_EQ(c.readStatus, streamed) << "read in chunks";
+      }
     }
     EXPECT_EQ(live, HeapTestLive());
   }
