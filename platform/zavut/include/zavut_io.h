@@ -35,7 +35,7 @@ enum {
 
 /* Information ids (get information). */
 enum {
-  kIOInfoMemberPath = 6,    /* 8-bit NUL-terminated member path, kIOMaxPath bytes, '\' given as '/' */
+  kIOInfoMemberPath = 6,    /* 8-bit NUL-terminated member path ('\' as '/'), kIOMaxPath bytes */
   kIOInfoByteRange = 22     /* IOByteRange */
 };
 
