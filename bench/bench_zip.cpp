@@ -16,7 +16,7 @@
 // written: a reader that skipped work or delivered wrong bytes fails. The
 // library's own CRC-32 check of each member is inside its time. The two
 // sides read each member in turns, so that both meet the same machine load;
-// each figure is the median of the rounds' ratios.
+// each figure is the median of the rounds' ratios (0 when bytes differ).
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -287,7 +287,7 @@ bool Compare(const char* what, int rounds, const std::vector<const Part*>& parts
     bestView = std::min(bestView, v);
   }
   std::sort(ratios.begin(), ratios.end());
-  *ratio = ratios[ratios.size() / 2];
+  *ratio = ok ? ratios[ratios.size() / 2] : 0;  // wrong bytes fail the figure
   std::printf("%s: %zu members, %llu bytes: best round zlib %.3f s, ZIP view %.3f s (%.0f MB/s)%s\n", what,
               parts.size(), (unsigned long long)bytes, bestZlib, bestView, bytes / bestView / 1e6,
               ok ? "" : "; CONTENTS DIFFER from the bytes written");

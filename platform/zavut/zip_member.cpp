@@ -24,10 +24,11 @@ constexpr uint32_t kSkipChunk = 32 * 1024;
 constexpr uint64_t kCheckpointSpacing = 1ull << 20;
 constexpr uint32_t kMaxCheckpoints = 64;
 constexpr uint32_t kWindowSize = 32 * 1024;
-// A whole-member inflate holds the compressed data in memory; deflate grows
-// incompressible data by 5 bytes per 64 KB stored block, so a compressed
-// size beyond this slack over the declared size is left to the streamed
-// reader, which never holds more than kInputChunk of it.
+// A whole-member inflate may hold the compressed data in memory. Deflate
+// grows incompressible data by 5 bytes per 64 KB stored block, so a
+// compressed size beyond the declared size plus this slack (and a 1/1024
+// share of it) is left to the streamed reader, which never holds more than
+// kInputChunk of it.
 constexpr uint64_t kWholeSlack = 64 * 1024;
 
 voidpf ZAlloc(voidpf, uInt items, uInt size) {
@@ -75,8 +76,8 @@ class ZipMemberStream final : public IoStream {
       if (FutStatusWord(st) == 0 && *got != want) st = kIOErrZipData;
       CheckStored(static_cast<const uint8_t*>(buffer), *got);
       pos_ += *got;
-    } else if (pos_ == 0 && want == entry_.usize && entry_.csize <= entry_.usize + kWholeSlack &&
-               entry_.csize <= UINT32_MAX) {
+    } else if (pos_ == 0 && want == entry_.usize && entry_.csize <= UINT32_MAX &&
+               entry_.csize <= entry_.usize + entry_.usize / 1024 + kWholeSlack) {
       st = InflateWhole(buffer, got);
     } else {
       st = ReadStreamed(static_cast<uint8_t*>(buffer), (uint32_t)want, got);
