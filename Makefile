@@ -15,7 +15,7 @@ BENCH_BUILD := build-bench
 FUZZ_SECONDS ?= 4
 
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-  zlib1g-dev nettle-dev libexpat1-dev python3 python3-olefile clang libclang-rt-14-dev
+  zlib1g-dev libdeflate-dev nettle-dev libexpat1-dev python3 python3-olefile clang libclang-rt-14-dev
 
 SAN_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=report_objects=0

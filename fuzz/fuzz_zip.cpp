@@ -1,6 +1,8 @@
 // ZIP reader harness: open the view over the input, list every entry, read
-// every member (by index and by name), seek back inside it, and open the
-// folder of each member as interleaved pieces.
+// every member (by index and by name; whole and in chunks, which must
+// agree), seek back inside it, and open the folder of each member as
+// interleaved pieces.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,7 +25,32 @@ uint64_t Drain(HIOFILE m, uint64_t budget) {
   return total;
 }
 
+// A member of up to 1 MB read whole in one read (libdeflate) and again in
+// chunks (zlib): the two must agree on the bytes and the status.
+void CompareWholeAndChunks(HIOFILE m, uint64_t* budget) {
+  static uint8_t whole[1 << 20], chunks[1 << 20];
+  uint64_t size = 0;
+  if ((m->Seek(m, kIOSeekEnd, 0) & 0xFFFF) || (m->Tell(m, &size) & 0xFFFF) || size == 0 ||
+      size > sizeof whole || size > *budget)
+    return;
+  *budget -= size;
+  uint32_t got = 0, total = 0;
+  m->Seek(m, kIOSeekStart, 0);
+  uint32_t a = m->Read(m, whole, (uint32_t)size, &got) & 0xFFFF;
+  m->Seek(m, kIOSeekStart, 0);
+  uint32_t b = 0;
+  while (total < size && !b) {
+    uint32_t n = 0;
+    b = m->Read(m, chunks + total, (uint32_t)std::min<uint64_t>(4096, size - total), &n) & 0xFFFF;
+    total += n;
+    if (n == 0) break;
+  }
+  if (a != b || (a == 0 && (got != total || memcmp(whole, chunks, got) != 0))) __builtin_trap();
+  m->Seek(m, kIOSeekStart, 0);
+}
+
 void Exercise(HIOFILE m, uint64_t* budget) {
+  CompareWholeAndChunks(m, budget);
   uint64_t n = Drain(m, *budget);
   *budget -= n < *budget ? n : *budget;
   if (n > 1) {

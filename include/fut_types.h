@@ -41,6 +41,7 @@ enum {
   kFutChartGroupOrder = 0xFF99,  /* group-level elements before any chart group */
   kFutXmlText = 101,           /* XML reader: character data */
   kFutXmlEnd = 0xFF9B,         /* XML reader: end of the part */
+  kFutZipCrc = 0xFE1A,         /* a ZIP member read to its end whose data does not match its CRC-32 */
   kFutNoMemoryStack = 0xFF9A,  /* out of memory in the element stack and small lists */
   kFutPkgExternal = 0xFFF4,    /* external target */
   kFutPkgNoRange = 0xFFF5,     /* part range not available */

@@ -46,6 +46,10 @@ class IoStream {
   virtual uint32_t GetInfo(uint32_t id, void* buffer);
   // The default dispatches the open types every stream offers (IoOpenChild).
   virtual uint32_t Open(HIOFILE* inout, uint32_t type, void* params, uint32_t flags);
+  // Bytes [offset, offset + size) when the stream holds them in memory,
+  // contiguous and unchanged while it is open, so that a reader can use them
+  // in place; null (the default) when they must be read.
+  virtual const uint8_t* InPlace(uint64_t offset, uint64_t size) { return nullptr; }
 
  private:
   IoHandle handle_;
@@ -154,6 +158,7 @@ struct ZipEntry {
   uint64_t limit;   // where the next member (or the directory) begins
   uint64_t csize;
   uint64_t usize;
+  uint32_t crc;         // CRC-32 of the uncompressed data
   uint32_t nameOffset;  // into ZipArchive::names
   uint16_t nameLength;
   uint16_t method;
@@ -177,9 +182,10 @@ class ZipArchive {
 
   // Entry index with exactly this name (first in directory order), else -1.
   int64_t FindExact(const char* name, size_t length) const;
-  // Entry index whose name equals this one ignoring ASCII case, else -1.
+  // Entry index whose name equals this one folded (ZipCompareFolded), else
+  // -1; among several, the first in directory order.
   int64_t FindFolded(const char* name, size_t length) const;
-  // Indices of the entries whose names begin with prefix ignoring ASCII case.
+  // Indices of the entries whose names begin with prefix folded.
   template <class F>
   void ForEachFoldedPrefix(const char* prefix, size_t length, F&& f) const;
   // Checks the local header of entry i and gives the offset of its data.
@@ -199,7 +205,8 @@ class ZipArchive {
   std::vector<uint32_t, HeapAllocator<uint32_t>> byFolded_;
 };
 
-// ASCII case-insensitive three-way comparison of two byte strings.
+// Three-way comparison of two member names that ignores ASCII case and reads
+// '\' as '/' (some writers separate folders with a backslash).
 int ZipCompareFolded(const char* a, size_t na, const char* b, size_t nb);
 
 template <class F>

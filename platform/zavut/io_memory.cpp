@@ -28,6 +28,9 @@ class MemoryStream final : public IoStream {
     *position = pos_;
     return 0;
   }
+  const uint8_t* InPlace(uint64_t offset, uint64_t size) override {
+    return offset <= size_ && size <= size_ - offset ? data_ + offset : nullptr;
+  }
 
  private:
   const uint8_t* data_;

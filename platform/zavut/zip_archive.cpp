@@ -26,7 +26,10 @@ uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) { return (uint32_t)U16(p) | ((uint32_t)U16(p + 2) << 16); }
 uint64_t U64(const uint8_t* p) { return (uint64_t)U32(p) | ((uint64_t)U32(p + 4) << 32); }
 
-inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : c; }
+inline unsigned char Fold(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return (unsigned char)(c + 32);
+  return c == '\\' ? (unsigned char)'/' : c;
+}
 
 // Reads exactly count bytes at offset; a short read is a truncated archive.
 uint32_t ReadExact(HIOFILE src, uint64_t offset, void* buffer, uint32_t count, uint32_t shortStatus) {
@@ -141,6 +144,7 @@ uint32_t ZipArchive::Parse() {
     ZipEntry e{};
     e.flags = U16(c + 8);
     e.method = U16(c + 10);
+    e.crc = U32(c + 16);
     e.csize = U32(c + 20);
     e.usize = U32(c + 24);
     e.header = U32(c + 42);

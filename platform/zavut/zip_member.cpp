@@ -1,12 +1,17 @@
 // ZIP member streams: one stored or deflated member, and a member kept in
-// interleaved pieces read as one. A deflated member inflates straight into
-// the caller's buffer; seeking back restarts from the nearest checkpoint (a
-// block boundary with its 32 KB window, kept every so many output bytes of
-// large members) or from the start. A member never delivers more than its
-// declared size: data that would inflate past it is a status.
+// interleaved pieces read as one. A deflated member read whole in one call
+// (as the XML reader reads a part) inflates with libdeflate straight into the
+// caller's buffer; any other read streams through zlib, and seeking back
+// restarts from the nearest checkpoint (a block boundary with its 32 KB
+// window, kept every so many output bytes of large members) or from the
+// start. A member never delivers more than its declared size: data that
+// would inflate past it is a status. Once every byte of a member has passed
+// through the stream, its CRC-32 is compared with the directory's, and each
+// read that reaches the end answers a mismatch.
 #include <algorithm>
 #include <cstring>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include "io_internal.h"
@@ -19,6 +24,12 @@ constexpr uint32_t kSkipChunk = 32 * 1024;
 constexpr uint64_t kCheckpointSpacing = 1ull << 20;
 constexpr uint32_t kMaxCheckpoints = 64;
 constexpr uint32_t kWindowSize = 32 * 1024;
+// A whole-member inflate may hold the compressed data in memory. Deflate
+// grows incompressible data by 5 bytes per 64 KB stored block, so a
+// compressed size beyond the declared size plus this slack (and a 1/1024
+// share of it) is left to the streamed reader, which never holds more than
+// kInputChunk of it.
+constexpr uint64_t kWholeSlack = 64 * 1024;
 
 voidpf ZAlloc(voidpf, uInt items, uInt size) {
   if (size && items > SIZE_MAX / size) return Z_NULL;
@@ -31,9 +42,13 @@ struct Checkpoint {
   uint64_t in;    // compressed bytes consumed, the partial byte included
   uint64_t out;   // bytes produced
   uint32_t bits;  // unused bits of the byte at in - 1
+  uint32_t crc;   // CRC-32 of the bytes produced
   uint32_t windowLength;
   uint8_t* window;
 };
+
+// What is known of a member's CRC-32.
+enum class Crc : uint8_t { kUnknown, kGood, kBad };
 
 class ZipMemberStream final : public IoStream {
  public:
@@ -52,34 +67,22 @@ class ZipMemberStream final : public IoStream {
     zip_->Release();
   }
 
-  uint32_t Init() {
-    if (entry_.method == 0) return 0;
-    in_ = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, kInputChunk));
-    if (!in_) return kIOErrNoMemory;
-    int r = inflateInit2(&zs_, -MAX_WBITS);
-    if (r != Z_OK) return r == Z_MEM_ERROR ? kIOErrNoMemory : kIOErrInternal;
-    zinit_ = true;
-    return 0;
-  }
-
   uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override {
     if (pos_ >= entry_.usize || count == 0) return 0;
     uint64_t want = std::min<uint64_t>(count, entry_.usize - pos_);
+    uint32_t st;
     if (entry_.method == 0) {
-      uint32_t st = IoReadAt(zip_->source(), data_ + pos_, buffer, (uint32_t)want, got);
+      st = IoReadAt(zip_->source(), data_ + pos_, buffer, (uint32_t)want, got);
+      if (FutStatusWord(st) == 0 && *got != want) st = kIOErrZipData;
+      CheckStored(static_cast<const uint8_t*>(buffer), *got);
       pos_ += *got;
-      if (FutStatusWord(st) != 0) return st;
-      return *got == want ? 0 : kIOErrZipData;
+    } else if (pos_ == 0 && want == entry_.usize && entry_.csize <= UINT32_MAX &&
+               entry_.csize <= entry_.usize + entry_.usize / 1024 + kWholeSlack) {
+      st = InflateWhole(buffer, got);
+    } else {
+      st = ReadStreamed(static_cast<uint8_t*>(buffer), (uint32_t)want, got);
     }
-    if (pos_ != out_) {
-      uint32_t st = Reposition(pos_);
-      if (st) return st;
-    }
-    if (fail_) return fail_;
-    uint32_t produced = 0;
-    uint32_t st = Inflate(static_cast<uint8_t*>(buffer), (uint32_t)want, &produced);
-    pos_ += produced;
-    *got = produced;
+    if (FutStatusWord(st) == 0 && *got && pos_ == entry_.usize && crc_ == Crc::kBad) st = kIOErrZipCrc;
     return st;
   }
 
@@ -93,9 +96,12 @@ class ZipMemberStream final : public IoStream {
 
   uint32_t GetInfo(uint32_t id, void* buffer) override {
     if (id == kIOInfoMemberPath) {
+      // The part's name: a member stored as "xl\workbook.xml" is the part
+      // "xl/workbook.xml", whose folder and relationships are found from it.
       char* out = static_cast<char*>(buffer);
       size_t n = std::min<size_t>(entry_.nameLength, kIOMaxPath - 1);
       std::memcpy(out, zip_->name(index_), n);
+      std::replace(out, out + n, '\\', '/');
       out[n] = 0;
       return 0;
     }
@@ -111,6 +117,86 @@ class ZipMemberStream final : public IoStream {
   }
 
  private:
+  // Stored data: the CRC runs over the bytes read in order from the start;
+  // a read past a gap leaves the member unchecked.
+  void CheckStored(const uint8_t* p, uint32_t n) {
+    if (crc_ != Crc::kUnknown || pos_ > crcTo_ || pos_ + n <= crcTo_) return;
+    uint64_t skip = crcTo_ - pos_;
+    running_ = libdeflate_crc32(running_, p + skip, n - skip);
+    crcTo_ = pos_ + n;
+    if (crcTo_ == entry_.usize) crc_ = running_ == entry_.crc ? Crc::kGood : Crc::kBad;
+  }
+
+  // The whole member at once, from the source's memory when it holds the
+  // archive, else from a copy. Data that does not inflate cleanly to exactly
+  // the declared size is read again by the streamed reader, which gives it
+  // its status (and accepts what it accepts, such as a stream that stops
+  // without its final block at the declared size).
+  uint32_t InflateWhole(void* buffer, uint32_t* got) {
+    IoStream* source = IoFromHandle(zip_->source());
+    const uint8_t* in = source ? source->InPlace(data_, entry_.csize) : nullptr;
+    bool clean = false;
+    uint32_t st;
+    if (in) {
+      st = Decompress(in, buffer, &clean);
+    } else {
+      HeapBytes copy((size_t)entry_.csize);
+      if (!copy.ok()) return kIOErrNoMemory;
+      uint32_t n = 0;
+      st = IoReadAt(zip_->source(), data_, copy.data(), (uint32_t)entry_.csize, &n);
+      if (FutStatusWord(st) != 0) return st;
+      if (n != entry_.csize) return kIOErrZipData;
+      st = Decompress(copy.data(), buffer, &clean);
+    }
+    if (st) return st;
+    if (!clean) return ReadStreamed(static_cast<uint8_t*>(buffer), (uint32_t)entry_.usize, got);
+    if (crc_ == Crc::kUnknown)
+      crc_ = libdeflate_crc32(0, buffer, (size_t)entry_.usize) == entry_.crc ? Crc::kGood : Crc::kBad;
+    *got = (uint32_t)entry_.usize;
+    pos_ = entry_.usize;
+    return 0;
+  }
+
+  // libdeflate over the compressed bytes; *clean when they inflate to
+  // exactly the declared size.
+  uint32_t Decompress(const uint8_t* in, void* out, bool* clean) {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d) return kIOErrNoMemory;
+    size_t produced = 0;
+    libdeflate_result r =
+        libdeflate_deflate_decompress(d, in, (size_t)entry_.csize, out, (size_t)entry_.usize, &produced);
+    libdeflate_free_decompressor(d);
+    *clean = r == LIBDEFLATE_SUCCESS && produced == entry_.usize;
+    return 0;
+  }
+
+  uint32_t StartZlib() {
+    if (zinit_) return 0;
+    if (!in_) {
+      in_ = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, kInputChunk));
+      if (!in_) return kIOErrNoMemory;
+    }
+    int r = inflateInit2(&zs_, -MAX_WBITS);
+    if (r != Z_OK) return r == Z_MEM_ERROR ? kIOErrNoMemory : kIOErrInternal;
+    zinit_ = true;
+    return 0;
+  }
+
+  uint32_t ReadStreamed(uint8_t* buffer, uint32_t want, uint32_t* got) {
+    uint32_t st = StartZlib();
+    if (st) return st;
+    if (pos_ != out_) {
+      st = Reposition(pos_);
+      if (st) return st;
+    }
+    if (fail_) return fail_;
+    uint32_t produced = 0;
+    st = Inflate(buffer, want, &produced);
+    pos_ += produced;
+    *got = produced;
+    return st;
+  }
+
   // Inflates up to n bytes into dst; *produced receives how many arrived.
   uint32_t Inflate(uint8_t* dst, uint32_t n, uint32_t* produced) {
     zs_.next_out = dst;
@@ -126,7 +212,9 @@ class ZipMemberStream final : public IoStream {
       }
       uint64_t outNow = out_ + (n - zs_.avail_out);
       bool due = points_.size() < kMaxCheckpoints && outNow >= nextPoint_ && entry_.usize > spacing_;
+      uint8_t* from = zs_.next_out;
       int r = inflate(&zs_, due ? Z_BLOCK : Z_NO_FLUSH);
+      running_ = libdeflate_crc32(running_, from, (size_t)(zs_.next_out - from));
       if (r == Z_STREAM_END) {
         ended_ = true;
         if (zs_.avail_out > 0) st = kIOErrZipData;  // ends before the declared size
@@ -146,7 +234,10 @@ class ZipMemberStream final : public IoStream {
     }
     *produced = n - zs_.avail_out;
     out_ += *produced;
-    if (!st && out_ == entry_.usize) st = CheckEnd();
+    if (!st && out_ == entry_.usize) {
+      st = CheckEnd();
+      if (!st && crc_ == Crc::kUnknown) crc_ = running_ == entry_.crc ? Crc::kGood : Crc::kBad;
+    }
     if (st) fail_ = st;
     return st;
   }
@@ -196,6 +287,7 @@ class ZipMemberStream final : public IoStream {
     c.in = in_read_ - zs_.avail_in;
     c.out = out;
     c.bits = (uint32_t)(zs_.data_type & 7);
+    c.crc = running_;
     c.window = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, kWindowSize));
     if (!c.window) return kIOErrNoMemory;
     uInt len = kWindowSize;
@@ -227,9 +319,11 @@ class ZipMemberStream final : public IoStream {
       if (!best) {
         in_read_ = 0;
         out_ = 0;
+        running_ = 0;
       } else {
         in_read_ = best->in - (best->bits ? 1 : 0);
         out_ = best->out;
+        running_ = best->crc;
         uint32_t st = Refill();
         if (st) return fail_ = st;
         if (best->bits) {
@@ -262,6 +356,9 @@ class ZipMemberStream final : public IoStream {
   ZipEntry entry_;
   uint64_t data_;  // offset of the member data in the archive
   uint64_t pos_ = 0;
+  Crc crc_ = Crc::kUnknown;
+  uint32_t running_ = 0;  // CRC-32 of the bytes from the start to out_ (stored: to crcTo_)
+  uint64_t crcTo_ = 0;
   // Inflate state: output produced so far, compressed bytes fetched.
   z_stream zs_;
   bool zinit_ = false;
@@ -368,10 +465,6 @@ uint32_t ZipNewMemberStream(ZipArchive* zip, uint32_t index, IoStream** out) {
   if (FutStatusWord(st) != 0) return st;
   ZipMemberStream* s = IoNew<ZipMemberStream>(zip, index, data);
   if (!s) return kIOErrNoMemory;
-  if ((st = s->Init())) {
-    IoDelete(s);
-    return st;
-  }
   *out = s;
   return 0;
 }

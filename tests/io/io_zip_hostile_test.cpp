@@ -46,7 +46,7 @@ Bytes Base(Layout* layout, bool zip64 = false) {
 }
 
 // Central-directory entry field offsets.
-constexpr uint64_t kCdFlags = 8, kCdMethod = 10, kCdCsize = 20, kCdUsize = 24, kCdNameLen = 28,
+constexpr uint64_t kCdFlags = 8, kCdMethod = 10, kCdCrc = 16, kCdCsize = 20, kCdUsize = 24, kCdNameLen = 28,
                    kCdLocal = 42;
 // End record fields.
 constexpr uint64_t kEndCount = 10, kEndCdSize = 12, kEndCdOffset = 16;
@@ -60,18 +60,32 @@ struct Case {
   uint32_t readStatus;
 };
 
-uint32_t OpenAndRead(const Bytes& bytes, uint32_t* open, uint32_t* read) {
-  Handle src, view;
+// Opens entry 0 and reads it whole in one read (the whole-member inflate);
+// *streamed receives the status of reading it again, fresh, in small
+// chunks (the streamed inflate), which must agree. The archive is read in
+// place from memory, or (copied) through a range view, whose bytes the
+// reader must copy out.
+uint32_t OpenAndRead(const Bytes& bytes, uint32_t* open, uint32_t* read, uint32_t* streamed = nullptr,
+                     bool copied = false) {
+  Handle mem, range, view;
   *open = *read = 0xFFFFFFFF;
-  uint32_t st = iotest::OpenMemory(bytes.data(), bytes.size(), &src);
+  if (streamed) *streamed = 0xFFFFFFFF;
+  uint32_t st = iotest::OpenMemory(bytes.data(), bytes.size(), &mem);
   if (Low(st)) return st;
-  st = iotest::OpenView(src.get(), &view);
+  HIOFILE src = mem.get();
+  if (copied) {
+    IORangeSpec spec{src, 0, bytes.size()};
+    if (Low(st = src->Open(src, range.out(), kIOTypeRange, &spec, 0))) return st;
+    src = range.get();
+  }
+  st = iotest::OpenView(src, &view);
   if (Low(st)) return Low(st);
   Handle m;
   *open = Low(iotest::OpenIndex(view.get(), 0, &m));
   if (*open == 0) {
     std::string data;
-    *read = Low(iotest::ReadAll(m.get(), &data));
+    *read = Low(iotest::ReadAll(m.get(), &data, 1u << 20));
+    if (streamed && Low(iotest::OpenIndex(view.get(), 0, &m)) == 0) *streamed = Low(iotest::ReadAll(m.get(), &data, 1000));
   }
   return 0;
 }
@@ -152,6 +166,10 @@ TEST(IoZipHostile, DamagedArchives) {
       {"deflate data cut by the compressed size", false,
        [](Bytes& b, const Layout& L) { Poke32(b, L.central[0] + kCdCsize, (uint32_t)L.csize[0] / 2); }, 0, 0,
        kIOErrZipData},
+      {"CRC-32 in the directory differs", false,
+       [](Bytes& b, const Layout& L) { b[L.central[0] + kCdCrc] ^= 0x40; }, 0, 0, kIOErrZipCrc},
+      {"CRC-32 in the local header differs (the directory's holds)", false,
+       [](Bytes& b, const Layout& L) { b[L.local[0] + 14] ^= 0x40; }, 0, 0, 0},
       {"unsupported method", false,
        [](Bytes& b, const Layout& L) { Poke16(b, L.central[0] + kCdMethod, 12); }, 0, kIOErrZipMethod, kAny},
       {"encrypted member", false,
@@ -163,14 +181,18 @@ TEST(IoZipHostile, DamagedArchives) {
     Layout L;
     Bytes b = Base(&L, c.zip64);
     c.damage(b, L);
-    uint32_t open = 0, read = 0;
-    uint32_t view = OpenAndRead(b, &open, &read);
-    EXPECT_EQ(c.viewStatus, view);
-    if (c.openStatus != kAny) {
-      EXPECT_EQ(c.openStatus, open);
-    }
-    if (c.readStatus != kAny) {
-      EXPECT_EQ(c.readStatus, read);
+    for (bool copied : {false, true}) {
+      SCOPED_TRACE(copied ? "through a range view" : "in place");
+      uint32_t open = 0, read = 0, streamed = 0;
+      uint32_t view = OpenAndRead(b, &open, &read, &streamed, copied);
+      EXPECT_EQ(c.viewStatus, view);
+      if (c.openStatus != kAny) {
+        EXPECT_EQ(c.openStatus, open);
+      }
+      if (c.readStatus != kAny) {
+        EXPECT_EQ(c.readStatus, read) << "read whole";
+        EXPECT_EQ(c.readStatus, streamed) << "read in chunks";
+      }
     }
     EXPECT_EQ(live, HeapTestLive());
   }
@@ -248,7 +270,8 @@ TEST(IoZipHostile, TwoHundredThousandEntries) {
 
 TEST(IoZipHostile, TruncationsAndFlips) {
   // Every prefix of a small archive, and random byte flips: each gives a
-  // status or reads; nothing crashes, hangs or leaks.
+  // status or reads (the same whether read whole or in chunks); nothing
+  // crashes, hangs or leaks.
   Layout L;
   Bytes base = Base(&L, true);
   int64_t live = HeapTestLive();
@@ -265,8 +288,9 @@ TEST(IoZipHostile, TruncationsAndFlips) {
     Bytes b = base;
     int flips = 1 + (int)(rng() % 4);
     for (int f = 0; f < flips; ++f) b[rng() % b.size()] ^= (uint8_t)(1u << (rng() % 8));
-    uint32_t open, read;
-    OpenAndRead(b, &open, &read);
+    uint32_t open, read, streamed;
+    OpenAndRead(b, &open, &read, &streamed);
+    EXPECT_EQ(read, streamed) << "flips " << k;  // whole and streamed inflate agree
   }
   EXPECT_EQ(live, HeapTestLive());
 }

@@ -233,20 +233,21 @@ TEST(IoZip, Pieces) {
 }
 
 TEST(IoZip, SeekInsideMembers) {
-  // A deflated member large enough for checkpoints, read at random places
-  // in both directions, with the stored twin as reference.
+  // A deflated member large enough for checkpoints, a small one and a
+  // stored one, read at random places in both directions and compared with
+  // the bytes written.
   std::string big = Text(5'000'000, 11) + Noise(300'000, 12) + Text(2'000'000, 13);
+  std::string small = Text(50000, 14);
   Writer w;
   w.Add("big.xml", big, 8);
-  w.Add("small.xml", Text(50000, 14), 8);
+  w.Add("small.xml", small, 8);
   w.Add("stored.bin", big.substr(0, 100000), 0);
   Archive a;
   a.bytes = w.Build();
   ASSERT_EQ(0, Low(a.Open()));
-  for (const char* name : {"big.xml", "small.xml", "stored.bin"}) {
+  for (const auto& [name, want] : {std::pair<const char*, std::string>{"big.xml", big}, {"small.xml", small},
+                                   {"stored.bin", big.substr(0, 100000)}}) {
     SCOPED_TRACE(name);
-    std::string want;
-    ASSERT_EQ(0, Low(ReadMember(a.view.get(), name, &want)));
     Handle m;
     ASSERT_EQ(0, Low(OpenMember(a.view.get(), name, &m)));
     // A first pass to the end (records checkpoints), then random seeks.
@@ -286,7 +287,81 @@ TEST(IoZip, SeekInsideMembers) {
       y.append(buf, got);
     }
     EXPECT_EQ(want.substr(0, x.size()), x);
+    EXPECT_EQ(small.substr(0, y.size()), y);
   }
+}
+
+TEST(IoZip, Crc32OfMembersReadToTheirEnd) {
+  // Each way of reading, over a member whose recorded CRC-32 is right and
+  // one whose CRC-32 is wrong: the mismatch is answered by the read that
+  // reaches the end once every byte has passed through the stream (a
+  // deflated member inflates every byte before the ones asked for), never by
+  // a member read only in part.
+  struct Read {
+    uint64_t at;
+    uint32_t count;  // 0: to the end in chunks of 5000
+  };
+  const uint64_t kEnd = ~0ull;  // the member's size minus 10
+  struct Pattern {
+    const char* what;
+    std::vector<Read> reads;
+    bool storedChecked, deflatedChecked;
+  } patterns[] = {
+      {"whole in one read", {{0, ~0u}}, true, true},
+      {"in chunks", {{0, 0}}, true, true},
+      {"first half only", {{0, 1'000'000}}, false, false},
+      {"whole, then again after a seek back", {{0, ~0u}, {0, ~0u}}, true, true},
+      {"the first 2.5 MB, then back to the middle and on to the end", {{0, 2'500'000}, {1'500'000, 0}}, true, true},
+      {"from the middle to the end", {{1'500'000, 0}}, false, true},
+      {"the last ten bytes", {{kEnd, 10}}, false, true},
+  };
+  std::string data = Text(2'000'000, 51) + Noise(1'000'000, 52);
+  for (int method : {0, 8}) {
+    for (bool bad : {false, true}) {
+      Writer w;
+      w.Add("m.bin", data, method);
+      Archive a;
+      a.bytes = w.Build();
+      if (bad) a.bytes[w.layout().central[0] + 16] ^= 0x01;
+      ASSERT_EQ(0, Low(a.Open()));
+      for (const Pattern& p : patterns) {
+        SCOPED_TRACE(std::string(p.what) + (method ? ", deflated" : ", stored") + (bad ? ", wrong CRC" : ""));
+        Handle m;
+        ASSERT_EQ(0, Low(OpenMember(a.view.get(), "m.bin", &m)));
+        bool checked = method ? p.deflatedChecked : p.storedChecked;
+        for (const Read& r : p.reads) {
+          uint64_t at = r.at == kEnd ? data.size() - 10 : r.at;
+          ASSERT_EQ(0, Low(m->Seek(m.get(), kIOSeekStart, (int64_t)at)));
+          std::string got;
+          uint32_t st;
+          if (r.count == 0) {
+            st = ReadAll(m.get(), &got, 5000);
+          } else {
+            got.resize(std::min<uint64_t>(r.count, data.size() - at));
+            uint32_t n = 0;
+            st = m->Read(m.get(), got.data(), r.count == ~0u ? (uint32_t)data.size() : r.count, &n);
+            EXPECT_EQ(got.size(), n);
+          }
+          bool toEnd = at + got.size() == data.size();
+          EXPECT_EQ(bad && checked && toEnd ? kIOErrZipCrc : 0u, st);
+          EXPECT_TRUE(data.compare(at, got.size(), got) == 0) << "the bytes are delivered all the same";
+        }
+      }
+    }
+  }
+  // A piece with a wrong CRC-32 answers it through the pieces stream.
+  Writer w;
+  w.Add("doc.xml/[0].piece", Text(5000, 53));
+  w.Add("doc.xml/[1].last.piece", Text(5000, 54), 0);
+  Archive a;
+  a.bytes = w.Build();
+  a.bytes[w.layout().central[1] + 16] ^= 0x01;
+  ASSERT_EQ(0, Low(a.Open()));
+  Handle p;
+  ASSERT_EQ(0, Low(OpenPieces(a.view.get(), "doc.xml", &p)));
+  std::string got;
+  EXPECT_EQ(kIOErrZipCrc, Low(ReadAll(p.get(), &got)));
+  EXPECT_EQ(Text(5000, 53) + Text(5000, 54), got);
 }
 
 TEST(IoZip, MemberPathAndByteRange) {
@@ -344,8 +419,8 @@ TEST(IoZip, MembersOutliveTheirView) {
 }
 
 TEST(IoZip, OutOfMemoryAnywhere) {
-  // Opening the view, a member, pieces, reading and seeking back: any failed
-  // allocation gives a status and leaks nothing.
+  // Opening the view, a member, pieces, reading (whole and streamed) and
+  // seeking back: any failed allocation gives a status and leaks nothing.
   Writer w;
   w.Add("x.xml", Text(3'000'000, 41));
   w.Add("p/[0].piece", Text(1000, 42));
@@ -366,6 +441,8 @@ TEST(IoZip, OutOfMemoryAnywhere) {
       if (!Low(st)) st = OpenMember(a.view.get(), "x.xml", &m);
       char buf[100];
       uint32_t g;
+      std::string whole(3'000'000, '\0');
+      if (!Low(st)) st = m->Read(m.get(), whole.data(), (uint32_t)whole.size(), &g);
       if (!Low(st)) st = m->Seek(m.get(), kIOSeekStart, 2'500'000);
       if (!Low(st)) st = m->Read(m.get(), buf, sizeof buf, &g);
       if (!Low(st)) st = m->Seek(m.get(), kIOSeekStart, 1'500'000);

@@ -35,7 +35,7 @@ enum {
 
 /* Information ids (get information). */
 enum {
-  kIOInfoMemberPath = 6,    /* 8-bit NUL-terminated member path, kIOMaxPath bytes */
+  kIOInfoMemberPath = 6,    /* 8-bit NUL-terminated member path ('\' as '/'), kIOMaxPath bytes */
   kIOInfoByteRange = 22     /* IOByteRange */
 };
 
@@ -64,6 +64,10 @@ enum {
 #define kIOErrZipData 0xFE17u         /* compressed data corrupt, or shorter than the declared size */
 #define kIOErrZipOversize 0xFE18u     /* member data inflates past its declared size */
 #define kIOErrZipPieces 0xFE19u       /* interleaved pieces present but not a complete sequence */
+/* The read that reaches a member's end, when every byte of the member has
+ * passed through the stream and their CRC-32 differs from the one the
+ * central directory records; the bytes are delivered all the same. */
+#define kIOErrZipCrc ((uint32_t)kFutZipCrc)
 #define kIOErrInternal 0xFE1Fu        /* unexpected internal failure */
 
 /* IOCreate flags: what callers pass is 7 (read, write, may spill to disk) or
@@ -94,7 +98,10 @@ struct IOObject {
   uint32_t (*Open)(HIOFILE self, HIOFILE* inout, uint32_t type, void* params, uint32_t flags);
 };
 
-/* Names an archive member for open types 40 and 47: 536 bytes. */
+/* Names an archive member for open types 40 and 47: 536 bytes. A path finds
+ * the member of exactly that name; failing that, the first in directory
+ * order whose name equals it ignoring ASCII case and reading '\' as '/'
+ * (member names written with backslashes as separators). */
 typedef struct IOSPECZIPNODEtag {
   HIOFILE archive;        /* the ZIP view */
   char path[512];         /* 8-bit member path, NUL-terminated, no leading '/' */
