@@ -5,17 +5,27 @@
 // local names), UTXMLGetNextAttribute and UTXMLReadContent; expat with
 // namespace processing and handlers that only touch what they are given.
 //
-// Figures: the speed ratio (expat's time / ours, best of five each) and the
-// peak memory per byte of part. Memory is the reader's own heap accounting
+// Both readers fold what they deliver into the same event checksum (each
+// start tag's local name and attribute values, each end tag, every character
+// of text that is not white space, in document order); a run counts only when
+// both reached the end of the part with equal checksums, so a reader that
+// stops early or skips content cannot pass.
+//
+// Figures: the speed ratio (expat's time / ours, the median of seven rounds
+// each) and the peak memory per byte of part. Memory is the reader's own heap accounting
 // (zavxml::HeapBytes: the part as held, the element stack, bookmark tables,
 // string chunks and the reader object), sampled through the whole read; the
 // 50 MB input that the benchmark itself keeps is not counted, so process RSS
 // is not used.
 #include <expat.h>
 #include <stdio.h>
+#include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "report.h"
 #include "xml/mem_stream.h"
@@ -91,9 +101,41 @@ const UTXMLMAPENTRY kVmlRows[] = {{1, "fill"}, {2, "path"}, {3, "shadow"}, {4, "
 const UTXMLMAPENTRY kXRows[] = {{1, "Anchor"}, {2, "AutoFill"}, {3, "ClientData"}, {4, "Column"},
                                 {5, "MoveWithCells"}, {6, "Row"}, {7, "SizeWithCells"}};
 
+// The event checksum: FNV-1a over one word per event and per string (its
+// length and the sum of its units), so that it costs both readers little and
+// the same. Text is summed over the units that are not white space (expat
+// normalises line ends inside text, our reader delivers them as written) and
+// folded at the next tag, so however either reader splits a run of text the
+// sum is the same.
+struct Checksum {
+  uint64_t h = 14695981039346656037ull;
+  uint64_t textUnits = 0, textSum = 0;
+  void Fold(uint64_t v) { h = (h ^ v) * 1099511628211ull; }
+  template <typename Unit>
+  void String(const Unit* s) {
+    uint64_t n = 0, sum = 0;
+    for (; s[n]; ++n) sum += static_cast<std::make_unsigned_t<Unit>>(s[n]);
+    Fold(n);
+    Fold(sum);
+  }
+  void Text(uint32_t c) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return;
+    ++textUnits;
+    textSum += c;
+  }
+  void Flush() {
+    if (textUnits == 0) return;
+    Fold(textUnits);
+    Fold(textSum);
+    textUnits = textSum = 0;
+  }
+};
+constexpr uint32_t kStartMark = 0x10001, kAttrMark = 0x10002, kEndMark = 0x10003;
+
 struct OursResult {
   double seconds;
   uint64_t checksum;
+  bool reachedEnd;
   double peakPerByte;
 };
 
@@ -111,7 +153,9 @@ OursResult RunOurs(const std::string& part, bool vml) {
     UTXMLAddTagMap(&rd, "http://schemas.openxmlformats.org/presentationml/2006/main", 0x80000,
                    0x80000, kPmlRows, 10);
   }
-  uint64_t sum = 0, reads = 0;
+  Checksum sum;
+  uint64_t reads = 0;
+  bool reachedEnd = false;
   uint64_t peak = zavxml::HeapBytes(&rd);
   char16_t buf[256];
   for (;;) {
@@ -120,13 +164,25 @@ OursResult RunOurs(const std::string& part, bool vml) {
     uint32_t s = UTXMLReadNextTag(&rd, &t, &local);
     if (s == kFutXmlText) {
       uint32_t n;
-      while (UTXMLReadContent(&rd, 1, buf, 256, &n) == 0 && n) sum += n + buf[0];
+      while (UTXMLReadContent(&rd, 1, buf, 256, &n) == 0 && n) {
+        for (uint32_t i = 0; i < n; ++i) sum.Text(buf[i]);
+      }
+    } else if (s == 0 && (t.flags & kO12TagEnd)) {
+      sum.Flush();
+      sum.Fold(kEndMark);
     } else if (s == 0) {
-      sum += t.id + t.group + local[0];
+      sum.Flush();
+      sum.Fold(kStartMark);
+      sum.String(local);
       const char16_t *name, *value;
       uint32_t len;
-      while (UTXMLGetNextAttribute(&rd, nullptr, &name, &value, nullptr, &len) == 0) sum += len + value[0];
+      while (UTXMLGetNextAttribute(&rd, nullptr, &name, &value, nullptr, &len) == 0) {
+        sum.Fold(kAttrMark);
+        sum.String(value);
+      }
     } else {
+      sum.Flush();
+      reachedEnd = s == kFutXmlEnd;
       break;
     }
     if ((++reads & 0xFFFF) == 0) {
@@ -138,54 +194,79 @@ OursResult RunOurs(const std::string& part, bool vml) {
   if (h > peak) peak = h;
   UTXMLDeInit(&rd);
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return {secs, sum, double(peak) / double(part.size())};
+  return {secs, sum.h, reachedEnd, double(peak) / double(part.size())};
 }
 
-struct ExpatSink {
-  uint64_t sum = 0;
-};
-
+// The generated parts are ASCII, so expat's UTF-8 bytes fold like our UTF-16
+// units.
 void XMLCALL OnStart(void* u, const XML_Char* name, const XML_Char** atts) {
-  auto* k = static_cast<ExpatSink*>(u);
-  k->sum += static_cast<unsigned char>(name[0]);
-  for (int i = 0; atts[i]; i += 2) k->sum += static_cast<unsigned char>(atts[i + 1][0]);
+  auto* k = static_cast<Checksum*>(u);
+  k->Flush();
+  k->Fold(kStartMark);
+  const char* local = strrchr(name, '|');
+  k->String(local ? local + 1 : name);
+  for (int i = 0; atts[i]; i += 2) {
+    k->Fold(kAttrMark);
+    k->String(atts[i + 1]);
+  }
 }
-void XMLCALL OnEnd(void* u, const XML_Char* name) {
-  static_cast<ExpatSink*>(u)->sum += static_cast<unsigned char>(name[0]);
+void XMLCALL OnEnd(void* u, const XML_Char*) {
+  auto* k = static_cast<Checksum*>(u);
+  k->Flush();
+  k->Fold(kEndMark);
 }
 void XMLCALL OnText(void* u, const XML_Char* s, int len) {
-  static_cast<ExpatSink*>(u)->sum += len + static_cast<unsigned char>(s[0]);
+  auto* k = static_cast<Checksum*>(u);
+  for (int i = 0; i < len; ++i) k->Text(static_cast<unsigned char>(s[i]));
 }
 
-double RunExpat(const std::string& part, uint64_t* sum) {
+// Seconds; *ok when expat parsed the whole part.
+double RunExpat(const std::string& part, uint64_t* sum, bool* ok) {
   auto t0 = std::chrono::steady_clock::now();
   XML_Parser p = XML_ParserCreateNS(nullptr, '|');
-  ExpatSink sink;
+  Checksum sink;
   XML_SetUserData(p, &sink);
   XML_SetElementHandler(p, OnStart, OnEnd);
   XML_SetCharacterDataHandler(p, OnText);
-  bool ok = XML_Parse(p, part.data(), static_cast<int>(part.size()), 1) == XML_STATUS_OK;
+  *ok = XML_Parse(p, part.data(), static_cast<int>(part.size()), 1) == XML_STATUS_OK;
   XML_ParserFree(p);
+  sink.Flush();
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  *sum = sink.sum;
-  if (!ok) fprintf(stderr, "expat rejected the generated part\n");
+  *sum = sink.h;
   return secs;
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 void Compare(const char* name, const std::string& part, bool vml) {
-  double ours = 1e9, expat = 1e9, perByte = 0;
-  for (int i = 0; i < 5; ++i) {
+  constexpr int kRounds = 7;
+  std::vector<double> ours, expat;
+  double perByte = 0;
+  bool agree = true;
+  for (int i = 0; i < kRounds; ++i) {
     OursResult o = RunOurs(part, vml);
-    if (o.seconds < ours) ours = o.seconds;
+    ours.push_back(o.seconds);
     perByte = o.peakPerByte;
-    uint64_t sum;
-    double e = RunExpat(part, &sum);
-    if (e < expat) expat = e;
+    uint64_t sum = 0;
+    bool expatOk = false;
+    expat.push_back(RunExpat(part, &sum, &expatOk));
+    if (!o.reachedEnd || !expatOk || o.checksum != sum) {
+      fprintf(stderr, "%s: round %d: ours %s the end (checksum %016llx), expat %s (%016llx)\n", name,
+              i, o.reachedEnd ? "reached" : "did not reach", (unsigned long long)o.checksum,
+              expatOk ? "parsed it" : "rejected it", (unsigned long long)sum);
+      agree = false;
+    }
   }
-  printf("%s: %.1f MB, ours %.1f ms (%.0f MB/s), expat %.1f ms (%.0f MB/s)\n", name,
-         part.size() / 1048576.0, ours * 1e3, part.size() / 1048576.0 / ours, expat * 1e3,
-         part.size() / 1048576.0 / expat);
-  zavbench::Report(std::string("xml_throughput_vs_expat_") + name, expat / ours, ">=", 2.0);
+  const double oursMedian = Median(ours), expatMedian = Median(expat);
+  printf("%s: %.1f MB, median ours %.1f ms (%.0f MB/s), expat %.1f ms (%.0f MB/s)\n", name,
+         part.size() / 1048576.0, oursMedian * 1e3, part.size() / 1048576.0 / oursMedian,
+         expatMedian * 1e3, part.size() / 1048576.0 / expatMedian);
+  zavbench::Report(std::string("xml_same_events_as_expat_") + name, agree ? 1 : 0, ">=", 1);
+  zavbench::Report(std::string("xml_throughput_vs_expat_") + name, expatMedian / oursMedian, ">=",
+                   3.0);
   zavbench::Report(std::string("xml_peak_memory_per_byte_") + name, perByte, "<=", 1.5);
 }
 
