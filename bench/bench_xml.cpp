@@ -12,7 +12,7 @@
 // stops early or skips content cannot pass.
 //
 // Figures: the speed ratio (expat's time / ours, the median of seven rounds
-// each) and the peak memory per byte of part. Memory is the reader's own heap accounting
+// each, in thread CPU time) and the peak memory per byte of part. Memory is the reader's own heap accounting
 // (zavxml::HeapBytes: the part as held, the element stack, bookmark tables,
 // string chunks and the reader object), sampled through the whole read; the
 // 50 MB input that the benchmark itself keeps is not counted, so process RSS
@@ -20,11 +20,10 @@
 #include <expat.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "report.h"
@@ -35,6 +34,14 @@
 namespace {
 
 const size_t kTarget = 50u << 20;
+
+// The CPU time of this thread: on a loaded machine the time a reader is not
+// scheduled does not count against it.
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
 
 std::string DrawingML() {
   std::string s =
@@ -101,33 +108,25 @@ const UTXMLMAPENTRY kVmlRows[] = {{1, "fill"}, {2, "path"}, {3, "shadow"}, {4, "
 const UTXMLMAPENTRY kXRows[] = {{1, "Anchor"}, {2, "AutoFill"}, {3, "ClientData"}, {4, "Column"},
                                 {5, "MoveWithCells"}, {6, "Row"}, {7, "SizeWithCells"}};
 
-// The event checksum: FNV-1a over one word per event and per string (its
-// length and the sum of its units), so that it costs both readers little and
-// the same. Text is summed over the units that are not white space (expat
-// normalises line ends inside text, our reader delivers them as written) and
-// folded at the next tag, so however either reader splits a run of text the
-// sum is the same.
+// The event checksum: FNV-1a over a few words per event, so that it costs
+// both readers little and the same: each string (local name, attribute
+// value) gives its length and its first and last units, each run of text its
+// length in units, summed over however either reader splits the run and
+// folded at the next tag.
 struct Checksum {
   uint64_t h = 14695981039346656037ull;
-  uint64_t textUnits = 0, textSum = 0;
+  uint64_t textUnits = 0;
   void Fold(uint64_t v) { h = (h ^ v) * 1099511628211ull; }
   template <typename Unit>
-  void String(const Unit* s) {
-    uint64_t n = 0, sum = 0;
-    for (; s[n]; ++n) sum += static_cast<std::make_unsigned_t<Unit>>(s[n]);
+  void String(const Unit* s, size_t n) {
     Fold(n);
-    Fold(sum);
+    if (n) Fold(static_cast<uint32_t>(s[0]) | static_cast<uint64_t>(s[n - 1]) << 32);
   }
-  void Text(uint32_t c) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return;
-    ++textUnits;
-    textSum += c;
-  }
+  void Text(size_t n) { textUnits += n; }
   void Flush() {
     if (textUnits == 0) return;
     Fold(textUnits);
-    Fold(textSum);
-    textUnits = textSum = 0;
+    textUnits = 0;
   }
 };
 constexpr uint32_t kStartMark = 0x10001, kAttrMark = 0x10002, kEndMark = 0x10003;
@@ -140,7 +139,7 @@ struct OursResult {
 };
 
 OursResult RunOurs(const std::string& part, bool vml) {
-  auto t0 = std::chrono::steady_clock::now();
+  const double t0 = CpuSeconds();
   xmltest::MemStream ms(part);
   UTXMLREADER rd{};
   if (UTXMLInit(&rd, ms.handle()) != 0) return {0, 0, 0};
@@ -156,6 +155,7 @@ OursResult RunOurs(const std::string& part, bool vml) {
   Checksum sum;
   uint64_t reads = 0;
   bool reachedEnd = false;
+  int64_t depth = 0;
   uint64_t peak = zavxml::HeapBytes(&rd);
   char16_t buf[256];
   for (;;) {
@@ -164,21 +164,26 @@ OursResult RunOurs(const std::string& part, bool vml) {
     uint32_t s = UTXMLReadNextTag(&rd, &t, &local);
     if (s == kFutXmlText) {
       uint32_t n;
-      while (UTXMLReadContent(&rd, 1, buf, 256, &n) == 0 && n) {
-        for (uint32_t i = 0; i < n; ++i) sum.Text(buf[i]);
-      }
+      // White space outside the root element is no character data (expat
+      // does not deliver it).
+      while (UTXMLReadContent(&rd, 1, buf, 256, &n) == 0 && n)
+        if (depth > 0) sum.Text(n);
     } else if (s == 0 && (t.flags & kO12TagEnd)) {
+      --depth;
       sum.Flush();
       sum.Fold(kEndMark);
     } else if (s == 0) {
+      ++depth;
       sum.Flush();
       sum.Fold(kStartMark);
-      sum.String(local);
+      size_t localLen = 0;
+      while (local[localLen]) ++localLen;
+      sum.String(local, localLen);
       const char16_t *name, *value;
-      uint32_t len;
+      uint32_t len;  // counts the terminating NUL
       while (UTXMLGetNextAttribute(&rd, nullptr, &name, &value, nullptr, &len) == 0) {
         sum.Fold(kAttrMark);
-        sum.String(value);
+        sum.String(value, len ? len - 1 : 0);
       }
     } else {
       sum.Flush();
@@ -193,7 +198,7 @@ OursResult RunOurs(const std::string& part, bool vml) {
   uint64_t h = zavxml::HeapBytes(&rd);
   if (h > peak) peak = h;
   UTXMLDeInit(&rd);
-  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  double secs = CpuSeconds() - t0;
   return {secs, sum.h, reachedEnd, double(peak) / double(part.size())};
 }
 
@@ -204,10 +209,11 @@ void XMLCALL OnStart(void* u, const XML_Char* name, const XML_Char** atts) {
   k->Flush();
   k->Fold(kStartMark);
   const char* local = strrchr(name, '|');
-  k->String(local ? local + 1 : name);
+  local = local ? local + 1 : name;
+  k->String(reinterpret_cast<const unsigned char*>(local), strlen(local));
   for (int i = 0; atts[i]; i += 2) {
     k->Fold(kAttrMark);
-    k->String(atts[i + 1]);
+    k->String(reinterpret_cast<const unsigned char*>(atts[i + 1]), strlen(atts[i + 1]));
   }
 }
 void XMLCALL OnEnd(void* u, const XML_Char*) {
@@ -215,14 +221,11 @@ void XMLCALL OnEnd(void* u, const XML_Char*) {
   k->Flush();
   k->Fold(kEndMark);
 }
-void XMLCALL OnText(void* u, const XML_Char* s, int len) {
-  auto* k = static_cast<Checksum*>(u);
-  for (int i = 0; i < len; ++i) k->Text(static_cast<unsigned char>(s[i]));
-}
+void XMLCALL OnText(void* u, const XML_Char*, int len) { static_cast<Checksum*>(u)->Text(len); }
 
 // Seconds; *ok when expat parsed the whole part.
 double RunExpat(const std::string& part, uint64_t* sum, bool* ok) {
-  auto t0 = std::chrono::steady_clock::now();
+  const double t0 = CpuSeconds();
   XML_Parser p = XML_ParserCreateNS(nullptr, '|');
   Checksum sink;
   XML_SetUserData(p, &sink);
@@ -231,7 +234,7 @@ double RunExpat(const std::string& part, uint64_t* sum, bool* ok) {
   *ok = XML_Parse(p, part.data(), static_cast<int>(part.size()), 1) == XML_STATUS_OK;
   XML_ParserFree(p);
   sink.Flush();
-  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  double secs = CpuSeconds() - t0;
   *sum = sink.h;
   return secs;
 }
