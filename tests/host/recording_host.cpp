@@ -115,14 +115,25 @@ class Line {
  public:
   Line(unsigned position, void* c1, void* c2) {
     host_ = Host(c1, c2, &bad_);
-    text_ = "#" + std::to_string(position) + " " + PositionName(position);
+    text_.reserve(128);
+    text_ += '#';
+    char digits[12];
+    char* p = digits + sizeof digits;
+    unsigned n = position;
+    do {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    text_.append(p, digits + sizeof digits);
+    text_ += ' ';
+    text_ += PositionName(position);
   }
   // Appends " key=value"; the key "->" marks what the host answered or
   // wrote back: " -> value".
   Line& operator()(const char* key, const std::string& value) {
     text_ += ' ';
     text_ += key;
-    text_ += std::strcmp(key, "->") == 0 ? " " : "=";
+    text_ += (key[0] == '-' && key[1] == '>' && key[2] == '\0') ? ' ' : '=';
     text_ += value;
     return *this;
   }
