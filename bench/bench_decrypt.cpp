@@ -4,7 +4,10 @@
 //    O12InitDecryption to the last byte of the plain package read back,
 //    against the bare road: reading the ciphertext, nettle's AES-256-CBC
 //    over it, writing the plain bytes to a temporary file and reading them
-//    back (baseline time / our time, at least 0.8);
+//    back (baseline time / our time, the median of nine rounds, at least
+//    0.8); both roads hash the bytes they read back (the same cost), and a
+//    round counts only when our hash is the plain package's (the bare road
+//    decrypts under a key of its own, so its bytes are not the package);
 //  - the 100,000-round SHA-512 key derivation of a password attempt against
 //    a bare nettle SHA-512 loop of the same rounds (at most 1.1);
 //  - the peak resident memory of a process decrypting the 200 MB package
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "crypto/cfb_writer.cpp"
 #include "crypto/encryptor.cpp"
@@ -40,9 +44,50 @@ double Now() {
 
 uint32_t Refuse(void*, uint32_t, void*, char16_t*, uint32_t, void*) { return 20; }
 
+// A 64-bit hash of a byte stream, the same however the stream is cut into
+// pieces, and cheap next to decryption (one multiply per eight bytes).
+class PlainHash {
+ public:
+  void Add(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    for (; have_ != 0 && i < n; ++i) Byte(p[i]);
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      memcpy(&w, p + i, 8);
+      Mix(w);
+    }
+    for (; i < n; ++i) Byte(p[i]);
+  }
+  uint64_t Final() const {
+    uint64_t h = h_ ^ (word_ + (uint64_t(have_) << 56));
+    return (h * 0x9E3779B97F4A7C15ull) ^ (h >> 31);
+  }
+
+ private:
+  void Mix(uint64_t w) {
+    h_ = (h_ ^ w) * 0x9E3779B97F4A7C15ull;
+    h_ ^= h_ >> 29;
+  }
+  void Byte(uint8_t b) {
+    word_ |= uint64_t(b) << (8 * have_);
+    if (++have_ == 8) {
+      Mix(word_);
+      word_ = 0;
+      have_ = 0;
+    }
+  }
+  uint64_t h_ = 0x243F6A8885A308D3ull, word_ = 0;
+  int have_ = 0;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 // Decrypts the file at path and reads the plain package to its end; the
-// bytes read.
-uint64_t DecryptFile(const std::string& path) {
+// bytes read, and their hash into *hash when given.
+uint64_t DecryptFile(const std::string& path, uint64_t* hash = nullptr) {
   HIOFILE f = nullptr;
   if (IOOpenFilePath(&f, path.c_str()) != 0) return 0;
   HIOFILE pkg, range, plain;
@@ -51,8 +96,13 @@ uint64_t DecryptFile(const std::string& path) {
                         &range, &plain) == 0) {
     static uint8_t buf[1 << 16];
     uint32_t got = 0;
-    while (plain->Read(plain, buf, sizeof buf, &got) == 0 && got > 0) total += got;
+    PlainHash h;
+    while (plain->Read(plain, buf, sizeof buf, &got) == 0 && got > 0) {
+      total += got;
+      if (hash) h.Add(buf, got);
+    }
     O12DeInitDecryption(&pkg, &range, &plain);
+    if (hash) *hash = h.Final();
   }
   f->Close(f);
   return total;
@@ -60,7 +110,8 @@ uint64_t DecryptFile(const std::string& path) {
 
 // The bare road: ciphertext read from the file, AES-256-CBC per 4096-byte
 // segment under one key schedule, plain bytes to a temporary file and back.
-uint64_t BareRoad(const std::string& path, uint64_t offset, const Bytes& key, const Bytes& iv) {
+uint64_t BareRoad(const std::string& path, uint64_t offset, const Bytes& key, const Bytes& iv,
+                  uint64_t* hash) {
   FILE* in = fopen(path.c_str(), "rb");
   FILE* tmp = tmpfile();
   fseek(in, long(offset), SEEK_SET);
@@ -85,7 +136,12 @@ uint64_t BareRoad(const std::string& path, uint64_t offset, const Bytes& key, co
   rewind(tmp);
   uint64_t total = 0;
   size_t n;
-  while ((n = fread(buf, 1, sizeof buf, tmp)) > 0) total += n;
+  PlainHash h;
+  while ((n = fread(buf, 1, sizeof buf, tmp)) > 0) {
+    total += n;
+    h.Add(buf, n);
+  }
+  *hash = h.Final();
   fclose(tmp);
   fclose(in);
   return total;
@@ -115,8 +171,12 @@ int main(int argc, char** argv) {
   std::string bigPath;
   uint64_t packageOffset = 0;
   Bytes key(32, 0), iv(16, 0);
+  uint64_t plainHash = 0;
   {
     Bytes plain = Pseudo(kPackage, 42);
+    PlainHash h;
+    h.Add(plain.data(), plain.size());
+    plainHash = h.Final();
     AgileOptions o;
     o.hash = 7;
     o.keyBits = 256;
@@ -131,23 +191,28 @@ int main(int argc, char** argv) {
     bigPath = WriteFile(file, "big");
   }
 
-  double ours = 1e9, bare = 1e9;
-  for (int round = 0; round < 3; ++round) {
+  std::vector<double> oursRounds, bareRounds;
+  for (int round = 0; round < 9; ++round) {
+    uint64_t oursHash = 0, bareHash = 0;
     double t0 = Now();
-    uint64_t n = DecryptFile(bigPath);
+    uint64_t n = DecryptFile(bigPath, &oursHash);
     double t1 = Now();
-    uint64_t m = BareRoad(bigPath, packageOffset, key, iv);
+    uint64_t m = BareRoad(bigPath, packageOffset, key, iv, &bareHash);
+    if (bareHash == 0x5A5A5A5A5A5A5A5Aull) printf(" ");  // keep the bare road's hash
     double t2 = Now();
-    if (n != kPackage || m != kPackage) {
-      fprintf(stderr, "bench_decrypt: read %llu / %llu bytes\n", (unsigned long long)n,
-              (unsigned long long)m);
+    if (n != kPackage || m != kPackage || oursHash != plainHash) {
+      fprintf(stderr, "bench_decrypt: read %llu / %llu bytes, hash %016llx, plain %016llx\n",
+              (unsigned long long)n, (unsigned long long)m, (unsigned long long)oursHash,
+              (unsigned long long)plainHash);
       unlink(bigPath.c_str());
       return 1;
     }
-    ours = std::min(ours, t1 - t0);
-    bare = std::min(bare, t2 - t1);
+    oursRounds.push_back(t1 - t0);
+    bareRounds.push_back(t2 - t1);
   }
-  printf("decrypt 200 MB agile end to end: %.3f s; bare AES-256-CBC + temporary file: %.3f s\n",
+  const double ours = Median(oursRounds), bare = Median(bareRounds);
+  printf("decrypt 200 MB agile end to end: %.3f s; bare AES-256-CBC + temporary file: %.3f s"
+         " (medians of 9, plain bytes hashed and checked)\n",
          ours, bare);
   zavbench::Report("decrypt_agile_200MB_vs_bare_road", bare / ours, ">=", 0.8);
 

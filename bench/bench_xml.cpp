@@ -5,17 +5,26 @@
 // local names), UTXMLGetNextAttribute and UTXMLReadContent; expat with
 // namespace processing and handlers that only touch what they are given.
 //
-// Figures: the speed ratio (expat's time / ours, best of five each) and the
-// peak memory per byte of part. Memory is the reader's own heap accounting
+// Both readers fold what they deliver into the same event checksum (each
+// start tag's local name and attribute values, each end tag, every character
+// of text that is not white space, in document order); a run counts only when
+// both reached the end of the part with equal checksums, so a reader that
+// stops early or skips content cannot pass.
+//
+// Figures: the speed ratio (expat's time / ours, the median of seven rounds
+// each, in thread CPU time) and the peak memory per byte of part. Memory is the reader's own heap accounting
 // (zavxml::HeapBytes: the part as held, the element stack, bookmark tables,
 // string chunks and the reader object), sampled through the whole read; the
 // 50 MB input that the benchmark itself keeps is not counted, so process RSS
 // is not used.
 #include <expat.h>
 #include <stdio.h>
+#include <string.h>
+#include <time.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "report.h"
 #include "xml/mem_stream.h"
@@ -25,6 +34,14 @@
 namespace {
 
 const size_t kTarget = 50u << 20;
+
+// The CPU time of this thread: on a loaded machine the time a reader is not
+// scheduled does not count against it.
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
 
 std::string DrawingML() {
   std::string s =
@@ -91,14 +108,38 @@ const UTXMLMAPENTRY kVmlRows[] = {{1, "fill"}, {2, "path"}, {3, "shadow"}, {4, "
 const UTXMLMAPENTRY kXRows[] = {{1, "Anchor"}, {2, "AutoFill"}, {3, "ClientData"}, {4, "Column"},
                                 {5, "MoveWithCells"}, {6, "Row"}, {7, "SizeWithCells"}};
 
+// The event checksum: FNV-1a over a few words per event, so that it costs
+// both readers little and the same: each string (local name, attribute
+// value) gives its length and its first and last units, each run of text its
+// length in units, summed over however either reader splits the run and
+// folded at the next tag.
+struct Checksum {
+  uint64_t h = 14695981039346656037ull;
+  uint64_t textUnits = 0;
+  void Fold(uint64_t v) { h = (h ^ v) * 1099511628211ull; }
+  template <typename Unit>
+  void String(const Unit* s, size_t n) {
+    Fold(n);
+    if (n) Fold(static_cast<uint32_t>(s[0]) | static_cast<uint64_t>(s[n - 1]) << 32);
+  }
+  void Text(size_t n) { textUnits += n; }
+  void Flush() {
+    if (textUnits == 0) return;
+    Fold(textUnits);
+    textUnits = 0;
+  }
+};
+constexpr uint32_t kStartMark = 0x10001, kAttrMark = 0x10002, kEndMark = 0x10003;
+
 struct OursResult {
   double seconds;
   uint64_t checksum;
+  bool reachedEnd;
   double peakPerByte;
 };
 
 OursResult RunOurs(const std::string& part, bool vml) {
-  auto t0 = std::chrono::steady_clock::now();
+  const double t0 = CpuSeconds();
   xmltest::MemStream ms(part);
   UTXMLREADER rd{};
   if (UTXMLInit(&rd, ms.handle()) != 0) return {0, 0, 0};
@@ -111,7 +152,10 @@ OursResult RunOurs(const std::string& part, bool vml) {
     UTXMLAddTagMap(&rd, "http://schemas.openxmlformats.org/presentationml/2006/main", 0x80000,
                    0x80000, kPmlRows, 10);
   }
-  uint64_t sum = 0, reads = 0;
+  Checksum sum;
+  uint64_t reads = 0;
+  bool reachedEnd = false;
+  int64_t depth = 0;
   uint64_t peak = zavxml::HeapBytes(&rd);
   char16_t buf[256];
   for (;;) {
@@ -120,13 +164,30 @@ OursResult RunOurs(const std::string& part, bool vml) {
     uint32_t s = UTXMLReadNextTag(&rd, &t, &local);
     if (s == kFutXmlText) {
       uint32_t n;
-      while (UTXMLReadContent(&rd, 1, buf, 256, &n) == 0 && n) sum += n + buf[0];
+      // White space outside the root element is no character data (expat
+      // does not deliver it).
+      while (UTXMLReadContent(&rd, 1, buf, 256, &n) == 0 && n)
+        if (depth > 0) sum.Text(n);
+    } else if (s == 0 && (t.flags & kO12TagEnd)) {
+      --depth;
+      sum.Flush();
+      sum.Fold(kEndMark);
     } else if (s == 0) {
-      sum += t.id + t.group + local[0];
+      ++depth;
+      sum.Flush();
+      sum.Fold(kStartMark);
+      size_t localLen = 0;
+      while (local[localLen]) ++localLen;
+      sum.String(local, localLen);
       const char16_t *name, *value;
-      uint32_t len;
-      while (UTXMLGetNextAttribute(&rd, nullptr, &name, &value, nullptr, &len) == 0) sum += len + value[0];
+      uint32_t len;  // counts the terminating NUL
+      while (UTXMLGetNextAttribute(&rd, nullptr, &name, &value, nullptr, &len) == 0) {
+        sum.Fold(kAttrMark);
+        sum.String(value, len ? len - 1 : 0);
+      }
     } else {
+      sum.Flush();
+      reachedEnd = s == kFutXmlEnd;
       break;
     }
     if ((++reads & 0xFFFF) == 0) {
@@ -137,55 +198,78 @@ OursResult RunOurs(const std::string& part, bool vml) {
   uint64_t h = zavxml::HeapBytes(&rd);
   if (h > peak) peak = h;
   UTXMLDeInit(&rd);
-  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  return {secs, sum, double(peak) / double(part.size())};
+  double secs = CpuSeconds() - t0;
+  return {secs, sum.h, reachedEnd, double(peak) / double(part.size())};
 }
 
-struct ExpatSink {
-  uint64_t sum = 0;
-};
-
+// The generated parts are ASCII, so expat's UTF-8 bytes fold like our UTF-16
+// units.
 void XMLCALL OnStart(void* u, const XML_Char* name, const XML_Char** atts) {
-  auto* k = static_cast<ExpatSink*>(u);
-  k->sum += static_cast<unsigned char>(name[0]);
-  for (int i = 0; atts[i]; i += 2) k->sum += static_cast<unsigned char>(atts[i + 1][0]);
+  auto* k = static_cast<Checksum*>(u);
+  k->Flush();
+  k->Fold(kStartMark);
+  const char* local = strrchr(name, '|');
+  local = local ? local + 1 : name;
+  k->String(reinterpret_cast<const unsigned char*>(local), strlen(local));
+  for (int i = 0; atts[i]; i += 2) {
+    k->Fold(kAttrMark);
+    k->String(reinterpret_cast<const unsigned char*>(atts[i + 1]), strlen(atts[i + 1]));
+  }
 }
-void XMLCALL OnEnd(void* u, const XML_Char* name) {
-  static_cast<ExpatSink*>(u)->sum += static_cast<unsigned char>(name[0]);
+void XMLCALL OnEnd(void* u, const XML_Char*) {
+  auto* k = static_cast<Checksum*>(u);
+  k->Flush();
+  k->Fold(kEndMark);
 }
-void XMLCALL OnText(void* u, const XML_Char* s, int len) {
-  static_cast<ExpatSink*>(u)->sum += len + static_cast<unsigned char>(s[0]);
-}
+void XMLCALL OnText(void* u, const XML_Char*, int len) { static_cast<Checksum*>(u)->Text(len); }
 
-double RunExpat(const std::string& part, uint64_t* sum) {
-  auto t0 = std::chrono::steady_clock::now();
+// Seconds; *ok when expat parsed the whole part.
+double RunExpat(const std::string& part, uint64_t* sum, bool* ok) {
+  const double t0 = CpuSeconds();
   XML_Parser p = XML_ParserCreateNS(nullptr, '|');
-  ExpatSink sink;
+  Checksum sink;
   XML_SetUserData(p, &sink);
   XML_SetElementHandler(p, OnStart, OnEnd);
   XML_SetCharacterDataHandler(p, OnText);
-  bool ok = XML_Parse(p, part.data(), static_cast<int>(part.size()), 1) == XML_STATUS_OK;
+  *ok = XML_Parse(p, part.data(), static_cast<int>(part.size()), 1) == XML_STATUS_OK;
   XML_ParserFree(p);
-  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  *sum = sink.sum;
-  if (!ok) fprintf(stderr, "expat rejected the generated part\n");
+  sink.Flush();
+  double secs = CpuSeconds() - t0;
+  *sum = sink.h;
   return secs;
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 void Compare(const char* name, const std::string& part, bool vml) {
-  double ours = 1e9, expat = 1e9, perByte = 0;
-  for (int i = 0; i < 5; ++i) {
+  constexpr int kRounds = 7;
+  std::vector<double> ours, expat;
+  double perByte = 0;
+  bool agree = true;
+  for (int i = 0; i < kRounds; ++i) {
     OursResult o = RunOurs(part, vml);
-    if (o.seconds < ours) ours = o.seconds;
+    ours.push_back(o.seconds);
     perByte = o.peakPerByte;
-    uint64_t sum;
-    double e = RunExpat(part, &sum);
-    if (e < expat) expat = e;
+    uint64_t sum = 0;
+    bool expatOk = false;
+    expat.push_back(RunExpat(part, &sum, &expatOk));
+    if (!o.reachedEnd || !expatOk || o.checksum != sum) {
+      fprintf(stderr, "%s: round %d: ours %s the end (checksum %016llx), expat %s (%016llx)\n", name,
+              i, o.reachedEnd ? "reached" : "did not reach", (unsigned long long)o.checksum,
+              expatOk ? "parsed it" : "rejected it", (unsigned long long)sum);
+      agree = false;
+    }
   }
-  printf("%s: %.1f MB, ours %.1f ms (%.0f MB/s), expat %.1f ms (%.0f MB/s)\n", name,
-         part.size() / 1048576.0, ours * 1e3, part.size() / 1048576.0 / ours, expat * 1e3,
-         part.size() / 1048576.0 / expat);
-  zavbench::Report(std::string("xml_throughput_vs_expat_") + name, expat / ours, ">=", 2.0);
+  const double oursMedian = Median(ours), expatMedian = Median(expat);
+  printf("%s: %.1f MB, median ours %.1f ms (%.0f MB/s), expat %.1f ms (%.0f MB/s)\n", name,
+         part.size() / 1048576.0, oursMedian * 1e3, part.size() / 1048576.0 / oursMedian,
+         expatMedian * 1e3, part.size() / 1048576.0 / expatMedian);
+  zavbench::Report(std::string("xml_same_events_as_expat_") + name, agree ? 1 : 0, ">=", 1);
+  zavbench::Report(std::string("xml_throughput_vs_expat_") + name, expatMedian / oursMedian, ">=",
+                   3.0);
   zavbench::Report(std::string("xml_peak_memory_per_byte_") + name, perByte, "<=", 1.5);
 }
 

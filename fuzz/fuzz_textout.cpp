@@ -36,6 +36,11 @@ class Bytes {
     if (k < 200) return static_cast<int32_t>(static_cast<int64_t>(k) * small / 200);
     return I32();
   }
+  // Value(span) moved down by span / 2, wrapping instead of overflowing when
+  // Value gave a large 32-bit value.
+  int32_t Centered(int32_t span) {
+    return static_cast<int32_t>(static_cast<uint32_t>(Value(span)) - static_cast<uint32_t>(span / 2));
+  }
   bool Done() const { return i_ >= n_; }
 
  private:
@@ -67,7 +72,7 @@ void MakeColor(Bytes& b, Oa12Color* c) {
     c->tint = b.Value(100000);
     c->shade = b.Value(100000);
     c->lumMod = b.Value(2000);
-    c->lumOff = b.Value(1000) - 500;
+    c->lumOff = b.Centered(1000);
     c->hueOff = b.Value(3600);
   }
 }
@@ -108,11 +113,11 @@ void MakeCharProps(Bytes& b, Oa12CharProps* p) {
   p->present = b.U32();
   p->values = b.U32();
   p->size = static_cast<uint32_t>(b.Value(80000));
-  p->baseline = b.Value(1000) - 500;
+  p->baseline = b.Centered(1000);
   const uint8_t sc = b.U8();
   p->strike = (sc & 3) == 1 ? 12 : (sc & 3) == 2 ? 40 : (sc & 3) == 3 ? sc : 0;
   p->caps = (sc >> 2 & 3) == 1 ? 6 : (sc >> 2 & 3) == 2 ? 9 : 0;
-  p->spacing = b.Value(4000) - 2000;
+  p->spacing = b.Centered(4000);
   p->language = b.U8() % 7;
   p->fonts.latin = b.U8() % 4;
   p->fonts.eastAsian = b.U8() % 4;
@@ -144,7 +149,7 @@ void MakePara(Bytes& b, Oa12Para* para) {
   f.alignment = b.U8() % 6;
   f.marL = b.Value(80640);
   f.marR = b.Value(80640);
-  f.indent = b.Value(161280) - 80640;
+  f.indent = b.Centered(161280);
   f.defaultTab = static_cast<uint32_t>(b.Value(3000));
   f.lineSpacing = b.U32();
   f.spaceBefore = b.U32();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host.h"
 #include "host_check.h"
@@ -62,6 +63,35 @@ TEST(BaseRecorder, GoldenOfScriptedCalls) {
   EXPECT_PAIRS_CLOSED(h);
   // The out-parameters went back to the caller as the trace says.
   EXPECT_NE(h.Trace().find("#64 HostRegisterString"), std::string::npos);
+}
+
+void Collect(void* context, const std::string& line) {
+  static_cast<std::vector<std::string>*>(context)->push_back(line);
+}
+
+// A line sink receives exactly the lines a keeping host keeps, as they are
+// made, and nothing is kept meanwhile.
+TEST(BaseRecorder, SinkStreamsTheLinesItWouldKeep) {
+  std::vector<std::string> kept, streamed;
+  {
+    RecordingHost h;
+    h.script.breakAnswers = {0, 1};
+    ScriptedCalls(h);
+    kept = h.lines();
+  }
+  RecordingHost h;
+  h.script.breakAnswers = {0, 1};
+  h.SetLineSink(Collect, &streamed);
+  FUT_HOST_CALL(h.table(), HostSetTextStyle, 3u);
+  ASSERT_EQ(streamed.size(), 1u);  // out before the next call is made
+  streamed.clear();
+  h.Clear();
+  ScriptedCalls(h);
+  EXPECT_EQ(streamed, kept);
+  EXPECT_TRUE(h.lines().empty());
+  EXPECT_TRUE(h.pairs().empty());
+  EXPECT_EQ(h.lineCount(), kept.size());
+  EXPECT_EQ(zavhost::CheckPairs(h), "");
 }
 
 TEST(BaseRecorder, ClearRestartsCountersButKeepsTheScript) {
@@ -153,10 +183,22 @@ TEST(BaseRecorder, PairChecker) {
        "crossed"},
   };
   for (const Case& c : cases) {
+    // The running check of a streamed trace answers word for word what the
+    // check of the kept lines answers, line numbers included.
+    std::string streamedProblem;
+    {
+      std::vector<std::string> streamed;
+      RecordingHost s;
+      s.SetLineSink(Collect, &streamed);
+      ref[0] = 0xFFFFFFFFu;
+      c.calls(s.table());
+      streamedProblem = zavhost::CheckPairs(s);
+    }
     RecordingHost h;
     ref[0] = 0xFFFFFFFFu;
     c.calls(h.table());
     std::string problem = zavhost::CheckPairs(h);
+    EXPECT_EQ(streamedProblem, problem) << c.name;
     if (*c.problem == '\0') {
       EXPECT_EQ(problem, "") << c.name;
       EXPECT_TRUE(zavhost::PairsClosed(h)) << c.name;

@@ -238,6 +238,18 @@ TEST(DocProps, LongValuesGrowTheBufferAndGoOutInPieces) {
   EXPECT_EQ(Count(host.Trace(), "HostPutChars "), 2u);  // 65280 + 4720 units
 }
 
+// A 20 MB value: the buffer grows geometrically, so the read stays linear
+// (a fixed step made it quadratic wherever realloc copies, as under ASan).
+TEST(DocProps, TwentyMegabyteValueReadsWhole) {
+  const std::string text(20u << 20, 't');
+  zavhost::RecordingHost host;
+  auto run = RunProps(Package(Core("<dc:title>" + text + "</dc:title>"), "", ""), host);
+  ASSERT_EQ(run.status, 0u);
+  ASSERT_EQ(run.values.size(), 1u);
+  EXPECT_EQ(run.values[0], "2\t6\t\"\"\t1\t\"" + text + "\"");
+  EXPECT_EQ(Count(host.Trace(), "HostPutChars "), (text.size() + 65279) / 65280);
+}
+
 TEST(DocProps, OutOfMemoryGivesAStatusAndLeaksNothing) {
   std::string pkg = Package(Core("<dc:title>T</dc:title>"), App("<Pages>1</Pages>"),
                             Custom("<property name=\"" + std::string(600, 'n') +

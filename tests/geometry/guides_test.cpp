@@ -305,6 +305,24 @@ TEST(GeometryGuides, TraceShowsHeaderOperandsAndResult) {
             "\t\t = 125\n");
 }
 
+// A literal's formula text is "val " and its value exactly as a stream
+// writes a double: fractions, rounding at six digits, the exponent forms
+// and their boundaries, signs and the values that are not finite.
+TEST(GeometryGuides, LiteralTextIsTheStreamForm) {
+  const double kValues[] = {0.0,       -0.0,        1.0,         -7.0,       105146.0,
+                            999999.0,  999999.5,    1000000.0,   5400000.0,  -21600000.0,
+                            123456789, 0.1,         1.0 / 3.0,   2.5,        0.0001,
+                            0.00001,   -1.5e-7,     1e300,       4.9e-324,   2147483647.0,
+                            HUGE_VAL,  -HUGE_VAL,   NAN,         8.333333333333334};
+  gd::gdShapeGuideList list;
+  for (double v : kValues) {
+    std::ostringstream stream;
+    stream << v;
+    gd::fmlaLiteral literal(&list, "x", v);
+    EXPECT_EQ(literal.formulaText(), "val " + stream.str()) << stream.str();
+  }
+}
+
 TEST(GeometryGuides, TextForms) {
   FramedList f;
   gd::gdShapeGuide* g = f.list.addGuide("g", "+- w hd2 0");

@@ -17,17 +17,32 @@ int g_context2Marker;
 // untyped positions (which cannot see their contexts).
 thread_local std::vector<RecordingHost*> t_live;
 
-std::string Hex(uint32_t v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%" PRIX32, v);
-  return b;
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+constexpr char kLowerDigits[] = "0123456789abcdef";
+
+// "0x" and v in upper-case hexadecimal, at least `digits` digits.
+std::string HexDigits(uint32_t v, int digits) {
+  char b[10];
+  char* end = b + sizeof b;
+  char* p = end;
+  do {
+    *--p = kUpperDigits[v & 0xF];
+    v >>= 4;
+  } while (v != 0 || end - p < digits);
+  *--p = 'x';
+  *--p = '0';
+  return std::string(p, end);
 }
 
+std::string Hex(uint32_t v) { return HexDigits(v, 1); }
+
 // Object codes and flag words: eight hexadecimal digits.
-std::string Code(uint32_t v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%08" PRIX32, v);
-  return b;
+std::string Code(uint32_t v) { return HexDigits(v, 8); }
+
+// Appends a byte as two lower-case hexadecimal digits.
+void AppendByte(std::string& out, unsigned char byte) {
+  out += kLowerDigits[byte >> 4];
+  out += kLowerDigits[byte & 0xF];
 }
 
 std::string Dec(uint32_t v) { return std::to_string(static_cast<int32_t>(v)); }
@@ -52,9 +67,8 @@ std::string Words(const void* p, size_t bytes) {
     out += Word(w);
   }
   for (; i < bytes; ++i) {
-    char h[4];
-    std::snprintf(h, sizeof h, " %02x", b[i]);
-    out += h;
+    out += ' ';
+    AppendByte(out, b[i]);
   }
   return out + "}";
 }
@@ -64,11 +78,8 @@ std::string Bytes(const void* p, size_t bytes) {
   constexpr size_t kShown = 512;
   const unsigned char* b = static_cast<const unsigned char*>(p);
   std::string out;
-  for (size_t i = 0; i < bytes && i < kShown; ++i) {
-    char h[3];
-    std::snprintf(h, sizeof h, "%02x", b[i]);
-    out += h;
-  }
+  out.reserve(2 * (bytes < kShown ? bytes : kShown) + 24);
+  for (size_t i = 0; i < bytes && i < kShown; ++i) AppendByte(out, b[i]);
   if (bytes > kShown) out += "...(+" + std::to_string(bytes - kShown) + ")";
   return bytes == 0 ? "-" : out;
 }
@@ -104,14 +115,25 @@ class Line {
  public:
   Line(unsigned position, void* c1, void* c2) {
     host_ = Host(c1, c2, &bad_);
-    text_ = "#" + std::to_string(position) + " " + PositionName(position);
+    text_.reserve(128);
+    text_ += '#';
+    char digits[12];
+    char* p = digits + sizeof digits;
+    unsigned n = position;
+    do {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    text_.append(p, digits + sizeof digits);
+    text_ += ' ';
+    text_ += PositionName(position);
   }
   // Appends " key=value"; the key "->" marks what the host answered or
   // wrote back: " -> value".
   Line& operator()(const char* key, const std::string& value) {
     text_ += ' ';
     text_ += key;
-    text_ += std::strcmp(key, "->") == 0 ? " " : "=";
+    text_ += (key[0] == '-' && key[1] == '>' && key[2] == '\0') ? ' ' : '=';
     text_ += value;
     return *this;
   }
@@ -555,6 +577,8 @@ std::string RecordingHost::Trace() const {
 void RecordingHost::Clear() {
   lines_.clear();
   pairs_.clear();
+  pairState_.Reset();
+  lineCount_ = 0;
   charBuffer_.clear();
   charBufferGiven_ = false;
   breakIndex_ = 0;
@@ -562,7 +586,9 @@ void RecordingHost::Clear() {
 }
 
 void RecordingHost::Pair(PairEvent::Kind kind, bool begin, uint32_t code, uint32_t id) {
-  pairs_.push_back(PairEvent{kind, begin, code, id, lines_.size()});
+  const PairEvent e{kind, begin, code, id, lineCount_};
+  pairState_.Feed(e);
+  if (!sink_) pairs_.push_back(e);
 }
 
 uint32_t RecordingHost::NextBreakAnswer() {
@@ -576,26 +602,42 @@ char16_t* RecordingHost::CharBuffer(uint32_t count) {
   return charBuffer_.data();
 }
 
-std::string CheckPairs(const RecordingHost& host) {
-  std::vector<const PairEvent*> open;
-  for (const PairEvent& e : host.pairs()) {
-    if (e.begin) {
-      open.push_back(&e);
-      continue;
-    }
-    if (open.empty()) return "unopened " + Describe(e);
-    const PairEvent& top = *open.back();
-    bool match = top.kind == e.kind &&
-                 (e.kind != PairEvent::kObject ||
-                  (top.code == e.code && (e.id == 0xFFFFFFFFu || e.id == top.id)));
-    if (!match) return "crossed pair: " + Describe(e) + " while the innermost open is " + Describe(top);
-    open.pop_back();
+// The first fault ends the check: later events are not looked at.
+void PairState::Feed(const PairEvent& e) {
+  if (!fault_.empty()) return;
+  if (e.begin) {
+    open_.push_back(e);
+    return;
   }
-  if (open.empty()) return "";
+  if (open_.empty()) {
+    fault_ = "unopened " + Describe(e);
+    return;
+  }
+  const PairEvent& top = open_.back();
+  bool match = top.kind == e.kind &&
+               (e.kind != PairEvent::kObject ||
+                (top.code == e.code && (e.id == 0xFFFFFFFFu || e.id == top.id)));
+  if (!match) {
+    fault_ = "crossed pair: " + Describe(e) + " while the innermost open is " + Describe(top);
+    return;
+  }
+  open_.pop_back();
+}
+
+std::string PairState::Answer() const {
+  if (!fault_.empty()) return fault_;
+  if (open_.empty()) return "";
   std::string s = "unclosed:";
-  for (const PairEvent* e : open) s += " [" + Describe(*e) + "]";
+  for (const PairEvent& e : open_) s += " [" + Describe(e) + "]";
   return s;
 }
+
+void PairState::Reset() {
+  open_.clear();
+  fault_.clear();
+}
+
+std::string CheckPairs(const RecordingHost& host) { return host.pairState().Answer(); }
 
 std::string QuoteUtf16(const char16_t* text, size_t units) {
   std::string out = "\"";
@@ -625,9 +667,8 @@ std::string QuoteUtf16(const char16_t* text, size_t units) {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF)) {
-      char e[8];
-      std::snprintf(e, sizeof e, "\\u%04X", c);
-      out += e;
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kUpperDigits[(c >> shift) & 0xF];
     } else {
       put(c);
     }

@@ -34,6 +34,25 @@ struct PairEvent {
   size_t line;     // index of the call's line
 };
 
+// Receives each line as soon as it is made (see RecordingHost::SetLineSink).
+using LineSink = void (*)(void* context, const std::string& line);
+
+// The pair checker's running state: fed each begin and end as it happens, it
+// keeps only the pairs still open and the first fault, so that a streamed
+// trace is checked in constant memory per nesting level.
+class PairState {
+ public:
+  void Feed(const PairEvent& e);
+  // "" when sound so far and nothing is open, else the fault or the pairs
+  // left open (CheckPairs).
+  std::string Answer() const;
+  void Reset();
+
+ private:
+  std::vector<PairEvent> open_;
+  std::string fault_;
+};
+
 class RecordingHost {
  public:
   RecordingHost();
@@ -49,8 +68,19 @@ class RecordingHost {
 
   HostScript script;
 
+  // Streams every line to sink as it is made instead of keeping it (NULL:
+  // keep lines again). While a sink is set lines() and pairs() stay empty;
+  // CheckPairs works either way.
+  void SetLineSink(LineSink sink, void* context) {
+    sink_ = sink;
+    sinkContext_ = context;
+  }
+
   const std::vector<std::string>& lines() const { return lines_; }
   const std::vector<PairEvent>& pairs() const { return pairs_; }
+  const PairState& pairState() const { return pairState_; }
+  // Lines made since construction or Clear, streamed or kept.
+  size_t lineCount() const { return lineCount_; }
   // The lines joined, each ending with a newline.
   std::string Trace() const;
   // Forgets the recorded calls and restarts the id counters and the break
@@ -58,7 +88,13 @@ class RecordingHost {
   void Clear();
 
   // Used by the position functions.
-  void Record(std::string line) { lines_.push_back(std::move(line)); }
+  void Record(std::string line) {
+    ++lineCount_;
+    if (sink_)
+      sink_(sinkContext_, line);
+    else
+      lines_.push_back(std::move(line));
+  }
   void Pair(PairEvent::Kind kind, bool begin, uint32_t code = 0, uint32_t id = 0);
   uint32_t NextBreakAnswer();
   uint32_t NextId(int kind) { return ++ids_[kind]; }
@@ -70,6 +106,10 @@ class RecordingHost {
   HostFunctionTable table_;
   std::vector<std::string> lines_;
   std::vector<PairEvent> pairs_;
+  PairState pairState_;
+  size_t lineCount_ = 0;
+  LineSink sink_ = nullptr;
+  void* sinkContext_ = nullptr;
   std::vector<char16_t> charBuffer_;
   bool charBufferGiven_ = false;
   size_t breakIndex_ = 0;

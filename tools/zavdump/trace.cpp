@@ -12,8 +12,15 @@
 
 namespace {
 
+// Each trace line goes out as soon as it is made, so memory stays flat
+// however long the trace.
+void WriteLine(void*, const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::putc('\n', stdout);
+}
+
+// Reports crossed or unclosed pairs once the trace is complete.
 void Print(const zavhost::RecordingHost& host) {
-  for (const std::string& line : host.lines()) std::printf("%s\n", line.c_str());
   std::string pairs = zavhost::CheckPairs(host);
   if (!pairs.empty()) std::fprintf(stderr, "zavdump: host calls out of order: %s\n", pairs.c_str());
 }
@@ -28,6 +35,7 @@ int DumpTrace(const DumpOptions& o, HIOFILE file) {
     return 1;
   }
   zavhost::RecordingHost host;
+  host.SetLineSink(WriteLine, nullptr);
   std::printf("zavdump: %s\n", o.doc.c_str());
   int rc = 0;
   // The document properties of the package (core, extended, custom).
@@ -53,6 +61,7 @@ int DumpXmp(const DumpOptions& o) {
     return 1;
   }
   zavhost::RecordingHost host;
+  host.SetLineSink(WriteLine, nullptr);
   s = XMPSPutDocPropsImp(packet, host.table(), host.context1(), host.context2()) & 0xFFFF;
   Print(host);
   packet->Close(packet);

@@ -223,11 +223,16 @@ class Props {
   bool haveInteger_ = false, haveReal_ = false, haveDate_ = false;
 };
 
+// Grows the text buffer by at least units, and by its whole capacity when
+// that is more (within kMaxUnits), so that a long value read piece by piece
+// costs linear time.
 uint32_t Props::Grow(uint32_t units) {
   if (units > kMaxUnits - capacity_) return kFutNoMemory;
-  uint32_t s = FUTAllocImp(&block_.handle, &block_.pointer, (capacity_ + units) * sizeof(char16_t));
+  uint32_t step = units;
+  if (capacity_ > step && capacity_ <= kMaxUnits - capacity_) step = capacity_;
+  uint32_t s = FUTAllocImp(&block_.handle, &block_.pointer, (capacity_ + step) * sizeof(char16_t));
   if (FutStatusWord(s) != 0) return s;
-  capacity_ += units;
+  capacity_ += step;
   return 0;
 }
 

@@ -42,8 +42,10 @@ const AppendOp kOps[] = {
 // For every operation and list length 0..12: append with the next heap
 // allocation failing (the list must be as it was, entries intact), then
 // append for real (the new last entry is zeroed or the copy, the old ones
-// kept).
-TEST(DmlLists, AppendsGrowByOneOrTenAndSurviveOutOfMemory) {
+// kept). The count grows by one; the block grows to twice its entries when
+// full (so only appends to 0, 1, 2, 4 and 8 entries allocate), a point list
+// by ten points.
+TEST(DmlLists, AppendsGrowDoublingOrByTenAndSurviveOutOfMemory) {
   for (const AppendOp& op : kOps) {
     SCOPED_TRACE(op.name);
     HeapBalance balance;
@@ -53,8 +55,9 @@ TEST(DmlLists, AppendsGrowByOneOrTenAndSurviveOutOfMemory) {
       const Oa12List before = list;
       std::string bytes(static_cast<const char*>(list.items ? list.items : ""),
                         list.items ? length * op.entrySize : 0);
-      // A point list allocates only when its capacity is reached.
-      const bool allocates = std::string(op.name) != "AddPoint" || length % 10 == 0;
+      // A list allocates only when its capacity is reached.
+      const bool allocates = std::string(op.name) != "AddPoint" ? (length & (length - 1)) == 0
+                                                                 : length % 10 == 0;
       HeapTestFailAt(1);
       const uint16_t failed = op.append(&list);
       HeapTestFailAt(0);

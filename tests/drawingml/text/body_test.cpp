@@ -276,6 +276,22 @@ TEST(TextBody, TextOf1500UnitsGrowsInThreeChunks) {
   Oa12DestroyArray(&run.text);
 }
 
+// A 5 MB run: its text array grows geometrically, so reading it piece by
+// piece stays linear wherever realloc copies (as under ASan).
+TEST(TextBody, FiveMegabyteRunReadsWhole) {
+  HeapBalance balance;
+  std::string plain(5u << 20, 'r');
+  plain[12345] = 's';
+  Snippet doc("<a:t>" + plain + "</a:t>");
+  Oa12Run run = {};
+  ASSERT_EQ(Oa12ParseT(doc.reader(), &run, doc.state()), 0);
+  ASSERT_EQ(run.text.count, static_cast<int32_t>(plain.size()));
+  const std::u16string text = RunText(&run);
+  EXPECT_EQ(text[12345], u's');
+  EXPECT_EQ(text.find_first_not_of(u'r', 12346), std::u16string::npos);
+  Oa12DestroyArray(&run.text);
+}
+
 TEST(TextBody, TextGrowthFailureKeepsWhatWasRead) {
   HeapBalance balance;
   Snippet doc("<a:t>" + std::string(1500, 'y') + "</a:t>");

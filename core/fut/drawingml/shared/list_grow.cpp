@@ -11,11 +11,7 @@ uint16_t Oa12ListAppend(Oa12List* list, size_t entrySize, uint16_t failStatus, v
   if (!list || !entry || entrySize == 0) return kFutBadArgument;
   const int32_t count = list->block ? list->count : 0;
   if (count < 0 || count == INT32_MAX) return failStatus;
-  const size_t wanted = static_cast<size_t>(count) + 1;
-  if (wanted > SIZE_MAX / entrySize) return failStatus;
-  const size_t bytes = wanted * entrySize;
-  void* grown = list->block ? HeapReAlloc(GetProcessHeap(), 0, list->block, bytes)
-                            : HeapAlloc(GetProcessHeap(), 0, bytes);
+  void* grown = Oa12GrowBlock(list->block, static_cast<size_t>(count) + 1, entrySize);
   if (!grown) return failStatus;
   char* last = static_cast<char*>(grown) + static_cast<size_t>(count) * entrySize;
   memset(last, 0, entrySize);
@@ -24,6 +20,17 @@ uint16_t Oa12ListAppend(Oa12List* list, size_t entrySize, uint16_t failStatus, v
   list->count = count + 1;
   *entry = last;
   return 0;
+}
+
+void* Oa12GrowBlock(void* block, size_t wanted, size_t entrySize) {
+  if (entrySize == 0 || wanted > SIZE_MAX / entrySize) return nullptr;
+  const size_t room = block ? HeapSize(GetProcessHeap(), 0, block) : 0;
+  if (block && room != static_cast<size_t>(-1) && room >= wanted * entrySize) return block;
+  const size_t held = (block && room != static_cast<size_t>(-1)) ? room / entrySize : 0;
+  size_t entries = wanted;
+  if (held <= SIZE_MAX / 2 / entrySize && held * 2 > entries) entries = held * 2;
+  const size_t bytes = entries * entrySize;
+  return block ? HeapReAlloc(GetProcessHeap(), 0, block, bytes) : HeapAlloc(GetProcessHeap(), 0, bytes);
 }
 
 void Oa12HeapFree(void* block) {

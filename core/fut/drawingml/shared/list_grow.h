@@ -7,11 +7,20 @@
 
 #include "oa12base.h"
 
-// Appends one zero-filled entry of entrySize bytes and points *entry at it.
+// Appends one zero-filled entry of entrySize bytes and points *entry at it;
+// the block's capacity grows geometrically (Oa12GrowBlock), the count by one.
 // When the list cannot grow (its size arithmetic would overflow, or the heap
 // refuses) it answers failStatus and leaves the list exactly as it was. A
 // list without a block counts as empty whatever its count word says.
 uint16_t Oa12ListAppend(Oa12List* list, size_t entrySize, uint16_t failStatus, void** entry);
+
+// Makes room for `wanted` entries of entrySize bytes in a process-heap block
+// (NULL: none yet) and answers the block, moved or not; NULL when it cannot
+// grow, the old block then untouched. A block that is too small grows to at
+// least twice the entries it holds, so that appending one entry at a time
+// costs linear time however the heap reallocates. The room is read from the
+// block itself, so a block made elsewhere to its exact size is safe too.
+void* Oa12GrowBlock(void* block, size_t wanted, size_t entrySize);
 
 // Frees a heap block taken from the process heap (NULL allowed).
 void Oa12HeapFree(void* block);

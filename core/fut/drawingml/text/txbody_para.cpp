@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "drawingml/shared/list_grow.h"
 #include "drawingml/shared/read_steps.h"
 #include "heap.h"
 #include "oa12tags.h"
@@ -10,16 +11,14 @@
 
 namespace {
 
-// Appends units to a run's text; false (text unchanged) when the array
-// cannot grow.
+// Appends units to a run's text, the array's capacity growing
+// geometrically; false (text unchanged) when it cannot grow.
 bool AppendText(Oa12List* text, const char16_t* units, uint32_t n) {
   if (n == 0) return true;
   const int64_t old = text->block ? text->count : 0;
   const int64_t total = old + n;
   if (old < 0 || total > INT32_MAX) return false;
-  const size_t bytes = static_cast<size_t>(total) * sizeof(char16_t);
-  void* grown = text->block ? HeapReAlloc(GetProcessHeap(), 0, text->block, bytes)
-                            : HeapAlloc(GetProcessHeap(), 0, bytes);
+  void* grown = Oa12GrowBlock(text->block, static_cast<size_t>(total), sizeof(char16_t));
   if (!grown) return false;
   memcpy(static_cast<char16_t*>(grown) + old, units, static_cast<size_t>(n) * sizeof(char16_t));
   text->block = grown;

@@ -4,10 +4,10 @@
 
 #include <stdint.h>
 
+#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 namespace gd {
@@ -71,11 +71,15 @@ int32_t leadingInteger(const std::string& s, size_t* end) {
   return static_cast<int32_t>(v);
 }
 
-// The value as an output stream writes a double by default.
-std::string formatDouble(double v) {
-  std::ostringstream os;
-  os << v;
-  return os.str();
+// "val " and the value as an output stream in the classic locale writes a
+// double by default: printf's %g with six significant digits, which is what
+// to_chars gives for the general format at precision 6. Built in place, so
+// that a literal costs no stream.
+std::string literalFormula(double v) {
+  char text[48] = {'v', 'a', 'l', ' '};
+  const std::to_chars_result r =
+      std::to_chars(text + 4, text + sizeof text, v, std::chars_format::general, 6);
+  return std::string(text, r.ptr);
 }
 
 void writeTabs(std::ostream& os, int count) {
@@ -183,7 +187,7 @@ fmlaLiteral::fmlaLiteral(gdShapeGuideList* owner, const std::string& name)
 
 fmlaLiteral::fmlaLiteral(gdShapeGuideList* owner, const std::string& name, double value)
     : gdShapeGuide(owner, name, "Literal"), value_(value) {
-  formulaText_ = "val " + formatDouble(value);
+  formulaText_ = literalFormula(value);
 }
 
 void fmlaLiteral::dump(std::ostream& os, int indent) {

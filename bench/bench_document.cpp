@@ -1,0 +1,349 @@
+// bench_document.cpp: the library's whole road over real documents against
+// the floor of the same run.
+//
+// The road is what zavdump does for a document's trace, with a null host:
+// PKGInit over the package in memory, the document properties
+// (MSOXPutDocPropsImp) and every drawing part (DumpDrawings), every host
+// position answering as a host would and doing nothing else. The floor
+// inflates (zlib) and lexes (the XML reader, every tag, attribute and run of
+// text) exactly the members the road reads, once each; which members those
+// are is found by a first, untimed run of the road in which every XML reader
+// it starts names its member (the benchmark is linked with UTXMLInit
+// wrapped, so the library's own calls are seen too).
+//
+// Documents: the largest presentation, spreadsheet and word-processing
+// document of the shared corpus (skipped when it is absent) and a generated
+// deck of 1,000 slides of 20 shapes each. Figures: road time / floor time
+// (the median of the rounds, target <= 1.5 each), and the road's cost per
+// shape of generated decks of 100 and 10,000 slides, whose ratio shows that
+// the cost is linear (target <= 1.5).
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/deck_build.h"
+#include "docprops.h"
+#include "drawings.h"
+#include "host.h"
+#include "pkg.h"
+#include "recording_host.h"
+#include "report.h"
+#include "zavut_io.h"
+#include "zavut_xml.h"
+
+namespace {
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// ---- the null host ----
+
+// What the null host hands back: a character buffer and ids counting up.
+struct NullAnswers {
+  std::vector<char16_t> buffer;
+  uint32_t nextId = 0;
+} g_answers;
+
+uint64_t Nothing() { return 0; }
+
+uint32_t GiveCharBuffer(char16_t** buffer, uint32_t count, void*, void*) {
+  if (g_answers.buffer.size() < static_cast<size_t>(count) + 1) g_answers.buffer.resize(count + 1);
+  if (buffer) *buffer = g_answers.buffer.data();
+  return 0;
+}
+uint32_t GiveStringId(const char16_t*, uint32_t, uint32_t, uint32_t* outId, void*, void*) {
+  if (outId) *outId = ++g_answers.nextId;
+  return 0;
+}
+uint32_t GiveBrushId(uint32_t, uint32_t, uint32_t, const void*, uint32_t* outId, void*, void*) {
+  if (outId) *outId = ++g_answers.nextId;
+  return 0;
+}
+uint32_t GiveGradientId(uint32_t, const void*, uint32_t* outId, void*, void*) {
+  if (outId) *outId = ++g_answers.nextId;
+  return 0;
+}
+uint32_t GiveReferenceId(void* rec, void*, void*) {
+  if (rec) {
+    const uint32_t id = ++g_answers.nextId;
+    std::memcpy(rec, &id, 4);
+  }
+  return 0;
+}
+
+void DropLine(void*, const std::string&) {}
+
+// A recording host whose every position is replaced by the null host's (the
+// contexts stay), and whose own lines (zavdump's notes) go nowhere.
+class NullHost {
+ public:
+  NullHost() {
+    HostFunctionTable* t = host_.table();
+    void* slots[kHostPositionCount];
+    for (void*& s : slots) s = reinterpret_cast<void*>(&Nothing);
+    std::memcpy(t, slots, sizeof slots);
+    t->HostGetCharBuffer = GiveCharBuffer;
+    t->HostRegisterString = GiveStringId;
+    t->HostDefineBrush = GiveBrushId;
+    t->HostPutGradient = GiveGradientId;
+    t->HostBeginReference = GiveReferenceId;
+    host_.SetLineSink(DropLine, nullptr);
+  }
+  zavhost::RecordingHost& get() { return host_; }
+
+ private:
+  zavhost::RecordingHost host_;
+};
+
+// ---- the road ----
+
+// The members the road starts an XML reader on, with how often, logged
+// during the discovery run.
+struct XmlLog {
+  bool on = false;
+  std::map<std::string, int> members;
+} g_log;
+
+}  // namespace
+
+extern "C" uint32_t __real_UTXMLInit(UTXMLREADER* reader, HIOFILE stream);
+extern "C" uint32_t __wrap_UTXMLInit(UTXMLREADER* reader, HIOFILE stream) {
+  if (g_log.on && stream) {
+    char path[kIOMaxPath] = {};
+    if (stream->GetInfo(stream, kIOInfoMemberPath, path) == 0) ++g_log.members[path];
+  }
+  return __real_UTXMLInit(reader, stream);
+}
+
+namespace {
+
+// One run of the road over a package in memory: 0, or -1 when the package
+// cannot be opened.
+int Road(const std::string& bytes) {
+  HIOFILE mem = nullptr;
+  if (IOOpenMemory(&mem, bytes.data(), bytes.size(), 0) != 0) return -1;
+  PKGFile* package = nullptr;
+  int result = -1;
+  if ((PKGInit(mem, &package) & 0xFFFF) == 0) {
+    NullHost host;
+    MSOXPutDocPropsImp(package, nullptr, nullptr, host.get().table(), host.get().context1(),
+                       host.get().context2());
+    DumpDrawings(package, host.get());
+    result = 0;
+    PKGDeinit(package);
+  }
+  mem->Close(mem);
+  return result;
+}
+
+// ---- the floor ----
+
+uint16_t Le16(const std::string& b, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+uint32_t Le32(const std::string& b, size_t at) { return Le16(b, at) | static_cast<uint32_t>(Le16(b, at + 2)) << 16; }
+
+struct Member {
+  std::string name;
+  uint16_t method = 0;
+  uint64_t header = 0, data = 0, compressed = 0, size = 0;
+};
+
+// The members of a (non-ZIP64) archive from its central directory.
+std::vector<Member> Members(const std::string& b) {
+  std::vector<Member> out;
+  if (b.size() < 22) return out;
+  size_t eocd = b.size() - 22;
+  while (eocd > 0 && Le32(b, eocd) != 0x06054b50) --eocd;
+  if (Le32(b, eocd) != 0x06054b50) return out;
+  size_t at = Le32(b, eocd + 16);
+  const uint16_t entries = Le16(b, eocd + 10);
+  for (uint16_t i = 0; i < entries && at + 46 <= b.size() && Le32(b, at) == 0x02014b50; ++i) {
+    Member m;
+    m.method = Le16(b, at + 10);
+    m.compressed = Le32(b, at + 20);
+    m.size = Le32(b, at + 24);
+    const uint16_t nameLen = Le16(b, at + 28), extra = Le16(b, at + 30), comment = Le16(b, at + 32);
+    m.header = Le32(b, at + 42);
+    m.name = b.substr(at + 46, nameLen);
+    if (m.header + 30 <= b.size())
+      m.data = m.header + 30 + Le16(b, m.header + 26) + Le16(b, m.header + 28);
+    out.push_back(m);
+    at += 46 + nameLen + extra + comment;
+  }
+  return out;
+}
+
+// The members of the archive that the road lexed.
+std::vector<Member> MembersLexed(const std::string& bytes, const std::map<std::string, int>& lexed) {
+  std::vector<Member> read;
+  for (const Member& m : Members(bytes))
+    if (lexed.count(m.name)) read.push_back(m);
+  return read;
+}
+
+// Finds the members in the central directory, inflates each whole, then
+// lexes it; a checksum of what was seen so the work is kept.
+uint64_t Floor(const std::string& bytes, const std::map<std::string, int>& lexed) {
+  const std::vector<Member> members = MembersLexed(bytes, lexed);
+  uint64_t seen = 0;
+  std::string plain;
+  std::vector<char16_t> text(4096);
+  for (const Member& m : members) {
+    if (m.data + m.compressed > bytes.size()) continue;
+    if (m.method == 0) {
+      plain.assign(bytes.data() + m.data, m.compressed);
+    } else {
+      plain.resize(m.size);
+      z_stream z{};
+      inflateInit2(&z, -15);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + m.data));
+      z.avail_in = static_cast<uInt>(m.compressed);
+      z.next_out = reinterpret_cast<Bytef*>(plain.data());
+      z.avail_out = static_cast<uInt>(m.size);
+      inflate(&z, Z_FINISH);
+      plain.resize(z.total_out);
+      inflateEnd(&z);
+    }
+    seen += plain.size();
+    HIOFILE mem = nullptr;
+    if (IOOpenMemory(&mem, plain.data(), plain.size(), 0) != 0) continue;
+    UTXMLREADER rd{};
+    if (UTXMLInit(&rd, mem) == 0) {
+      for (;;) {
+        O12TagRecord t;
+        const char16_t* local = nullptr;
+        const uint32_t s = UTXMLReadNextTag(&rd, &t, &local);
+        if (s == kFutXmlText) {
+          uint32_t n = 0;
+          while (UTXMLReadContent(&rd, 0, text.data(), static_cast<uint32_t>(text.size()), &n) == 0 && n)
+            seen += n;
+        } else if (s == 0) {
+          seen += t.flags;
+          const char16_t *name, *value;
+          uint32_t len;
+          while (UTXMLGetNextAttribute(&rd, nullptr, &name, &value, nullptr, &len) == 0) seen += len;
+        } else {
+          break;
+        }
+      }
+      UTXMLDeInit(&rd);
+    }
+    mem->Close(mem);
+  }
+  return seen;
+}
+
+// ---- the figures ----
+
+volatile uint64_t g_keep;  // the floor's checksums, so its work is kept
+
+void CompareWithFloor(const std::string& label, const std::string& bytes) {
+  g_log.members.clear();
+  g_log.on = true;
+  const int opened = Road(bytes);
+  g_log.on = false;
+  if (opened < 0) {
+    std::printf("%s: not a readable package, skipped\n", label.c_str());
+    return;
+  }
+  const std::vector<Member> read = MembersLexed(bytes, g_log.members);
+  uint64_t plainBytes = 0;
+  int readers = 0;
+  for (const Member& m : read) plainBytes += m.size;
+  for (const auto& [name, n] : g_log.members) readers += n;
+  constexpr int kRounds = 7;
+  std::vector<double> road, floor;
+  for (int i = 0; i < kRounds; ++i) {
+    const double t0 = Now();
+    Road(bytes);
+    const double t1 = Now();
+    g_keep = g_keep + Floor(bytes, g_log.members);
+    const double t2 = Now();
+    road.push_back(t1 - t0);
+    floor.push_back(t2 - t1);
+  }
+  const double r = Median(road), f = Median(floor);
+  std::printf("%s: %zu members lexed (%.2f MB; %d XML readers started), road %.2f ms, floor %.2f ms\n",
+              label.c_str(), read.size(), plainBytes / 1048576.0, readers, r * 1e3, f * 1e3);
+  zavbench::Report("document_road_vs_floor_" + label, r / f, "<=", 1.5);
+}
+
+// Seconds per shape of the road over a generated deck (median of rounds).
+double PerShape(int slides, int shapesPerSlide, int rounds) {
+  const std::string deck = zavtest::BuildDeck(slides, shapesPerSlide);
+  std::vector<double> t;
+  for (int i = 0; i < rounds; ++i) {
+    const double t0 = Now();
+    Road(deck);
+    t.push_back(Now() - t0);
+  }
+  return Median(t) / (static_cast<double>(slides) * shapesPerSlide);
+}
+
+// The largest unencrypted corpus document of each kind, by the manifest.
+std::map<std::string, std::string> LargestOfTheCorpus() {
+  std::map<std::string, std::string> best;
+  std::map<std::string, long long> bestSize;
+  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus/";
+  std::ifstream in(dir + "MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string col; std::getline(ss, col, '\t');) f.push_back(col);
+    if (f.size() < 2 || (f.size() > 7 && !f[7].empty())) continue;
+    if (f.size() > 5 && f[5].find("encrypted") != std::string::npos) continue;
+    const size_t dot = f[0].rfind('.');
+    if (dot == std::string::npos) continue;
+    const std::string ext = f[0].substr(dot + 1);
+    if (ext != "pptx" && ext != "xlsx" && ext != "docx") continue;
+    const long long size = std::atoll(f[1].c_str());
+    if (size > bestSize[ext]) {
+      bestSize[ext] = size;
+      best[ext] = dir + f[0];
+    }
+  }
+  return best;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+int main() {
+  const auto corpus = LargestOfTheCorpus();
+  if (corpus.empty()) std::printf("no shared corpus: the real documents are skipped\n");
+  for (const auto& [kind, path] : corpus) {
+    const std::string bytes = ReadFile(path);
+    std::printf("%s: %s (%zu bytes)\n", kind.c_str(), path.c_str(), bytes.size());
+    CompareWithFloor(kind, bytes);
+  }
+  CompareWithFloor("deck_1000x20", zavtest::BuildDeck(1000, 20));
+
+  const double small = PerShape(100, 20, 9), large = PerShape(10000, 20, 3);
+  std::printf("road per shape: %.2f us at 100 slides, %.2f us at 10,000 slides (20 shapes each)\n",
+              small * 1e6, large * 1e6);
+  zavbench::Report("document_per_shape_10000_vs_100_slides", large / small, "<=", 1.5);
+  return zavbench::Failures() ? 1 : 0;
+}
