@@ -63,6 +63,11 @@ void* HeapReAlloc(HANDLE heap, uint32_t flags, void* mem, size_t size) {
   return h + 1;
 }
 
+size_t HeapSize(HANDLE, uint32_t, const void* mem) {
+  if (!mem) return static_cast<size_t>(-1);
+  return (static_cast<const BlockHeader*>(mem) - 1)->size;
+}
+
 int HeapFree(HANDLE, uint32_t, void* mem) {
   if (mem) {
     std::free(HeaderOf(mem));

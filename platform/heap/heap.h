@@ -23,6 +23,8 @@ HEAP_API void* HeapAlloc(HANDLE heap, uint32_t flags, size_t size);
  * size of 0 gives a valid block of no usable bytes (never frees mem). On
  * failure answers NULL and mem is untouched. */
 HEAP_API void* HeapReAlloc(HANDLE heap, uint32_t flags, void* mem, size_t size);
+/* Usable size of the block mem in bytes; (size_t)-1 for NULL. */
+HEAP_API size_t HeapSize(HANDLE heap, uint32_t flags, const void* mem);
 /* Frees mem (NULL allowed); answers non-zero. */
 HEAP_API int HeapFree(HANDLE heap, uint32_t flags, void* mem);
 
