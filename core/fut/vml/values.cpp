@@ -56,18 +56,18 @@ uint64_t Pow10(uint32_t n) {
   return p;
 }
 
-// An optional sign and decimal digits from text[0..length), wrapping in 32
-// bits as the utility library's decimal reader does.
-int32_t ReadInteger(const char16_t* text, uint32_t length) {
+}  // namespace
+
+int32_t VMLReadInteger(const char16_t* text, uint32_t length, uint32_t* consumed) {
   uint32_t i = 0;
   bool negative = false;
   if (i < length && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  const uint32_t digits = i;
   uint32_t v = 0;
   while (i < length && IsDigit(text[i])) v = v * 10u + static_cast<uint32_t>(text[i++] - '0');
+  if (consumed) *consumed = i > digits ? i : 0;
   return static_cast<int32_t>(negative ? 0u - v : v);
 }
-
-}  // namespace
 
 uint16_t VMLParseDecimal(const char16_t* text, uint32_t length, VMLDecimal* out, uint16_t* end) {
   if (!out) return kFutBadArgument;
@@ -232,7 +232,7 @@ uint16_t VMLParseLength(VMLLength* out, const char16_t* text, uint32_t length, u
       VMLParseDecimal(text + numberStart, numberEnd - numberStart, &out->decimal, nullptr);
       break;
     default:
-      out->integer = ReadInteger(text + numberStart, numberEnd - numberStart);
+      out->integer = VMLReadInteger(text + numberStart, numberEnd - numberStart, nullptr);
       break;
   }
   if (end) *end = i;

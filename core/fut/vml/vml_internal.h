@@ -158,6 +158,27 @@ VMLDecimal VMLDecimalMulInt(uint32_t factor, VMLDecimal d);
 uint16_t VMLParseColor(const char16_t* text, uint32_t length, uint32_t* colour);
 uint16_t VMLNormalizeRotation(VMLStyle* style);
 
+// An optional sign and decimal digits of text[0..length), wrapping in 32
+// bits; *consumed (optional) is the units read, 0 when no digit was found.
+int32_t VMLReadInteger(const char16_t* text, uint32_t length, uint32_t* consumed);
+
+// ---- Formulas, adjust values and path strings (formulas.cpp, path.cpp) ------------
+
+uint16_t VMLParseAdjustValues(const char16_t* text, uint32_t length, VMLState* state);
+// Evaluates one formula into *slot and counts it; past the 128th result of
+// one v:formulas nothing is evaluated (0, count unchanged).
+uint16_t VMLEvalFormula(const char16_t* text, uint32_t length, int32_t* slot, VMLState* state);
+uint16_t VMLFormulaArgument(const char16_t* text, uint32_t length, int32_t* value,
+                            uint32_t* consumed, VMLState* state);
+uint16_t VMLFormulaNamedValue(const char16_t* text, uint32_t length, int32_t* value,
+                              uint16_t* consumed, VMLState* state);
+uint16_t VMLSetPathText(const char16_t* text, uint32_t length, VMLState* state);
+uint16_t VMLParsePoint(const char16_t* text, uint32_t length, int32_t* consumed, VMLState* state);
+// Appends a point to the point buffer (13 at the cap of 65535 points).
+uint16_t VMLAddPoint(int32_t x, int32_t y, VMLState* state);
+uint32_t VMLPathIsRectangle(VMLState* state);
+uint16_t VMLOutputPath(VMLState* state);
+
 // Length of text up to its NUL, reading at most max units.
 uint32_t VMLTextLength(const char16_t* text, uint32_t max);
 
