@@ -238,7 +238,7 @@ TEST(VmlLookups, RelationshipsOfImagesAndOleObjects) {
   State st;
   uint16_t part = kVMLNoIndex;
   ASSERT_EQ(VMLFileCache(&st.handle, &part, pkg.file(), pkg.vml()), 0);
-  vmltest::RegisterShapes(st.get(), Xml("<v:shape id=\"a\"/><v:shape id=\"b\"/>"));
+  vmltest::RegisterShapes(st.get(), Xml("<v:shape id=\"b\"/>"));  // after the part's own "a"
   VMLState* s = st.get();
 
   uint16_t index = 9;

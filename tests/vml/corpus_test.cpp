@@ -1,7 +1,9 @@
 // The corpus: every part reached by a vmlDrawing relationship (spreadsheet
 // comment drawings, presentation legacy drawings, word-processing headers)
-// caches with status 0 and the heap is balanced afterwards. Skips cleanly
-// without the shared corpus.
+// caches and pre-scans with status 0, the heap is balanced afterwards, and
+// the shapes indexed equal an independent count (count_shapes.py over
+// expat). Skips cleanly without the shared corpus.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +40,20 @@ std::vector<std::u16string> SourceParts(PKGFile* pkg) {
   return parts;
 }
 
+// Shape counts of the members by the independent reader, in order.
+std::vector<long> PythonCounts(const std::filesystem::path& package, const std::vector<std::string>& members) {
+  std::string cmd = std::string(ZAV_PYTHON3) + " " + ZAV_SOURCE_DIR + "/tests/vml/count_shapes.py '" +
+                    package.string() + "'";
+  for (const std::string& m : members) cmd += " '" + m + "'";
+  std::vector<long> counts;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return counts;
+  long n = 0;
+  while (std::fscanf(p, "%ld", &n) == 1) counts.push_back(n);
+  pclose(p);
+  return counts;
+}
+
 TEST(VmlCorpus, EveryVmlPartCaches) {
   const std::filesystem::path root = std::filesystem::path(ZAV_SHARED_DIR) / "corpus";
   std::ifstream manifest(root / "MANIFEST.tsv");
@@ -45,6 +61,7 @@ TEST(VmlCorpus, EveryVmlPartCaches) {
   std::string line;
   std::getline(manifest, line);
   int parts = 0;
+  int compared = 0;
   while (std::getline(manifest, line)) {
     std::istringstream fields(line);
     std::string file, size, sha, repo, path, features;
@@ -64,6 +81,8 @@ TEST(VmlCorpus, EveryVmlPartCaches) {
       stream->Close(stream);
       continue;
     }
+    std::vector<std::string> members;
+    std::vector<uint32_t> shapes;
     {
       vmltest::State st(file.find(".xlsx") != std::string::npos ? 1 : 0);
       for (const std::u16string& source : SourceParts(pkg)) {
@@ -74,6 +93,12 @@ TEST(VmlCorpus, EveryVmlPartCaches) {
           if (PKGOpenFileByType(&vml, &index, vmltest::kVmlDrawingType, src) != 0) break;
           uint16_t cache = kVMLNoIndex;
           EXPECT_EQ(VMLFileCache(&st.handle, &cache, stream, vml), 0) << file;
+          uint32_t count = 0;
+          if (cache != kVMLNoIndex && VMLGetShapeCnt(&st.handle, cache, &count) == 0) {
+            const VMLFileEntry* e = static_cast<const VMLFileEntry*>(st.get()->entries.pointer) + cache;
+            members.push_back(vmltest::Narrow(VMLPoolString(e->name, st.get())));
+            shapes.push_back(count);
+          }
           ++parts;
           PKGCloseFile(vml);
         }
@@ -82,7 +107,17 @@ TEST(VmlCorpus, EveryVmlPartCaches) {
     }
     PKGDeinit(pkg);
     stream->Close(stream);
+    if (members.empty()) continue;
+    const std::vector<long> expected = PythonCounts(root / file, members);
+    ASSERT_EQ(expected.size(), members.size()) << file;
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (expected[i] < 0) continue;  // not well-formed for expat: nothing to compare
+      EXPECT_EQ(shapes[i], static_cast<uint32_t>(expected[i])) << file << " " << members[i];
+      ++compared;
+    }
   }
+  std::printf("VML parts compared with the independent count: %d\n", compared);
+  EXPECT_GT(compared, 20);
   std::printf("VML parts cached: %d\n", parts);
   EXPECT_GT(parts, 20);
 }

@@ -70,6 +70,18 @@ uint16_t VMLSetShapeOLE(PKGFile* part, const char16_t* id, uint32_t length, uint
 // whose identity and tag id root gives, filling the current part's entry.
 uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader,
                         VMLState* state);
+// w:wrap into the VMLDrawInfo position block (word-processing host): 0, or
+// 18 when the attribute walk ends abnormally.
+uint16_t VMLHandleWrap(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* state);
+// Fills anchor words 0..8 of a word-processing shape from the position block.
+void VMLComputeAnchorPosition(VMLShapeEntry* entry, VMLState* state);
+// box: x, y, width, height; width and height become at least 50 around the
+// same centre.
+void VMLEnforceMinSize(int32_t* box);
+// Reads on to the end tag that closes the element whose start tag tag is
+// (nested elements of the same identity counted); 0xFFFF when the reader
+// fails first.
+uint16_t VMLSkipElement(const O12TagRecord* tag, UTXMLREADER* reader);
 
 // ---- Style attribute and values (style.cpp, values.cpp) ------------------------
 
