@@ -2,7 +2,6 @@
 // exact values, @ and # references, named values, the 128 limit; the
 // rectangle test as a table; path output as one golden trace of decoded
 // drawing records.
-#include <cstdio>
 
 #include "host_check.h"
 #include "vml_fixture.h"
@@ -183,13 +182,8 @@ TEST(VmlPath, PointsWithUnits) {
 // Decodes the drawing records as words, one line each.
 std::string* g_trace = nullptr;
 uint32_t Record(uint32_t code, uint32_t size, const void* data, void*, void*) {
-  char line[64];
-  std::snprintf(line, sizeof line, "%u size=%u", code, size);
-  *g_trace += line;
-  const int32_t* w = static_cast<const int32_t*>(data);
-  for (uint32_t i = 0; i + 4 <= size && i < 64; i += 4) *g_trace += " " + std::to_string(w[i / 4]);
-  if (size > 64) *g_trace += " ...";
-  *g_trace += "\n";
+  *g_trace += std::to_string(code) + " size=" + std::to_string(size) +
+              vmltest::Words(data, size < 64 ? size : 64) + (size > 64 ? " ...\n" : "\n");
   return 0;
 }
 

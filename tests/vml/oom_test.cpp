@@ -33,23 +33,14 @@ namespace {
 // only around the library's calls.
 std::vector<uint16_t> RegisterArmed(VMLState* state, const std::string& xml, long* budget) {
   std::vector<uint16_t> statuses;
-  vmltest::Reader r(xml);
-  int depth = 0;
-  O12TagRecord tag;
-  while (UTXMLReadNextTag(r.get(), &tag, nullptr) == 0) {
-    if (tag.flags & kO12TagEnd) {
-      --depth;
-      continue;
-    }
-    if (++depth == 2 && tag.id == kVMLTagShape) {
-      uint32_t index = 0;
-      g_failAfter = *budget;
-      const uint16_t s = VMLAddShapeEntry(&index, r.get(), 0, state);
-      *budget = g_failAfter;
-      g_failAfter = -1;
-      statuses.push_back(s);
-    }
-  }
+  vmltest::ForEachTopShape(xml, [&](UTXMLREADER* reader) {
+    uint32_t index = 0;
+    g_failAfter = *budget;
+    const uint16_t s = VMLAddShapeEntry(&index, reader, 0, state);
+    *budget = g_failAfter;
+    g_failAfter = -1;
+    statuses.push_back(s);
+  });
   return statuses;
 }
 

@@ -145,12 +145,10 @@ inline uint16_t AddInlinePart(VMLState* state, const std::u16string& name) {
   return index;
 }
 
-// Test-only scan: registers every v:shape start tag at depth 1 below the
-// root of xml in the current part (the style appended to the key when
-// withStyle); answers the statuses of VMLAddShapeEntry.
-inline std::vector<uint16_t> RegisterShapes(VMLState* state, const std::string& xml,
-                                            uint32_t withStyle = 0) {
-  std::vector<uint16_t> statuses;
+// Calls f(reader) on every v:shape start tag at depth 1 below the root of
+// xml.
+template <class F>
+void ForEachTopShape(const std::string& xml, F f) {
   Reader r(xml);
   EXPECT_TRUE(r.ok());
   int depth = 0;
@@ -160,13 +158,29 @@ inline std::vector<uint16_t> RegisterShapes(VMLState* state, const std::string& 
       --depth;
       continue;
     }
-    ++depth;
-    if (depth == 2 && tag.group == kVMLGroupVml && tag.id == kVMLTagShape) {
-      uint32_t index = 0;
-      statuses.push_back(VMLAddShapeEntry(&index, r.get(), withStyle, state));
-    }
+    if (++depth == 2 && tag.group == kVMLGroupVml && tag.id == kVMLTagShape) f(r.get());
   }
+}
+
+// Test-only scan: registers every top-level v:shape of xml in the current
+// part (the style appended to the key when withStyle); answers the statuses
+// of VMLAddShapeEntry.
+inline std::vector<uint16_t> RegisterShapes(VMLState* state, const std::string& xml,
+                                            uint32_t withStyle = 0) {
+  std::vector<uint16_t> statuses;
+  ForEachTopShape(xml, [&](UTXMLREADER* reader) {
+    uint32_t index = 0;
+    statuses.push_back(VMLAddShapeEntry(&index, reader, withStyle, state));
+  });
   return statuses;
+}
+
+// The i32 words of a host record, each after a space.
+inline std::string Words(const void* data, uint32_t size) {
+  std::string s;
+  const int32_t* w = static_cast<const int32_t*>(data);
+  for (uint32_t i = 0; i + 4 <= size; i += 4) s += " " + std::to_string(w[i / 4]);
+  return s;
 }
 
 inline std::string Narrow(const char16_t* s) {

@@ -157,6 +157,17 @@ void SendQuarter(VMLState* s, Point p, Point q, bool xFirst) {
   Send(s, code, sizeof box, box);
 }
 
+// Arcs by box and points (ar, at, wr, wa): each complete group of four
+// points after the current point; with a line, one from the point before
+// the group to the arc's start point.
+void SendPointArcs(VMLState* s, uint16_t first, uint32_t code, bool line) {
+  const Point* p = Points(s);
+  for (uint32_t k = first; k + 4 <= s->pointCount; k += 4) {
+    if (line && k > 0) SendLine(s, p[k - 1], p[k + 2]);
+    Send(s, code, 4 * sizeof(Point), p + k);
+  }
+}
+
 }  // namespace
 
 uint16_t VMLAddPoint(int32_t x, int32_t y, VMLState* state) {
@@ -399,10 +410,7 @@ uint16_t VMLOutputPath(VMLState* state) {
           }
           state->pointCount = 0;
         } else {
-          for (uint32_t k = before; k + 4 <= state->pointCount; k += 4) {
-            if (second == 't' && k > 0) SendLine(state, p[k - 1], p[k + 2]);
-            Send(state, kArcPoints, 4 * sizeof(Point), p + k);
-          }
+          SendPointArcs(state, before, kArcPoints, second == 't');
         }
         break;
       }
@@ -410,11 +418,7 @@ uint16_t VMLOutputPath(VMLState* state) {
         const char16_t second = walk.Second("ar");
         if (!second) break;
         walk.ParsePoints();
-        p = Points(state);
-        for (uint32_t k = before; k + 4 <= state->pointCount; k += 4) {
-          if (second == 'a' && k > 0) SendLine(state, p[k - 1], p[k + 2]);
-          Send(state, kArcPointsCw, 4 * sizeof(Point), p + k);
-        }
+        SendPointArcs(state, before, kArcPointsCw, second == 'a');
         break;
       }
       default: break;

@@ -191,6 +191,26 @@ uint16_t VMLAddPoint(int32_t x, int32_t y, VMLState* state);
 uint32_t VMLPathIsRectangle(VMLState* state);
 uint16_t VMLOutputPath(VMLState* state);
 
+// ---- Frames, placement and transforms (frames.cpp) -----------------------------
+
+// Pushes the frame of a shape-like element; 13 when the stack cannot grow
+// (the stack as it was).
+uint16_t VMLPushFrame(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* state);
+// Places the top frame by style (may be null) and its coordinate system
+// (coordFlags: 1 coordorigin given, 2 coordsize given), opens the drawing
+// when it is not open, and sends the frame's transform.
+uint16_t VMLApplyShapeStyle(VMLStyle* style, uint16_t coordFlags, VMLState* state);
+uint16_t VMLBeginFrame(VMLStyle* style, VMLState* state);
+uint16_t VMLOutputTransform(VMLState* state);
+// Pops the top frame (783 when it sent a transform), maps the shape's
+// bounds into the parent's coordinates and asks the host whether to go on.
+uint16_t VMLEndShape(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* state);
+// Maps n (x, y) pairs from frame's coordinate system into its placement box.
+uint16_t VMLScalePoints(const VMLFrame* frame, int32_t* points, uint16_t n);
+// a x b / c in 32 bits: absolute values in 64 bits, both factors halved
+// with the divisor while the product would not fit.
+int32_t VMLMulDiv(int32_t a, int32_t b, int32_t c);
+
 // Length of text up to its NUL, reading at most max units.
 uint32_t VMLTextLength(const char16_t* text, uint32_t max);
 
