@@ -19,6 +19,7 @@ std::atomic<uint64_t> g_count{0};
 std::atomic<uint64_t> g_failAt{0};
 std::atomic<bool> g_failFrom{false};
 std::atomic<int64_t> g_live{0};
+std::atomic<bool> g_move{false};
 int g_heapToken;
 
 bool ShouldFail() {
@@ -54,7 +55,16 @@ void* HeapReAlloc(HANDLE heap, uint32_t flags, void* mem, size_t size) {
   if (size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
   BlockHeader* old = HeaderOf(mem);
   size_t oldSize = old->size;
-  void* raw = std::realloc(old, sizeof(BlockHeader) + size);
+  void* raw = nullptr;
+  if (g_move.load()) {
+    raw = std::malloc(sizeof(BlockHeader) + size);
+    if (!raw) return nullptr;
+    std::memcpy(static_cast<BlockHeader*>(raw) + 1, mem, oldSize < size ? oldSize : size);
+    std::memset(mem, 0xA5, oldSize);
+    std::free(old);
+  } else {
+    raw = std::realloc(old, sizeof(BlockHeader) + size);
+  }
   if (!raw) return nullptr;
   auto* h = static_cast<BlockHeader*>(raw);
   h->size = size;
@@ -84,6 +94,7 @@ void HeapTestFailFrom(uint64_t n) {
 }
 
 int64_t HeapTestLive(void) { return g_live.load(); }
+void HeapTestMoveReallocs(int on) { g_move = on != 0; }
 uint64_t HeapTestCount(void) { return g_count.load(); }
 
 }  // extern "C"

@@ -1,18 +1,9 @@
-// Stand-in definitions of the hooks that the chart and diagram families
-// define. Each is weak: the family's own definition replaces it when that
-// family is linked in. Until then no chart or diagram record can be created,
-// so the record's inner blocks do not exist; Oa12DestroyShape still frees the
-// record itself.
+// Stand-in definitions of the hooks that the diagram family defines. Each is
+// weak: the family's own definition replaces it when that family is linked
+// in. Until then no diagram record can be created, so the record's inner
+// blocks do not exist; Oa12DestroyShape still frees the record itself.
 
 #include "oa12shape.h"
 #include "oa12state.h"
 
-__attribute__((weak)) void Oa12DestroyChart(Oa12Shape* shape) { (void)shape; }
-
 __attribute__((weak)) void Oa12DestroyDiagram(Oa12Diagram* diagram) { (void)diagram; }
-
-// The chart vocabularies are registered by the chart family.
-__attribute__((weak)) uint16_t Oa12AddChartTagMaps(UTXMLREADER* reader) {
-  (void)reader;
-  return 0;
-}
