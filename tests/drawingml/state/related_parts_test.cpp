@@ -217,7 +217,9 @@ TEST(RelatedParts, FramesNamingOnePartShareOneCopyOfItsBytes) {
   }
   const size_t twenty = mallinfo2().uordblks - start;
   std::printf("one opening of a 4 MB part: %zu bytes; twenty openings: %zu bytes\n", one, twenty);
-  EXPECT_LT(twenty, one + one / 2);
+  // (A sanitizer's allocator keeps no malloc statistics: then only the shared
+  // readers are checked.)
+  if (one > 0) EXPECT_LT(twenty, one + one / 2);
   // Each slot still rewinds to the start before it is read.
   EXPECT_EQ(NextLocal(state.get(), 5), "chartSpace");
   EXPECT_EQ(NextLocal(state.get(), 5), "style");
