@@ -343,6 +343,19 @@ FUT_EXPORT uint16_t Oa12ScanChart(Oa12ChartCtx* ctx);
 FUT_EXPORT uint16_t Oa12SaveChart(Oa12Shape* shape, uint16_t key, Oa12State* state);
 FUT_EXPORT uint16_t Oa12RestoreChart(Oa12Shape* shape, uint16_t key, Oa12State* state);
 
+/* Number formats: a spreadsheet format code of length units (no NUL needed)
+ * sent as host number-format objects (0xA0100000) of format tokens,
+ * literal text, colours, scalings and section conditions; object ids from
+ * the state's object counter (outer object first, then each section). The
+ * format id, or -1 for an empty code. */
+FUT_EXPORT int32_t Oa12OutputNumberFormat(uint32_t length, const char16_t* text, Oa12State* state,
+                                          const HostFunctionTable* table);
+/* The currency symbol of a "[$" bracket: the characters from position up to
+ * '-', ']' or length go out through the host's character buffer (error 30
+ * when it gives none). The position of the closing ']' (length at most). */
+FUT_EXPORT uint32_t Oa12OutputCurrencySymbol(const char16_t* text, uint32_t position,
+                                             uint32_t length, const HostFunctionTable* table);
+
 #ifdef __cplusplus
 }
 #include <cstddef>
