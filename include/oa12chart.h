@@ -24,6 +24,8 @@
 #include "host.h"
 #include "o12tagrecord.h"
 #include "oa12base.h"
+#include "oa12fill.h"
+#include "oa12line.h"
 #include "oa12host.h"
 #include "oa12shape.h"
 #include "oa12state.h"
@@ -342,6 +344,32 @@ FUT_EXPORT uint16_t Oa12ScanChart(Oa12ChartCtx* ctx);
  * for exactly that key. */
 FUT_EXPORT uint16_t Oa12SaveChart(Oa12Shape* shape, uint16_t key, Oa12State* state);
 FUT_EXPORT uint16_t Oa12RestoreChart(Oa12Shape* shape, uint16_t key, Oa12State* state);
+
+/* Chart-style defaults: what a chart's shape properties leave out comes
+ * from the chart's style number and the current theme (its override when
+ * that has a format scheme). (i, n) is a series index and the series total,
+ * or a point and the point count. None fails. */
+FUT_EXPORT void Oa12ApplyThemeFillStyle(uint32_t index, Oa12Fill* fill, Oa12ChartCtx* ctx);
+FUT_EXPORT void Oa12ApplyThemeLineStyle(uint32_t index, Oa12Line* line, Oa12ChartCtx* ctx);
+/* The base colour of a colour variant (1..10), then, for i < n, its
+ * position step: darkened in the first half of the range, lightened in the
+ * second. */
+FUT_EXPORT void Oa12GetChartSeriesColor(uint32_t i, uint32_t n, uint32_t variant, Oa12Color* colour,
+                                        Oa12ChartCtx* ctx);
+FUT_EXPORT void Oa12DefaultChartSeriesFill(uint32_t i, uint32_t n, Oa12Shape* shape, Oa12ChartCtx* ctx);
+FUT_EXPORT void Oa12DefaultChartSeriesFill3D(uint32_t i, uint32_t n, Oa12Shape* shape,
+                                             Oa12ChartCtx* ctx);
+FUT_EXPORT void Oa12DefaultChartSeriesOutline(uint32_t i, uint32_t n, Oa12Shape* shape,
+                                              Oa12ChartCtx* ctx);
+FUT_EXPORT void Oa12DefaultChartSeriesLine(Oa12Shape* shape, Oa12ChartCtx* ctx);
+FUT_EXPORT void Oa12DefaultChartSpaceFill(Oa12Shape* shape, Oa12ChartCtx* ctx);
+FUT_EXPORT void Oa12DefaultChartPlotFill(Oa12Shape* shape, Oa12ChartCtx* ctx);
+FUT_EXPORT void Oa12DefaultChartLine(Oa12Line* line, Oa12ChartCtx* ctx);
+/* 1 and *out the colour (0x00BBGGRR) of a solid, pattern or gradient fill;
+ * 0 (out unchanged) for any other fill. */
+FUT_EXPORT uint32_t Oa12GetChartFillColor(uint32_t* out, const Oa12Fill* fill, Oa12State* state);
+/* Four equal 20-byte border lines {width, colour, dash flags, 0, 0}. */
+FUT_EXPORT void Oa12GetChartLineStyle(uint32_t* out, const Oa12Line* line, Oa12ChartCtx* ctx);
 
 /* Number formats: a spreadsheet format code of length units (no NUL needed)
  * sent as host number-format objects (0xA0100000) of format tokens,
