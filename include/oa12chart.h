@@ -212,6 +212,14 @@ typedef struct Oa12ChartPoint {
   uint32_t valueKind;       /* 4: a double */
 } Oa12ChartPoint;
 
+enum { kOa12PointIndexed = 0x1 };
+enum { kOa12ValueInteger = 1, kOa12ValueDouble = 4 };
+
+/* Points of a series: at most the spreadsheet row limit; a ptCount hint
+ * reserves no more than kOa12ChartReserveHint entries ahead. */
+#define kOa12ChartMaxPoints 1048576u
+#define kOa12ChartReserveHint 65536u
+
 /* The numeric data of one series element. */
 typedef struct Oa12ChartNumData {
   uint32_t formatOffset;    /* format code in the series pool, 0xFFFFFFFF none */
@@ -222,7 +230,10 @@ typedef struct Oa12ChartNumData {
   uint32_t capacity;
   uint32_t count;
   uint32_t maxIndex;        /* largest point index given */
+  uint32_t flags;           /* kOa12NumDataIndexed: some point gave its idx */
 } Oa12ChartNumData;
+
+enum { kOa12NumDataIndexed = 0x1 };
 
 /* The record hung on a chart frame. */
 typedef struct Oa12Chart {
@@ -344,6 +355,34 @@ FUT_EXPORT uint16_t Oa12ScanChart(Oa12ChartCtx* ctx);
  * for exactly that key. */
 FUT_EXPORT uint16_t Oa12SaveChart(Oa12Shape* shape, uint16_t key, Oa12State* state);
 FUT_EXPORT uint16_t Oa12RestoreChart(Oa12Shape* shape, uint16_t key, Oa12State* state);
+
+/* Series data. Numeric caches and literals: entered on numRef or numLit,
+ * reading up to the next numRef or numLit tag; points are appended in file
+ * order (an idx at or above the point cap or the given ptCount drops the
+ * point), the format code goes into pool, and a formula is offered to the
+ * filter's element callback (code 2) for its cell ranges. Kept as the
+ * format has it: gaps in the indexes become points of value 0.0, and
+ * dispBlanksAs and date1904 are not read. */
+FUT_EXPORT uint16_t Oa12ParseChartNumData(Oa12ChartNumData* data, Oa12ChartPool* pool,
+                                          const O12TagRecord* tag, UTXMLREADER* reader,
+                                          Oa12ChartCtx* ctx);
+/* Gives unindexed points the lowest free indexes and fills the gaps up to
+ * the largest index with zero points; an empty cache stays empty. 0 or 13. */
+FUT_EXPORT uint16_t Oa12NumberChartPoints(Oa12ChartNumData* data);
+/* Orders the points by index, stably (file order kept for equal indexes),
+ * in O(n log n). 0, or 0xFF9A when no scratch block could be had (the
+ * points stay as they were). */
+FUT_EXPORT uint16_t Oa12SortChartPoints(Oa12ChartNumData* data);
+/* Room for at least count points (never shrinks); 0 or 0xFF9A. */
+FUT_EXPORT uint16_t Oa12GrowChartPoints(Oa12ChartNumData* data, uint32_t count);
+/* 512 more units when fewer than 512 are free; 0 or 0xFF9A. */
+FUT_EXPORT uint16_t Oa12GrowChartStringPool(Oa12ChartPool* pool);
+/* Cells of the valid ranges (both sheets equal, first row and column not
+ * after the last), counted in 64 bits; 0 beyond the point cap. */
+FUT_EXPORT uint32_t Oa12CountChartRangeCells(const Oa12ChartCellRanges* ranges);
+/* The current element's text copied into the pool; its offset (and
+ * length without the NUL). */
+FUT_EXPORT uint32_t Oa12ReadChartText(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_t* length);
 
 /* Chart-style defaults: what a chart's shape properties leave out comes
  * from the chart's style number and the current theme (its override when

@@ -1,0 +1,278 @@
+// Series data: texts copied into UTF-16 pools, numeric caches and literals
+// read into point arrays (numbered and sorted afterwards), and the cell
+// ranges the filter resolves for a formula. Every count and index comes from
+// the file: ptCount is only a hint, reservations are capped, and every
+// growth is computed in 64 bits.
+
+#include <string.h>
+
+#include "charts/chart_internal.h"
+#include "charts/series_data.h"
+#include "heap.h"
+
+namespace {
+
+constexpr uint32_t kPoolStep = 512;  // units
+constexpr uint32_t kValueUnits = 511;
+
+// Grows a block to hold at least want entries of size bytes (never shrinks):
+// doubling, capped at cap entries and at 4 GB.
+uint16_t GrowBlock(FUTBlock* block, uint32_t* capacity, uint64_t want, uint32_t size, uint64_t cap) {
+  if (want <= *capacity) return 0;
+  if (want > cap) return kFutNoMemoryStack;
+  uint64_t next = *capacity ? static_cast<uint64_t>(*capacity) * 2 : 16;
+  if (next < want) next = want;
+  if (next > cap) next = cap;
+  const uint64_t bytes = next * size;
+  if (bytes > 0xFFFFFFF0u) return kFutNoMemoryStack;
+  if (FUTAllocImp(&block->handle, &block->pointer, static_cast<uint32_t>(bytes)) != 0)
+    return kFutNoMemoryStack;
+  *capacity = static_cast<uint32_t>(next);
+  return 0;
+}
+
+// Room for n more units in the pool, in steps of 512 units.
+uint16_t PoolRoom(Oa12ChartPool* pool, uint64_t n) {
+  const uint64_t want = static_cast<uint64_t>(pool->used) + n;
+  if (want <= pool->capacity) return 0;
+  const uint64_t steps = (want - pool->capacity + kPoolStep - 1) / kPoolStep;
+  const uint64_t units = pool->capacity + steps * kPoolStep;
+  if (units * sizeof(char16_t) > 0xFFFFFFF0u) return kFutNoMemoryStack;
+  if (FUTAllocImp(&pool->block.handle, &pool->block.pointer,
+                  static_cast<uint32_t>(units * sizeof(char16_t))) != 0)
+    return kFutNoMemoryStack;
+  pool->capacity = static_cast<uint32_t>(units);
+  return 0;
+}
+
+char16_t* PoolAt(Oa12ChartPool* pool, uint32_t offset) {
+  return static_cast<char16_t*>(pool->block.pointer) + offset;
+}
+
+// A decimal attribute, or false when absent or not a number.
+bool AttrNumber(UTXMLREADER* reader, const char* name, uint32_t* value) {
+  const char16_t* text = nullptr;
+  if (UTXMLGetAttribute(reader, kOa12GroupChart, name, &text, nullptr) != 0 || !text) return false;
+  return UTXMLGetDecDWord(text, value, nullptr) == 0;
+}
+
+Oa12ChartPoint* Points(Oa12ChartNumData* d) { return static_cast<Oa12ChartPoint*>(d->points.pointer); }
+
+}  // namespace
+
+uint16_t Oa12GrowChartStringPool(Oa12ChartPool* pool) {
+  if (!pool) return kFutBadArgument;
+  if (pool->capacity - pool->used >= kPoolStep) return 0;
+  return PoolRoom(pool, kPoolStep);
+}
+
+uint16_t Oa12ReadChartTextInto(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_t limit,
+                               uint32_t* offset, uint32_t* length) {
+  *offset = pool->used;
+  *length = 0;
+  uint16_t s = PoolRoom(pool, 1);
+  if (s) return s;
+  const uint32_t start = pool->used;
+  for (;;) {
+    if (*length >= limit) break;
+    s = PoolRoom(pool, 2);
+    if (s) break;
+    uint32_t room = pool->capacity - pool->used - 1;
+    if (room > limit - *length) room = limit - *length;
+    uint32_t got = 0;
+    if (UTXMLReadContent(reader, 0, PoolAt(pool, pool->used), room, &got) != 0 || got == 0) break;
+    pool->used += got;
+    *length += got;
+  }
+  *PoolAt(pool, pool->used) = 0;
+  pool->used += 1;
+  (void)start;
+  return s;
+}
+
+uint32_t Oa12ReadChartText(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_t* length) {
+  uint32_t offset = 0, n = 0;
+  if (!pool || !reader) return 0;
+  Oa12ReadChartTextInto(pool, reader, 0xFFFFFFFFu, &offset, &n);
+  if (length) *length = n;
+  return offset;
+}
+
+uint32_t Oa12CountChartRangeCells(const Oa12ChartCellRanges* ranges) {
+  if (!ranges) return 0;
+  const uint32_t count = ranges->count < kOa12ChartMaxRanges ? ranges->count : kOa12ChartMaxRanges;
+  uint64_t cells = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    const auto& r = ranges->ranges[k];
+    if (r.sheet != r.lastSheet || r.firstRow > r.lastRow || r.firstColumn > r.lastColumn) continue;
+    const uint64_t rows = static_cast<uint64_t>(r.lastRow) - r.firstRow + 1;
+    const uint64_t columns = static_cast<uint64_t>(r.lastColumn) - r.firstColumn + 1;
+    // Each factor is checked first: two full 32-bit spans would wrap 64 bits.
+    if (rows > kOa12ChartMaxPoints || columns > kOa12ChartMaxPoints) return 0;
+    cells += rows * columns;
+    if (cells > kOa12ChartMaxPoints) return 0;  // beyond the cap: no references
+  }
+  return static_cast<uint32_t>(cells);
+}
+
+uint16_t Oa12GrowChartPoints(Oa12ChartNumData* data, uint32_t count) {
+  if (!data) return kFutBadArgument;
+  return GrowBlock(&data->points, &data->capacity, count, sizeof(Oa12ChartPoint), kOa12ChartMaxPoints + 1);
+}
+
+uint16_t Oa12AskChartFormula(Oa12ChartCellRanges* ranges, Oa12ChartPool* pool, UTXMLREADER* reader,
+                             Oa12ChartCtx* ctx, bool* resolved) {
+  *resolved = false;
+  uint32_t offset = 0, length = 0;
+  const uint16_t s = Oa12ReadChartTextInto(pool, reader, 0xFFFFFFFFu, &offset, &length);
+  if (!s && ctx->state->elementCallback) {
+    memset(ranges, 0, sizeof *ranges);
+    Oa12ChartFormulaInfo info{ctx->state->elementContext, PoolAt(pool, offset), ctx->chart->textFlags};
+    if (ctx->state->elementCallback(2, ranges, &info) == 0) {
+      if (ranges->count > kOa12ChartMaxRanges) ranges->count = kOa12ChartMaxRanges;
+      *resolved = true;
+    } else {
+      ranges->count = 0;
+    }
+  }
+  pool->used = offset;  // the formula stays only for the call
+  return s;
+}
+
+uint16_t Oa12ParseChartNumData(Oa12ChartNumData* data, Oa12ChartPool* pool, const O12TagRecord* tag,
+                               UTXMLREADER* reader, Oa12ChartCtx* ctx) {
+  if (!data || !pool || !tag || !reader || !ctx) return kFutBadArgument;
+  uint64_t limit = kOa12ChartMaxPoints;  // indexes at or above are dropped
+  bool inPoint = false;
+  for (;;) {
+    O12TagRecord t;
+    const uint32_t r = UTXMLReadNextTag(reader, &t, nullptr);
+    if (r == kFutXmlText) continue;
+    if (!Oa12ChartIsTag(r)) return FutStatusWord(r);
+    if (t.group != kOa12GroupChart) continue;
+    const bool end = (t.flags & kO12TagEnd) != 0;
+    uint16_t s = 0;
+    switch (t.id) {
+      case kOa12ChTagNumRef:
+      case kOa12ChTagNumLit:
+        return 0;
+      case kOa12ChTagF:
+        if (!end) {
+          bool resolved = false;
+          s = Oa12AskChartFormula(&data->ranges, pool, reader, ctx, &resolved);
+        }
+        break;
+      case kOa12ChTagFormatCode:
+        if (!end) s = Oa12ReadChartTextInto(pool, reader, 0xFFFFFFFFu, &data->formatOffset, &data->formatLength);
+        break;
+      case kOa12ChTagPtCount: {
+        uint32_t n = 0;
+        if (!end && AttrNumber(reader, "val", &n)) {
+          if (n < limit) limit = n;
+          // A hint: room for what it names, within the cap.
+          const uint32_t want = n < kOa12ChartReserveHint ? n : kOa12ChartReserveHint;
+          Oa12GrowChartPoints(data, data->count + want);
+        }
+        break;
+      }
+      case kOa12ChTagPt:
+        if (end) {
+          inPoint = false;
+          break;
+        }
+        {
+          uint32_t idx = 0;
+          const bool given = AttrNumber(reader, "idx", &idx);
+          if (given && idx >= limit) break;  // dropped, with its value
+          if (data->count >= kOa12ChartMaxPoints) break;
+          s = Oa12GrowChartPoints(data, data->count + 1);
+          if (s) return s;
+          Oa12ChartPoint* p = Points(data) + data->count++;
+          memset(p, 0, sizeof *p);
+          if (given) {
+            p->index = idx;
+            p->flags = kOa12PointIndexed;
+            if (idx > data->maxIndex || !(data->flags & kOa12NumDataIndexed)) data->maxIndex = idx;
+            data->flags |= kOa12NumDataIndexed;
+          }
+          inPoint = true;
+        }
+        break;
+      case kOa12ChTagV:
+        if (!end && inPoint && data->count > 0) {
+          char16_t text[kValueUnits + 1];
+          uint32_t got = 0;
+          UTXMLReadContent(reader, 0, text, kValueUnits, &got);
+          text[got] = 0;
+          Oa12ChartPoint* p = Points(data) + data->count - 1;
+          double v = 0;
+          if (UTXMLGetDouble(text, &v, nullptr) == 0) p->value = v;
+          p->valueKind = kOa12ValueDouble;
+        }
+        break;
+      default:
+        break;
+    }
+    if (s) return s;
+  }
+}
+
+uint16_t Oa12NumberChartPoints(Oa12ChartNumData* data) {
+  if (!data) return kFutBadArgument;
+  if (data->count == 0) return 0;  // an empty cache has no points
+  if (data->flags & kOa12NumDataIndexed) {
+    const uint64_t want = static_cast<uint64_t>(data->maxIndex) + 1;
+    if (want > data->count) {
+      if (GrowBlock(&data->points, &data->capacity, want, sizeof(Oa12ChartPoint), kOa12ChartMaxPoints + 1))
+        return kFutNoMemoryStore;
+      memset(Points(data) + data->count, 0, static_cast<size_t>(want - data->count) * sizeof(Oa12ChartPoint));
+      data->count = static_cast<uint32_t>(want);
+    }
+  }
+  const uint32_t n = data->count;
+  const uint32_t words = (n + 31) / 32;
+  auto* marked = static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, words * 4u + 4u));
+  if (!marked) return kFutNoMemoryStore;
+  Oa12ChartPoint* p = Points(data);
+  for (uint32_t k = 0; k < n; ++k)
+    if ((p[k].flags & kOa12PointIndexed) && p[k].index < n) marked[p[k].index / 32] |= 1u << (p[k].index % 32);
+  uint32_t next = 0;
+  for (uint32_t k = 0; k < n; ++k) {
+    if (p[k].flags & kOa12PointIndexed) continue;
+    while (next < n && (marked[next / 32] & (1u << (next % 32)))) ++next;
+    p[k].index = next++;
+    p[k].flags |= kOa12PointIndexed;
+  }
+  HeapFree(GetProcessHeap(), 0, marked);
+  return 0;
+}
+
+uint16_t Oa12SortChartPoints(Oa12ChartNumData* data) {
+  if (!data || data->count < 2) return 0;
+  const uint32_t n = data->count;
+  Oa12ChartPoint* a = Points(data);
+  bool sorted = true;
+  for (uint32_t k = 1; k < n && sorted; ++k) sorted = a[k - 1].index <= a[k].index;
+  if (sorted) return 0;
+  // Stable bottom-up merge sort through one scratch block.
+  auto* b = static_cast<Oa12ChartPoint*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(n) * sizeof *a));
+  if (!b) return kFutNoMemoryStack;
+  Oa12ChartPoint* from = a;
+  Oa12ChartPoint* to = b;
+  for (uint64_t width = 1; width < n; width *= 2) {
+    for (uint64_t lo = 0; lo < n; lo += 2 * width) {
+      const uint64_t mid = lo + width < n ? lo + width : n;
+      const uint64_t hi = lo + 2 * width < n ? lo + 2 * width : n;
+      uint64_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) to[k++] = from[j].index < from[i].index ? from[j++] : from[i++];
+      while (i < mid) to[k++] = from[i++];
+      while (j < hi) to[k++] = from[j++];
+    }
+    Oa12ChartPoint* t = from;
+    from = to;
+    to = t;
+  }
+  if (from != a) memcpy(a, from, static_cast<size_t>(n) * sizeof *a);
+  HeapFree(GetProcessHeap(), 0, b);
+  return 0;
+}

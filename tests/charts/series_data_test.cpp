@@ -1,0 +1,172 @@
+// Numeric series data over XML fragments: numbering and the stable sort,
+// gaps, the empty cache, the cell ranges the filter gives for a formula,
+// and the hostile counts and indexes (ptCount 4000000000, idx 0xFFFFFFFF,
+// 21 ranges, a whole-column range) with bounded memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "charts/chart_fixture.h"
+#include "oa12charttags.h"
+
+namespace {
+
+using dmlreader::HeapBalance;
+
+struct Series {
+  Series() {
+    Oa12NewChart(&shape);
+    shape.kind = kOa12KindChart;
+    std::memset(&ctx, 0, sizeof ctx);
+    ctx.table = &state->host;
+    ctx.state = state.get();
+    ctx.shape = &shape;
+    ctx.chart = static_cast<Oa12Chart*>(shape.graphicData);
+    ctx.numData.formatOffset = 0xFFFFFFFFu;
+  }
+  ~Series() {
+    FUTFreeImp(&ctx.numData.points.handle, &ctx.numData.points.pointer);
+    FUTFreeImp(&ctx.pool.block.handle, &ctx.pool.block.pointer);
+    Oa12DestroyShape(&shape);
+  }
+  // Reads a numRef or numLit fragment, numbers and sorts its points.
+  uint16_t Read(const std::string& body, const char* element = "numRef") {
+    dmlreader::Reader reader(std::string("<c:") + element + " xmlns:c=\"" + charttest::kNsC + "\">" +
+                             body + "</c:" + element + ">");
+    const O12TagRecord tag = reader.Enter(element, state.get());
+    uint16_t s = Oa12ParseChartNumData(&ctx.numData, &ctx.pool, &tag, reader.get(), &ctx);
+    if (!s) s = Oa12NumberChartPoints(&ctx.numData);
+    if (!s) s = Oa12SortChartPoints(&ctx.numData);
+    return s;
+  }
+  std::string Points() const {
+    std::string out;
+    const auto* p = static_cast<const Oa12ChartPoint*>(ctx.numData.points.pointer);
+    for (uint32_t k = 0; k < ctx.numData.count; ++k) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%s%u=%g", k ? " " : "", p[k].index, p[k].value);
+      out += buf;
+    }
+    return out;
+  }
+  dmlreader::State state;
+  Oa12Shape shape{};
+  Oa12ChartCtx ctx;
+};
+
+std::string Pt(const std::string& idx, const std::string& v) {
+  return "<c:pt" + (idx.empty() ? std::string() : " idx=\"" + idx + "\"") + "><c:v>" + v + "</c:v></c:pt>";
+}
+
+TEST(SeriesData, PointsAreNumberedSortedAndGapsFilled) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string points;
+  };
+  const Case cases[] = {
+      {"in order", "<c:numCache><c:ptCount val=\"2\"/>" + Pt("0", "1.5") + Pt("1", "-2") + "</c:numCache>",
+       "0=1.5 1=-2"},
+      {"gaps become zero points", Pt("3", "4") + Pt("0", "1"), "0=1 1=0 2=0 3=4"},
+      {"equal indexes keep file order", Pt("1", "10") + Pt("0", "20") + Pt("1", "30"),
+       "0=20 1=10 1=30"},
+      {"unindexed points take the lowest free indexes", Pt("", "7") + Pt("1", "8") + Pt("", "9"),
+       "0=7 1=8 2=9"},
+      {"a value outside a point is ignored", "<c:v>5</c:v>" + Pt("0", "1"), "0=1"},
+      {"an empty cache has no points", "<c:numCache><c:ptCount val=\"0\"/></c:numCache>", ""},
+      {"a cache without points has none either", "<c:numCache/>", ""},
+      {"idx at or above ptCount is dropped", "<c:ptCount val=\"2\"/>" + Pt("5", "1") + Pt("1", "2"),
+       "0=0 1=2"},
+      {"idx 0xFFFFFFFF is dropped", Pt("4294967295", "1") + Pt("0", "3"), "0=3"},
+      {"idx at the point cap is dropped", Pt("1048576", "1") + Pt("0", "3"), "0=3"},
+      {"unparsable value stays 0", Pt("0", "x"), "0=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeapBalance balance;
+    Series s;
+    ASSERT_EQ(s.Read(c.body), 0);
+    EXPECT_EQ(s.Points(), c.points);
+  }
+}
+
+TEST(SeriesData, FormatCodeAndAHugePtCountHint) {
+  HeapBalance balance;
+  Series s;
+  ASSERT_EQ(s.Read("<c:numCache><c:formatCode>#,##0.00</c:formatCode><c:ptCount val=\"4000000000\"/>" +
+                   Pt("2", "1") + "</c:numCache>"),
+            0);
+  EXPECT_LE(s.ctx.numData.capacity, kOa12ChartReserveHint + 16) << "ptCount is a hint";
+  ASSERT_NE(s.ctx.numData.formatOffset, 0xFFFFFFFFu);
+  EXPECT_EQ(s.ctx.numData.formatLength, 8u);
+  const char16_t* code = static_cast<const char16_t*>(s.ctx.pool.block.pointer) + s.ctx.numData.formatOffset;
+  EXPECT_EQ(std::u16string(code), u"#,##0.00");
+  EXPECT_EQ(s.Points(), "0=0 1=0 2=1");
+}
+
+// The filter's answer to a formula: context {range count, answer}; each
+// call appends a word to it.
+uint16_t Resolve(uint32_t code, void* arg, const void* info) {
+  auto* ranges = static_cast<Oa12ChartCellRanges*>(arg);
+  const auto* i = static_cast<const Oa12ChartFormulaInfo*>(info);
+  auto* answer = static_cast<std::vector<uint32_t>*>(i->context);
+  if (code != 2 || std::u16string(i->formula) != u"Sheet1!$B$2:$B$5") return 1;
+  (*answer).push_back(1);
+  ranges->count = (*answer)[0];
+  for (uint32_t k = 0; k < kOa12ChartMaxRanges; ++k) ranges->ranges[k] = {1, 2, 2, 1, 5, 2};
+  return static_cast<uint16_t>((*answer)[1]);
+}
+
+TEST(SeriesData, TheFilterResolvesFormulasIntoCellRanges) {
+  struct Case {
+    const char* name;
+    uint32_t count, answer, expected;
+  };
+  const Case cases[] = {
+      {"one range", 1, 0, 1}, {"21 ranges are 20", 21, 0, 20}, {"a refusal gives none", 3, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeapBalance balance;
+    Series s;
+    std::vector<uint32_t> answer = {c.count, c.answer};
+    Oa12SetCallback(Resolve, &answer, s.state.get());
+    ASSERT_EQ(s.Read("<c:f>Sheet1!$B$2:$B$5</c:f>" + Pt("0", "1")), 0);
+    EXPECT_EQ(answer.size(), 3u) << "the callback was asked once";
+    EXPECT_EQ(s.ctx.numData.ranges.count, c.expected);
+    EXPECT_EQ(s.ctx.pool.used, 0u) << "the formula is dropped from the pool";
+  }
+}
+
+TEST(SeriesData, RangeCellsAreCountedIn64BitsAndCapped) {
+  Oa12ChartCellRanges r{};
+  r.count = 2;
+  r.ranges[0] = {0, 1, 1, 0, 4, 2};   // 4 rows x 2 columns
+  r.ranges[1] = {0, 1, 1, 1, 4, 2};   // two sheets: not a range
+  EXPECT_EQ(Oa12CountChartRangeCells(&r), 8u);
+  r.ranges[1] = {0, 5, 1, 0, 4, 1};   // rows reversed
+  EXPECT_EQ(Oa12CountChartRangeCells(&r), 8u);
+  r.ranges[1] = {0, 0, 0, 0, 1048575, 0};  // a whole column: beyond the cap
+  EXPECT_EQ(Oa12CountChartRangeCells(&r), 0u);
+  r.ranges[1] = {0, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF};
+  EXPECT_EQ(Oa12CountChartRangeCells(&r), 0u);
+  r.count = 0xFFFFFFFF;  // the count is clamped to the block's 20 ranges
+  r.ranges[1] = {0, 1, 1, 0, 1, 1};
+  for (uint32_t k = 2; k < kOa12ChartMaxRanges; ++k) r.ranges[k] = {0, 1, 1, 0, 1, 1};
+  EXPECT_EQ(Oa12CountChartRangeCells(&r), 8u + 19u);
+}
+
+TEST(SeriesData, AMillionPointCacheReadsInBoundedMemory) {
+  std::string body = "<c:numCache><c:ptCount val=\"1000000\"/>";
+  for (int k = 999999; k >= 0; --k) body += "<c:pt idx=\"" + std::to_string(k) + "\"><c:v>1</c:v></c:pt>";
+  body += "</c:numCache>";
+  HeapBalance balance;
+  Series s;
+  ASSERT_EQ(s.Read(body), 0);
+  EXPECT_EQ(s.ctx.numData.count, 1000000u);
+  EXPECT_LE(s.ctx.numData.capacity, kOa12ChartMaxPoints + 1);
+  const auto* p = static_cast<const Oa12ChartPoint*>(s.ctx.numData.points.pointer);
+  for (uint32_t k = 0; k < 1000000; k += 99991) EXPECT_EQ(p[k].index, k);
+}
+
+}  // namespace
