@@ -366,6 +366,14 @@ FUT_EXPORT uint16_t Oa12RestoreChart(Oa12Shape* shape, uint16_t key, Oa12State* 
 FUT_EXPORT uint16_t Oa12ParseChartNumData(Oa12ChartNumData* data, Oa12ChartPool* pool,
                                           const O12TagRecord* tag, UTXMLREADER* reader,
                                           Oa12ChartCtx* ctx);
+/* String data: entered on strRef, strLit or multiLvlStrRef, reading up to
+ * the next of these tags. A formula's cells (through the element callback)
+ * become entries first; each cache point's text goes to the first entry of
+ * its idx still without text, or to a new entry; the first entry appended
+ * carries kOa12StringFirst. */
+FUT_EXPORT uint16_t Oa12ParseChartStrData(Oa12ChartStrings* strings, Oa12ChartPool* pool,
+                                          const O12TagRecord* tag, UTXMLREADER* reader,
+                                          Oa12ChartCtx* ctx);
 /* Gives unindexed points the lowest free indexes and fills the gaps up to
  * the largest index with zero points; an empty cache stays empty. 0 or 13. */
 FUT_EXPORT uint16_t Oa12NumberChartPoints(Oa12ChartNumData* data);

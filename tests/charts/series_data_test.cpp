@@ -170,3 +170,79 @@ TEST(SeriesData, AMillionPointCacheReadsInBoundedMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+uint16_t TwoColumns(uint32_t code, void* arg, const void*) {
+  auto* r = static_cast<Oa12ChartCellRanges*>(arg);
+  r->count = 1;
+  r->ranges[0] = {1, 2, 3, 1, 4, 4};  // rows 2..4 of columns 3 and 4
+  return code == 2 ? 0 : 1;
+}
+
+struct StrRead {
+  explicit StrRead(bool callback) {
+    if (callback) Oa12SetCallback(TwoColumns, nullptr, s.state.get());
+  }
+  ~StrRead() { FUTFreeImp(&list.block.handle, &list.block.pointer); }
+  uint16_t Read(const char* element, const std::string& body) {
+    dmlreader::Reader reader(std::string("<c:") + element + " xmlns:c=\"" + charttest::kNsC + "\">" +
+                             body + "</c:" + element + ">");
+    const O12TagRecord tag = reader.Enter(element, s.state.get());
+    return Oa12ParseChartStrData(&list, &s.ctx.pool, &tag, reader.get(), &s.ctx);
+  }
+  std::string Entries() {
+    std::string out;
+    const auto* e = static_cast<const Oa12ChartString*>(list.block.pointer);
+    for (uint32_t k = 0; k < list.count; ++k) {
+      out += (k ? " " : "") + std::to_string(e[k].point);
+      if (e[k].flags & kOa12StringCell) out += "@" + std::to_string(e[k].row) + "," + std::to_string(e[k].column);
+      if (e[k].flags & kOa12StringText)
+        for (const char16_t* t = static_cast<const char16_t*>(s.ctx.pool.block.pointer) + e[k].text; *t; ++t)
+          out += (t == static_cast<const char16_t*>(s.ctx.pool.block.pointer) + e[k].text ? "=" : "") +
+                 std::string(1, static_cast<char>(*t));
+      if (e[k].flags & kOa12StringFirst) out += "!";
+    }
+    return out;
+  }
+  Series s;
+  Oa12ChartStrings list{};
+};
+
+std::string SPt(const std::string& idx, const std::string& v) {
+  return "<c:pt idx=\"" + idx + "\"><c:v>" + v + "</c:v></c:pt>";
+}
+
+TEST(SeriesData, StringDataAttachesCacheTextToCellEntries) {
+  struct Case {
+    const char* name;
+    const char* element;
+    bool callback;
+    std::string body;
+    std::string entries;
+  };
+  const Case cases[] = {
+      {"cells then cache", "strRef", true,
+       "<c:f>S!$C$2:$D$4</c:f><c:strCache>" + SPt("1", "b") + SPt("7", "z") + "</c:strCache>",
+       "0@2,3! 1@3,3=b 2@4,3 3@2,4 4@3,4 5@4,4 7=z"},
+      {"no callback: no cells", "strRef", false,
+       "<c:f>S!$C$2:$D$4</c:f><c:strCache>" + SPt("1", "b") + SPt("0", "a") + "</c:strCache>", "1=b! 0=a"},
+      {"multi-level: rows last to first, columns numbered", "multiLvlStrRef", true,
+       "<c:f>S!$C$2:$D$4</c:f><c:multiLvlStrCache><c:lvl>" + SPt("0", "x") + SPt("1", "y") +
+           "</c:lvl></c:multiLvlStrCache>",
+       "0@4,3=x! 0@3,3 0@2,3 1@4,4=y 1@3,4 1@2,4"},
+      {"a repeated idx takes the next waiting entry", "strLit", false,
+       "<c:pt idx=\"0\"/>" + SPt("0", "a") + SPt("0", "b"), "0=a! 0=b"},
+      {"idx at or above ptCount is dropped", "strLit", false,
+       "<c:ptCount val=\"1\"/>" + SPt("0", "a") + SPt("1", "b") + SPt("4294967295", "c"), "0=a!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeapBalance balance;
+    StrRead r(c.callback);
+    ASSERT_EQ(r.Read(c.element, c.body), 0);
+    EXPECT_EQ(r.Entries(), c.entries);
+  }
+}
+
+}  // namespace

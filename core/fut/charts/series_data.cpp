@@ -276,3 +276,184 @@ uint16_t Oa12SortChartPoints(Oa12ChartNumData* data) {
   HeapFree(GetProcessHeap(), 0, b);
   return 0;
 }
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// Entries of a string list still waiting for their text, by point index:
+// per index the first and last waiting entry, per entry the next one with
+// the same index, so that a cache point finds its entry in constant time.
+class Waiting {
+ public:
+  explicit Waiting(uint32_t start) : start_(start) {}
+  ~Waiting() {
+    FUTFreeImp(&head_.handle, &head_.pointer);
+    FUTFreeImp(&tail_.handle, &tail_.pointer);
+    FUTFreeImp(&next_.handle, &next_.pointer);
+  }
+  // Appends entry pos (absolute) under point index idx.
+  uint16_t Add(uint32_t pos, uint32_t idx) {
+    uint16_t s = Room(idx);
+    if (s) return s;
+    const uint32_t rel = pos - start_;
+    s = GrowWords(&next_, &nextCap_, static_cast<uint64_t>(rel) + 1, 0xFF);
+    if (s) return s;
+    Words(next_)[rel] = kNone;
+    if (Words(tail_)[idx] == kNone) Words(head_)[idx] = pos;
+    else Words(next_)[Words(tail_)[idx] - start_] = pos;
+    Words(tail_)[idx] = pos;
+    return 0;
+  }
+  // The first waiting entry of idx, or kNone.
+  uint32_t First(uint32_t idx) const {
+    return idx < cap_ ? Words(head_)[idx] : kNone;
+  }
+  // Entry pos of idx has its text: the next one waits first.
+  void Done(uint32_t pos, uint32_t idx) {
+    if (idx >= cap_ || Words(head_)[idx] != pos) return;
+    const uint32_t n = Words(next_)[pos - start_];
+    Words(head_)[idx] = n;
+    if (n == kNone) Words(tail_)[idx] = kNone;
+  }
+
+ private:
+  static uint32_t* Words(const FUTBlock& b) { return static_cast<uint32_t*>(b.pointer); }
+  static uint16_t GrowWords(FUTBlock* b, uint32_t* cap, uint64_t want, int fill) {
+    if (want <= *cap) return 0;
+    uint64_t next = *cap ? static_cast<uint64_t>(*cap) * 2 : 64;
+    if (next < want) next = want;
+    if (next > kOa12ChartMaxPoints + 1) next = kOa12ChartMaxPoints + 1;
+    if (want > next) return kFutNoMemoryStack;
+    if (FUTAllocImp(&b->handle, &b->pointer, static_cast<uint32_t>(next * 4)) != 0) return kFutNoMemoryStack;
+    memset(Words(*b) + *cap, fill, static_cast<size_t>(next - *cap) * 4);
+    *cap = static_cast<uint32_t>(next);
+    return 0;
+  }
+  uint16_t Room(uint32_t idx) {
+    uint32_t tailCap = cap_;
+    uint16_t s = GrowWords(&head_, &cap_, static_cast<uint64_t>(idx) + 1, 0xFF);
+    if (!s) s = GrowWords(&tail_, &tailCap, static_cast<uint64_t>(idx) + 1, 0xFF);
+    return s;
+  }
+  uint32_t start_;
+  FUTBlock head_{}, tail_{}, next_{};
+  uint32_t cap_ = 0, nextCap_ = 0;
+};
+
+Oa12ChartString* Entries(Oa12ChartStrings* s) { return static_cast<Oa12ChartString*>(s->block.pointer); }
+
+uint16_t AppendString(Oa12ChartStrings* strings, uint32_t point, uint32_t* pos) {
+  const uint16_t s = GrowBlock(&strings->block, &strings->capacity, static_cast<uint64_t>(strings->count) + 1,
+                               sizeof(Oa12ChartString), 4 * static_cast<uint64_t>(kOa12ChartMaxPoints));
+  if (s) return s;
+  *pos = strings->count++;
+  Oa12ChartString* e = Entries(strings) + *pos;
+  memset(e, 0, sizeof *e);
+  e->point = point;
+  return 0;
+}
+
+// One entry per cell of the valid ranges, column by column: for a
+// multi-level reference the rows of each column from the last to the first,
+// each entry's point index the running column number; else point indexes
+// 0, 1, 2 ... over all cells.
+uint16_t AppendCells(Oa12ChartStrings* strings, const Oa12ChartCellRanges& ranges, bool multi,
+                     Waiting* waiting) {
+  if (Oa12CountChartRangeCells(&ranges) == 0) return 0;
+  const uint32_t count = ranges.count < kOa12ChartMaxRanges ? ranges.count : kOa12ChartMaxRanges;
+  uint32_t point = 0, column = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    const auto& r = ranges.ranges[k];
+    if (r.sheet != r.lastSheet || r.firstRow > r.lastRow || r.firstColumn > r.lastColumn) continue;
+    for (uint64_t c = r.firstColumn; c <= r.lastColumn; ++c, ++column) {
+      for (uint64_t n = 0; n <= static_cast<uint64_t>(r.lastRow) - r.firstRow; ++n) {
+        const uint32_t row = multi ? static_cast<uint32_t>(r.lastRow - n) : static_cast<uint32_t>(r.firstRow + n);
+        uint32_t pos = 0;
+        const uint32_t idx = multi ? column : point++;
+        uint16_t s = AppendString(strings, idx, &pos);
+        if (s) return s;
+        Oa12ChartString* e = Entries(strings) + pos;
+        e->flags = kOa12StringCell;
+        e->sheet = r.sheet;
+        e->row = row;
+        e->column = static_cast<uint32_t>(c);
+        s = waiting->Add(pos, idx);
+        if (s) return s;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+uint16_t Oa12ParseChartStrData(Oa12ChartStrings* strings, Oa12ChartPool* pool, const O12TagRecord* tag,
+                               UTXMLREADER* reader, Oa12ChartCtx* ctx) {
+  if (!strings || !pool || !tag || !reader || !ctx) return kFutBadArgument;
+  const uint32_t start = strings->count;
+  const bool multi = tag->id == kOa12ChTagMultiLvlStrRef;
+  Waiting waiting(start);
+  uint64_t limit = kOa12ChartMaxPoints;
+  uint32_t current = kNone, currentIdx = 0;
+  uint16_t s = 0;
+  for (bool going = true; going && !s;) {
+    O12TagRecord t;
+    const uint32_t r = UTXMLReadNextTag(reader, &t, nullptr);
+    if (r == kFutXmlText) continue;
+    if (!Oa12ChartIsTag(r)) {
+      s = FutStatusWord(r);
+      break;
+    }
+    if (t.group != kOa12GroupChart) continue;
+    const bool end = (t.flags & kO12TagEnd) != 0;
+    switch (t.id) {
+      case kOa12ChTagStrRef: case kOa12ChTagStrLit: case kOa12ChTagMultiLvlStrRef:
+        going = false;
+        break;
+      case kOa12ChTagF:
+        if (!end) {
+          Oa12ChartCellRanges ranges;
+          memset(&ranges, 0, sizeof ranges);
+          bool resolved = false;
+          s = Oa12AskChartFormula(&ranges, pool, reader, ctx, &resolved);
+          if (!s && resolved) s = AppendCells(strings, ranges, multi, &waiting);
+        }
+        break;
+      case kOa12ChTagPtCount: {
+        uint32_t n = 0;
+        if (!end && AttrNumber(reader, "val", &n) && n < limit) limit = n;
+        break;
+      }
+      case kOa12ChTagPt:
+        current = kNone;
+        if (!end) {
+          uint32_t idx = 0;
+          AttrNumber(reader, "idx", &idx);
+          if (idx >= limit) break;  // dropped, with its text
+          current = waiting.First(idx);
+          if (current == kNone) {
+            s = AppendString(strings, idx, &current);
+            if (!s) s = waiting.Add(current, idx);
+          }
+          currentIdx = idx;
+        }
+        break;
+      case kOa12ChTagV:
+        if (!end && current != kNone) {
+          uint32_t offset = 0, length = 0;
+          s = Oa12ReadChartTextInto(pool, reader, 0xFFFFFFFFu, &offset, &length);
+          Oa12ChartString* e = Entries(strings) + current;
+          e->text = offset;
+          e->flags |= kOa12StringText;
+          waiting.Done(current, currentIdx);
+          current = kNone;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (strings->count > start) Entries(strings)[start].flags |= kOa12StringFirst;
+  return s;
+}
