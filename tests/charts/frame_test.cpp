@@ -156,22 +156,30 @@ TEST(ChartFrame, ASecondChartElementIsPassedOver) {
   EXPECT_EQ(f.chart()->part, 0);
 }
 
-// A chart part that breaks off or nests wrongly ends the walk with the
-// reader's status; the object is still closed and placed.
-TEST(ChartFrame, ABrokenPartStillClosesTheObject) {
-  const std::string parts[] = {
-      kSmallChart.substr(0, kSmallChart.size() / 2),
-      ChartPart("<c:chart><c:plotArea></c:chart>"),
-      "<c:chartSpace xmlns:c=\"" + std::string(charttest::kNsC) + "\"><c:chart/>",
-      "",
+// A chart part that breaks off or nests wrongly: the scan of the frame read
+// meets it first and the frame keeps no chart (nothing of a chart object is
+// sent); where the scan gets through, the walk ends with the reader's status
+// and the object is still closed and placed.
+TEST(ChartFrame, ABrokenPartLeavesNoOpenObject) {
+  struct Case {
+    std::string part;
+    bool readFails;
   };
-  for (const std::string& part : parts) {
-    SCOPED_TRACE(part);
+  const Case cases[] = {
+      {kSmallChart.substr(0, kSmallChart.size() / 2), true},
+      {ChartPart("<c:chart><c:plotArea></c:chart>"), false},
+      {"<c:chartSpace xmlns:c=\"" + std::string(charttest::kNsC) + "\"><c:chart/>", false},
+      {"", false},
+      {ChartPart("<c:chart><c:plotArea><c:lineChart/><c:ser/></c:plotArea></c:chart>"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
     HeapBalance balance;
-    Frame f(part);
-    ASSERT_EQ(f.Read(Graphic(ChartRef())), 0);
+    Frame f(c.part);
+    const uint16_t s = f.Read(Graphic(ChartRef()));
+    EXPECT_EQ(s != 0, c.readFails) << s;
     EXPECT_EQ(f.OutputAll(), 1);
-    EXPECT_EQ(Count(f.state.host, "HostPlaceObject"), 1u);
+    EXPECT_EQ(Count(f.state.host, "HostPlaceObject"), c.readFails ? 0u : 1u);
     EXPECT_PAIRS_CLOSED(f.state.host);
   }
 }
