@@ -39,9 +39,8 @@ std::vector<std::pair<std::string, std::string>> Members() {
           {"y.xml", Part("title")}};
 }
 
-// The local name of the next tag of a slot's reader.
-std::string NextLocal(Oa12State* state, int32_t index) {
-  UTXMLREADER* reader = Oa12PartReader(Oa12PartAt(state, index));
+// The local name of the next tag of a reader ("/name" for an end tag).
+std::string NextLocalOf(UTXMLREADER* reader) {
   if (!reader) return "<none>";
   O12TagRecord tag{};
   const char16_t* local = nullptr;
@@ -52,6 +51,11 @@ std::string NextLocal(Oa12State* state, int32_t index) {
   std::string out;
   for (; local && *local; ++local) out += static_cast<char>(*local);
   return (tag.flags & kO12TagEnd) ? "/" + out : out;
+}
+
+// The same for a slot's reader.
+std::string NextLocal(Oa12State* state, int32_t index) {
+  return NextLocalOf(Oa12PartReader(Oa12PartAt(state, index)));
 }
 
 TEST(RelatedParts, OpeningsAfterARestoreMeetTheSameSlotsRewound) {
@@ -117,20 +121,15 @@ TEST(RelatedParts, AReaderInUseStaysPutWhileTheCacheGrows) {
   int32_t a = -1;
   ASSERT_EQ(Oa12OpenPart(&a, u"rA", slide, state.get()), 0);
   UTXMLREADER* inUse = Oa12PartReader(Oa12PartAt(state.get(), a));
-  O12TagRecord tag{};
-  ASSERT_EQ(UTXMLReadNextTag(inUse, &tag, nullptr), 0u);
+  ASSERT_EQ(NextLocalOf(inUse), "chartSpace");
   // The chart scan opens more parts while it reads its own.
   for (const char16_t* id : {u"rB", u"rX", u"rY", u"rB", u"rX", u"rY", u"rB", u"rX", u"rY"}) {
     int32_t i = -1;
     ASSERT_EQ(Oa12OpenPart(&i, id, slide, state.get()), 0);
   }
-  const char16_t* local = nullptr;
-  uint32_t s;
-  do s = UTXMLReadNextTag(inUse, &tag, &local);
-  while (s == kFutXmlText);
+  const std::string next = NextLocalOf(inUse);
   HeapTestMoveReallocs(0);
-  ASSERT_EQ(s, 0u);
-  EXPECT_TRUE(dmlreader::LocalIs(local, "style"));
+  EXPECT_EQ(next, "style");
   EXPECT_EQ(inUse, Oa12PartReader(Oa12PartAt(state.get(), a)));
 }
 
