@@ -53,7 +53,8 @@ Expected Rule(uint32_t style, uint32_t i, uint32_t n, const Oa12ColorMap& map) {
   if (variant == 1 || variant == 4) {
     c.value = kOa12SchemeBit | kOa12SchemeDk1;
     c.flags = kOa12ColorTint;
-    c.tint = (variant == 1 ? t1 : t4)[i % 6];
+    const int32_t* tints = variant == 1 ? t1 : t4;
+    c.tint = tints[i % 6];
     cycle = 6;
   } else if (variant == 2) {
     c.value = kOa12SchemeBit | (kOa12SchemeAccent1 + i % 6);
