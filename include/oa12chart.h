@@ -308,6 +308,14 @@ typedef struct Oa12ChartCtx {
   Oa12ChartPool pool;
   Oa12ChartStrings strings;
   Oa12ChartNumData numData;
+  /* Lookups the category-label operations keep (rebuilt when stale): a hash
+   * of the chart's labels, and the first series string of each point index. */
+  FUTBlock labelIndex;      /* u32 slots: label index + 1, 0 empty */
+  uint32_t labelSlots;      /* a power of two */
+  uint32_t labelIndexed;    /* labels in the hash */
+  FUTBlock stringIndex;     /* u32 per point index: string entry + 1, 0 none */
+  uint32_t stringPoints;    /* entries of stringIndex */
+  uint32_t stringIndexed;   /* series strings in it */
 } Oa12ChartCtx;
 
 /* The chart tag maps are registered by Oa12AddChartTagMaps (oa12state.h). */
@@ -391,6 +399,25 @@ FUT_EXPORT uint32_t Oa12CountChartRangeCells(const Oa12ChartCellRanges* ranges);
 /* The current element's text copied into the pool; its offset (and
  * length without the NUL). */
 FUT_EXPORT uint32_t Oa12ReadChartText(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_t* length);
+
+/* Category labels: each operation finds an equal label of the chart's
+ * table or appends one (at most 65535), and answers its index, or
+ * 0xFFFFFFFF when none was registered (out of memory, table full). Labels
+ * are found through a hash, not a search per point. Strings follow the rule
+ * of numbers: an equal label is reused wherever it was registered, so the
+ * later series of a group, and the first series of a later group, meet the
+ * labels the first series registered instead of appending them again. */
+FUT_EXPORT uint16_t Oa12AddChartLabel(uint16_t* index, Oa12ChartCtx* ctx);
+FUT_EXPORT uint32_t Oa12AddChartCellLabel(const Oa12ChartString* cell, int32_t format, Oa12ChartCtx* ctx);
+FUT_EXPORT uint32_t Oa12AddChartIndexLabel(int32_t number, Oa12ChartCtx* ctx);
+FUT_EXPORT uint32_t Oa12AddChartNumberLabel(int32_t number, Oa12ChartCtx* ctx);
+FUT_EXPORT uint32_t Oa12AddChartValueLabel(const Oa12ChartNumData* data, uint32_t point, Oa12ChartCtx* ctx);
+FUT_EXPORT uint32_t Oa12AddChartStringLabel(const char16_t* text, Oa12ChartCtx* ctx);
+/* The category of point n of the series being output, from the kinds its
+ * category element gave (0x1 strRef cells or text, 0x2 strLit, 0x4 numRef,
+ * 0x8 numLit, 0x10 multiLvlStrRef), the context's series strings and
+ * numeric data; option bit 1 prefers cell references. */
+FUT_EXPORT uint32_t Oa12AddChartCategoryLabel(uint32_t point, uint32_t kinds, Oa12ChartCtx* ctx);
 
 /* Chart-style defaults: what a chart's shape properties leave out comes
  * from the chart's style number and the current theme (its override when

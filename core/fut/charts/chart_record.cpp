@@ -57,4 +57,8 @@ void Oa12FreeChartCtx(Oa12ChartCtx* ctx) {
   ctx->strings.capacity = ctx->strings.count = 0;
   FUTFreeImp(&ctx->numData.points.handle, &ctx->numData.points.pointer);
   ctx->numData.capacity = ctx->numData.count = 0;
+  FUTFreeImp(&ctx->labelIndex.handle, &ctx->labelIndex.pointer);
+  ctx->labelSlots = ctx->labelIndexed = 0;
+  FUTFreeImp(&ctx->stringIndex.handle, &ctx->stringIndex.pointer);
+  ctx->stringPoints = ctx->stringIndexed = 0;
 }
