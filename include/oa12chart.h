@@ -400,6 +400,19 @@ FUT_EXPORT uint32_t Oa12CountChartRangeCells(const Oa12ChartCellRanges* ranges);
  * length without the NUL). */
 FUT_EXPORT uint32_t Oa12ReadChartText(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_t* length);
 
+/* Series flags of the context (Oa12ChartCtx.seriesFlags). */
+enum { kOa12SeriesLabelPosition = 0x1, kOa12SeriesCategories = 0x2 };
+
+/* Reads the series' category element (xVal for bubble and scatter groups,
+ * else cat) again from the context's category bookmark into the context's
+ * numeric data, series strings and pool (reset first; numeric points are
+ * numbered and sorted); *kinds: 0x1 strRef with entries, 0x2 strLit, 0x4
+ * numRef, 0x8 numLit, 0x10 multiLvlStrRef. Nothing is read (kinds 0) when
+ * the series has no points or no category element. The reader's position is
+ * put back. */
+FUT_EXPORT uint16_t Oa12ReadChartSeriesCategories(uint32_t* kinds, const Oa12ChartGroup* group,
+                                                  UTXMLREADER* reader, Oa12ChartCtx* ctx);
+
 /* Category labels: each operation finds an equal label of the chart's
  * table or appends one (at most 65535), and answers its index, or
  * 0xFFFFFFFF when none was registered (out of memory, table full). Labels

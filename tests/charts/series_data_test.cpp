@@ -246,3 +246,53 @@ TEST(SeriesData, StringDataAttachesCacheTextToCellEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SeriesData, CategoriesAreReadAgainFromTheirBookmark) {
+  struct Case {
+    const char* name;
+    uint32_t groupType;
+    std::string cat;
+    uint32_t kinds;
+    uint32_t points, strings;
+  };
+  const Case cases[] = {
+      {"numbers", kOa12ChartBar, "<c:cat><c:numRef><c:f>x</c:f><c:numCache>" + Pt("1", "5") + "</c:numCache></c:numRef></c:cat>", 0x4, 2, 0},
+      {"literal numbers", kOa12ChartLine, "<c:cat><c:numLit>" + Pt("0", "5") + "</c:numLit></c:cat>", 0x8, 1, 0},
+      {"strings", kOa12ChartBar, "<c:cat><c:strRef><c:strCache>" + SPt("0", "a") + SPt("1", "b") + "</c:strCache></c:strRef></c:cat>", 0x1, 0, 2},
+      {"an empty strRef", kOa12ChartBar, "<c:cat><c:strRef/></c:cat>", 0x0, 0, 0},
+      {"scatter reads xVal", kOa12ChartScatter, "<c:cat><c:strLit>" + SPt("0", "a") + "</c:strLit></c:cat><c:xVal><c:numLit>" + Pt("0", "1") + "</c:numLit></c:xVal>", 0x8, 1, 0},
+      {"multi-level", kOa12ChartBar, "<c:cat><c:multiLvlStrRef><c:multiLvlStrCache><c:lvl>" + SPt("0", "a") + "</c:lvl></c:multiLvlStrCache></c:multiLvlStrRef></c:cat>", 0x10, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeapBalance balance;
+    Series s;
+    dmlreader::Reader reader(std::string("<c:ser xmlns:c=\"") + charttest::kNsC + "\">" + c.cat +
+                             "<c:val/></c:ser>");
+    const char* element = c.groupType == kOa12ChartScatter ? "xVal" : "cat";
+    reader.Enter(element, s.state.get());
+    ASSERT_EQ(UTXMLGetStateInfo(reader.get(), &s.ctx.categories), 0u);
+    reader.Enter("val", s.state.get());  // the walk has moved on
+    Oa12ChartGroup group{};
+    group.type = c.groupType;
+    s.ctx.pointCount = 3;
+    s.ctx.seriesFlags = kOa12SeriesCategories;
+    uint32_t kinds = 0xEEEE;
+    ASSERT_EQ(Oa12ReadChartSeriesCategories(&kinds, &group, reader.get(), &s.ctx), 0);
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_EQ(s.ctx.numData.count, c.points);
+    EXPECT_EQ(s.ctx.strings.count, c.strings);
+    O12TagRecord tag{};
+    ASSERT_EQ(UTXMLReadNextTag(reader.get(), &tag, nullptr), 0u);
+    EXPECT_TRUE(tag.flags & kO12TagEnd) << "the reader is put back on val";
+    FUTFreeImp(&s.ctx.strings.block.handle, &s.ctx.strings.block.pointer);
+    // Without points or without a category element nothing is read.
+    s.ctx.pointCount = 0;
+    ASSERT_EQ(Oa12ReadChartSeriesCategories(&kinds, &group, reader.get(), &s.ctx), 0);
+    EXPECT_EQ(kinds, 0u);
+  }
+}
+
+}  // namespace

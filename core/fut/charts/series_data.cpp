@@ -457,3 +457,67 @@ uint16_t Oa12ParseChartStrData(Oa12ChartStrings* strings, Oa12ChartPool* pool, c
   if (strings->count > start) Entries(strings)[start].flags |= kOa12StringFirst;
   return s;
 }
+
+uint16_t Oa12ReadChartSeriesCategories(uint32_t* kinds, const Oa12ChartGroup* group, UTXMLREADER* reader,
+                                       Oa12ChartCtx* ctx) {
+  if (!kinds || !reader || !ctx) return kFutBadArgument;
+  *kinds = 0;
+  // The context's series data start afresh.
+  Oa12ChartNumData& d = ctx->numData;
+  d.formatOffset = 0xFFFFFFFFu;
+  d.formatLength = 0;
+  d.format = -1;
+  memset(&d.ranges, 0, sizeof d.ranges);
+  d.count = 0;
+  d.maxIndex = 0;
+  d.flags = 0;
+  ctx->strings.count = 0;
+  ctx->pool.used = 0;
+  if (ctx->pointCount == 0 || !(ctx->seriesFlags & kOa12SeriesCategories)) return 0;
+  const uint32_t element = group && (group->type == kOa12ChartBubble || group->type == kOa12ChartScatter)
+                               ? kOa12ChTagXVal
+                               : kOa12ChTagCat;
+  UTXMLBOOKMARK back;
+  uint16_t s = FutStatusWord(UTXMLGetStateInfo(reader, &back));
+  if (s) return s;
+  s = FutStatusWord(UTXMLRestoreStateInfo(reader, &ctx->categories));
+  uint32_t found = 0;
+  for (uint64_t depth = 0; !s;) {
+    O12TagRecord t;
+    const uint32_t r = UTXMLReadNextTag(reader, &t, nullptr);
+    if (r == kFutXmlText) continue;
+    if (!Oa12ChartIsTag(r)) {
+      s = FutStatusWord(r);
+      break;
+    }
+    if (t.group != kOa12GroupChart) continue;
+    if (t.id == element) {
+      if (!(t.flags & kO12TagEnd)) ++depth;
+      else if (depth <= 1) break;
+      else --depth;
+      continue;
+    }
+    if (t.flags & kO12TagEnd) continue;
+    switch (t.id) {
+      case kOa12ChTagNumRef: case kOa12ChTagNumLit:
+        s = Oa12ParseChartNumData(&d, &ctx->pool, &t, reader, ctx);
+        if (!s) s = Oa12NumberChartPoints(&d);
+        if (!s) s = Oa12SortChartPoints(&d);
+        found |= t.id == kOa12ChTagNumRef ? 0x4 : 0x8;
+        break;
+      case kOa12ChTagStrLit: case kOa12ChTagStrRef: case kOa12ChTagMultiLvlStrRef: {
+        const uint32_t before = ctx->strings.count;
+        s = Oa12ParseChartStrData(&ctx->strings, &ctx->pool, &t, reader, ctx);
+        if (t.id == kOa12ChTagStrLit) found |= 0x2;
+        else if (t.id == kOa12ChTagMultiLvlStrRef) found |= 0x10;
+        else if (ctx->strings.count > before) found |= 0x1;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  *kinds = found;
+  UTXMLRestoreStateInfo(reader, &back);
+  return s;
+}
