@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "charts/chart_fixture.h"
 #include "common/run_process.h"
+#include "pkg.h"
+#include "zavut_io.h"
 
 namespace {
 
@@ -44,10 +47,10 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return ::testing::AssertionSuccess();
 }
 
-TEST(ChartCorpus, EveryChartFrameIsBegunAndPlaced) {
+// The documents of the manifest that have charts (not encrypted).
+std::vector<std::string> ChartDocuments() {
   const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus/";
   std::ifstream in(dir + "MANIFEST.tsv");
-  if (!in) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
   std::vector<std::string> docs;
   std::string line;
   std::getline(in, line);
@@ -59,7 +62,59 @@ TEST(ChartCorpus, EveryChartFrameIsBegunAndPlaced) {
         f[5].find("encrypted") == std::string::npos)
       docs.push_back(dir + f[0]);
   }
-  ASSERT_FALSE(docs.empty());
+  return docs;
+}
+
+// A member's bytes, read through the package functions.
+std::string MemberBytes(const std::string& doc, const std::string& member) {
+  std::string out;
+  HIOFILE file = nullptr;
+  PKGFile* package = nullptr;
+  PKGFile* part = nullptr;
+  if (IOOpenFilePath(&file, doc.c_str()) != 0) return out;
+  if (PKGInit(file, &package) == 0) {
+    const std::u16string target = u"/" + std::u16string(member.begin(), member.end());
+    if (PKGOpenFileByTarget(&part, target.c_str(), package) == 0) {
+      HIOFILE s = PKGGetHIOFILE(part);
+      char buf[65536];
+      for (uint32_t got = 0; s && s->Read(s, buf, sizeof buf, &got) == 0 && got > 0;) out.append(buf, got);
+      PKGDeinit(part);
+    }
+    PKGDeinit(package);
+  }
+  file->Close(file);
+  return out;
+}
+
+TEST(ChartCorpus, EveryChartPartScansWithItsSeries) {
+  const std::vector<std::string> docs = ChartDocuments();
+  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  std::vector<std::string> oracle = {ZAV_PYTHON3, SERIES_ORACLE};
+  oracle.insert(oracle.end(), docs.begin(), docs.end());
+  const zavtest::Outcome py = zavtest::Execute(oracle);
+  ASSERT_TRUE(WIFEXITED(py.status) && WEXITSTATUS(py.status) == 0) << py.err;
+  std::stringstream ps(py.out);
+  int parts = 0;
+  for (std::string l; std::getline(ps, l);) {
+    std::vector<std::string> f;
+    std::stringstream ls(l);
+    for (std::string col; std::getline(ls, col, '\t');) f.push_back(col);
+    if (f.size() != 3 || f[0] == "-1") continue;
+    SCOPED_TRACE(f[1] + " " + f[2]);
+    dmlreader::HeapBalance balance;
+    charttest::Frame frame(MemberBytes(f[1], f[2]));
+    ASSERT_EQ(frame.Read(charttest::Graphic(charttest::ChartRef())), 0);
+    ASSERT_NE(frame.chart(), nullptr);
+    EXPECT_EQ(static_cast<long>(frame.chart()->seriesTotal), std::stol(f[0]));
+    ++parts;
+  }
+  RecordProperty("chart parts", parts);
+  EXPECT_GT(parts, 200);
+}
+
+TEST(ChartCorpus, EveryChartFrameIsBegunAndPlaced) {
+  const std::vector<std::string> docs = ChartDocuments();
+  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
   std::vector<std::string> oracle = {ZAV_PYTHON3, CHART_ORACLE};
   oracle.insert(oracle.end(), docs.begin(), docs.end());
   const zavtest::Outcome py = zavtest::Execute(oracle);
