@@ -48,9 +48,8 @@ uint16_t Oa12SkipChartElement(const O12TagRecord* tag, UTXMLREADER* reader) {
   uint64_t depth = 1;
   for (;;) {
     O12TagRecord t;
-    const uint32_t s = UTXMLReadNextTag(reader, &t, nullptr);
-    if (s == kFutXmlText) continue;
-    if (!Oa12ChartIsTag(s)) return FutStatusWord(s);
+    const uint16_t s = Oa12NextChartTag(reader, &t);
+    if (s) return s;
     if (t.identity != tag->identity || t.id != tag->id) continue;
     if (t.flags & kO12TagEnd) {
       if (--depth == 0) return 0;

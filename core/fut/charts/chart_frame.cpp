@@ -129,12 +129,8 @@ uint16_t Oa12OutputChart(Oa12Shape* shape, Oa12State* state, const HostFunctionT
   uint32_t status = UTXMLRestoreStateInfo(reader, &chart->position);
   while (status == 0) {
     O12TagRecord tag;
-    status = UTXMLReadNextTag(reader, &tag, nullptr);
-    if (status == kFutXmlText) {
-      status = 0;
-      continue;
-    }
-    if (!Oa12ChartIsTag(status)) break;
+    status = Oa12NextChartTag(reader, &tag);
+    if (status) break;
     status = Oa12HandleChartElement(&tag, reader, &ctx);
     if (!(state->saved.options & kOa12OptionNoChartBreaks) &&
         FUT_HOST_CALL(table, HostPutBreak, kOa12BreakChartElement, 0) == 1) {

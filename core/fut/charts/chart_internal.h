@@ -28,6 +28,16 @@ inline bool Oa12ChartIsTag(uint32_t status) {
   return status == 0 || FutStatusWord(status) == kFutXmlTag;
 }
 
+// The next tag of the reader, text passed over: 0 with *tag filled, else the
+// reader's status (the end of the part included).
+inline uint16_t Oa12NextChartTag(UTXMLREADER* reader, O12TagRecord* tag) {
+  for (;;) {
+    const uint32_t r = UTXMLReadNextTag(reader, tag, nullptr);
+    if (r == kFutXmlText) continue;
+    return Oa12ChartIsTag(r) ? 0 : FutStatusWord(r);
+  }
+}
+
 // The chart element: opens the chart part (graphic-data pass) and starts
 // the scan.
 uint16_t Oa12ParseChartCHART(const O12TagRecord* tag, UTXMLREADER* reader, Oa12ChartCtx* ctx);

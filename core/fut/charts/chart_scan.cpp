@@ -88,9 +88,8 @@ class Scan {
   uint16_t Run() {
     for (;;) {
       O12TagRecord t;
-      const uint32_t s = UTXMLReadNextTag(r_, &t, nullptr);
-      if (s == kFutXmlText) continue;
-      if (!Oa12ChartIsTag(s)) return FutStatusWord(s);
+      const uint16_t s = Oa12NextChartTag(r_, &t);
+      if (s) return s;
       if (t.group != kOa12GroupChart) continue;
       const uint16_t st = Dispatch(t);
       if (st) return st;
@@ -315,9 +314,8 @@ class Scan {
     uint64_t depth = 0;
     for (;;) {
       O12TagRecord t;
-      const uint32_t s = UTXMLReadNextTag(r_, &t, nullptr);
-      if (s == kFutXmlText) continue;
-      if (!Oa12ChartIsTag(s)) return FutStatusWord(s);
+      const uint16_t s = Oa12NextChartTag(r_, &t);
+      if (s) return s;
       if (t.flags & kO12TagEnd) {
         if (t.identity == own.identity && t.id == own.id) {
           if (depth == 0) return 0;

@@ -146,9 +146,8 @@ uint16_t Oa12ParseChartNumData(Oa12ChartNumData* data, Oa12ChartPool* pool, cons
   bool inPoint = false;
   for (;;) {
     O12TagRecord t;
-    const uint32_t r = UTXMLReadNextTag(reader, &t, nullptr);
-    if (r == kFutXmlText) continue;
-    if (!Oa12ChartIsTag(r)) return FutStatusWord(r);
+    const uint16_t r = Oa12NextChartTag(reader, &t);
+    if (r) return r;
     if (t.group != kOa12GroupChart) continue;
     const bool end = (t.flags & kO12TagEnd) != 0;
     uint16_t s = 0;
@@ -399,12 +398,8 @@ uint16_t Oa12ParseChartStrData(Oa12ChartStrings* strings, Oa12ChartPool* pool, c
   uint16_t s = 0;
   for (bool going = true; going && !s;) {
     O12TagRecord t;
-    const uint32_t r = UTXMLReadNextTag(reader, &t, nullptr);
-    if (r == kFutXmlText) continue;
-    if (!Oa12ChartIsTag(r)) {
-      s = FutStatusWord(r);
-      break;
-    }
+    s = Oa12NextChartTag(reader, &t);
+    if (s) break;
     if (t.group != kOa12GroupChart) continue;
     const bool end = (t.flags & kO12TagEnd) != 0;
     switch (t.id) {
@@ -484,12 +479,8 @@ uint16_t Oa12ReadChartSeriesCategories(uint32_t* kinds, const Oa12ChartGroup* gr
   uint32_t found = 0;
   for (uint64_t depth = 0; !s;) {
     O12TagRecord t;
-    const uint32_t r = UTXMLReadNextTag(reader, &t, nullptr);
-    if (r == kFutXmlText) continue;
-    if (!Oa12ChartIsTag(r)) {
-      s = FutStatusWord(r);
-      break;
-    }
+    s = Oa12NextChartTag(reader, &t);
+    if (s) break;
     if (t.group != kOa12GroupChart) continue;
     if (t.id == element) {
       if (!(t.flags & kO12TagEnd)) ++depth;
