@@ -128,11 +128,19 @@ FUT_EXPORT void Oa12OutputPath(const Oa12Shape* shape, const Oa12Path* path,
 
 /* ---- Save points ------------------------------------------------------------------ */
 
-/* Copies the shape's kind, flags and transform into the state's output
- * frame (before Oa12SaveState); 50 for a shape that is not a chart. */
+/* Order at a save point: Oa12SaveShape, then Oa12SaveState; on the way
+ * back Oa12RestoreState, then Oa12RestoreShape (which reads the frame that
+ * the state restore put back).
+ *
+ * Copies the shape's kind, flags and transform into the state's output
+ * frame; for a chart, its data goes into the state's dynamic store under
+ * savePoint and the chart's blocks are freed. 50 for a shape that is not a
+ * chart; else the chart save's status. */
 FUT_EXPORT uint16_t Oa12SaveShape(Oa12Shape* shape, uint16_t savePoint, Oa12State* state);
-/* Copies them back from the output frame (after Oa12RestoreState); 25 for a
- * shape that is not a chart. */
+/* Copies them back from the output frame; for a chart, its data comes back
+ * from exactly savePoint. 25 for a shape that is not a chart (or a chart
+ * with nothing saved under savePoint); 15, shape untouched, when the shape
+ * holds a graphic-data record and the saved frame's kind is not its own. */
 FUT_EXPORT uint16_t Oa12RestoreShape(Oa12Shape* shape, uint16_t savePoint, Oa12State* state);
 
 #ifdef __cplusplus

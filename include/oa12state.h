@@ -86,12 +86,17 @@ typedef struct Oa12SavedState {
   uint32_t options;        /* kOa12Option* bits */
 } Oa12SavedState;
 
-/* One slot of the state's related-part cache. */
+/* One slot of the state's related-part cache. Each slot is a heap block of
+ * its own, so that a reader in use never moves when another part opens. */
 typedef struct Oa12Part {
   PKGFile* part;           /* the opened part, owned by the state; NULL when not opened */
-  UTXMLREADER reader;      /* the part's XML reader */
+  UTXMLREADER reader;      /* the part's XML reader (unused when shared is set) */
   UTXMLBOOKMARK start;     /* the reader's bookmark of the part's start */
   uint16_t status;         /* 0 opened, else the status the opening returned */
+  uint16_t started;        /* 1 once reader was started (Oa12DeInit ends only these) */
+  /* An earlier slot of the same package member whose reader (and so its one
+   * copy of the member's bytes) this slot reads through; NULL: its own. */
+  struct Oa12Part* shared;
 } Oa12Part;
 
 /* Element callback: code 1 for an element of group kOa12GroupFilter inside
@@ -159,7 +164,7 @@ struct Oa12State {
   Oa12List themeOverrides;       /* Oa12Theme */
   Oa12FontCache fonts;           /* typeface cache */
   int32_t partCount;             /* related-part slots */
-  FUTBlock parts;                /* Oa12Part slots */
+  FUTBlock parts;                /* array of Oa12Part* slots, in order of opening */
   O12TagStack tagStack;          /* elements open in the part being read */
   HostFunctionTable host;        /* copy of the filter's table and its two contexts */
   uint16_t formatId;             /* the calling filter's format id */
@@ -204,6 +209,13 @@ FUT_EXPORT void Oa12SetPkgFile(PKGFile* part, Oa12State* state);
 FUT_EXPORT void Oa12SetSlideNumber(uint32_t number, Oa12State* state);
 FUT_EXPORT void Oa12SetTabFlags(uint16_t flags, Oa12State* state);
 FUT_EXPORT void Oa12SetVmlInfo(VMLHandle* handle, uint16_t cacheIndex, Oa12State* state);
+/* Save points: the saved record takes the state's counters (open parts,
+ * objects), current theme and override, slide number, output frame and
+ * flag and option word; restoring puts them back, so that the openings of
+ * related parts after a restore meet the slots that the openings after the
+ * save met, each rewound to its part's start. Neither can fail. */
+FUT_EXPORT void Oa12SaveState(Oa12SavedState* saved, Oa12State* state);
+FUT_EXPORT void Oa12RestoreState(const Oa12SavedState* saved, Oa12State* state);
 FUT_EXPORT Oa12Shape* Oa12GetCurrentShape(Oa12State* state);
 FUT_EXPORT int32_t Oa12GetCurrentTheme(Oa12State* state);
 FUT_EXPORT int32_t Oa12GetCurrentThemeOverride(Oa12State* state);

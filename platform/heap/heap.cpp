@@ -19,6 +19,7 @@ struct Seam {
   uint64_t count = 0;   // allocations and reallocations attempted
   uint64_t failAt = 0;  // 0: none fails
   bool failFrom = false;
+  bool move = false;    // every reallocation moves the block
   int64_t live = 0;     // blocks allocated and not yet freed
 };
 thread_local Seam t_seam;
@@ -57,7 +58,16 @@ void* HeapReAlloc(HANDLE heap, uint32_t flags, void* mem, size_t size) {
   if (size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
   BlockHeader* old = HeaderOf(mem);
   size_t oldSize = old->size;
-  void* raw = std::realloc(old, sizeof(BlockHeader) + size);
+  void* raw = nullptr;
+  if (t_seam.move) {
+    raw = std::malloc(sizeof(BlockHeader) + size);
+    if (!raw) return nullptr;
+    std::memcpy(static_cast<BlockHeader*>(raw) + 1, mem, oldSize < size ? oldSize : size);
+    std::memset(mem, 0xA5, oldSize);
+    std::free(old);
+  } else {
+    raw = std::realloc(old, sizeof(BlockHeader) + size);
+  }
   if (!raw) return nullptr;
   auto* h = static_cast<BlockHeader*>(raw);
   h->size = size;
@@ -92,6 +102,7 @@ void HeapTestFailFrom(uint64_t n) {
 }
 
 int64_t HeapTestLive(void) { return t_seam.live; }
+void HeapTestMoveReallocs(int on) { t_seam.move = on != 0; }
 uint64_t HeapTestCount(void) { return t_seam.count; }
 
 }  // extern "C"

@@ -39,6 +39,11 @@ HEAP_API void HeapTestFailAt(uint64_t n);
 HEAP_API void HeapTestFailFrom(uint64_t n);
 HEAP_API int64_t HeapTestLive(void);
 HEAP_API uint64_t HeapTestCount(void);
+/* HeapTestMoveReallocs(1): every reallocation from now moves the block and
+ * fills the old bytes with 0xA5 before freeing them, so that a pointer kept
+ * into a block that grew reads garbage (and sanitizers see the use after
+ * free); 0 turns it off. */
+HEAP_API void HeapTestMoveReallocs(int on);
 
 #ifdef __cplusplus
 }

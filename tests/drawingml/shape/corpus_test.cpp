@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/run_process.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -48,45 +50,8 @@ std::vector<Doc> Manifest() {
   return docs;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct Outcome {
-  int status = -1;  // raw wait status
-  std::string out, err;
-};
-
-// Runs argv with stdout and stderr into temporary files.
-Outcome Execute(const std::vector<std::string>& argv) {
-  Outcome r;
-  char outName[] = "/tmp/zav_shapes_outXXXXXX";
-  char errName[] = "/tmp/zav_shapes_errXXXXXX";
-  const int out = mkstemp(outName);
-  const int err = mkstemp(errName);
-  if (out < 0 || err < 0) return r;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(out);
-  close(err);
-  if (pid > 0) waitpid(pid, &r.status, 0);
-  r.out = ReadFile(outName);
-  r.err = ReadFile(errName);
-  unlink(outName);
-  unlink(errName);
-  return r;
-}
+using zavtest::Execute;
+using zavtest::Outcome;
 
 size_t Markers(const std::string& trace) {
   size_t n = 0;

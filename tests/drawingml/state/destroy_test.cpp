@@ -8,6 +8,7 @@
 
 #include "common/dml_fixture.h"
 #include "oa12.h"
+#include "oa12chart.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(DmlDestroy, GraphicDataRecordsAreFreedByKind) {
   struct Case { const char* name; uint32_t kind; size_t size; };
   const Case cases[] = {
       {"legacy drawing", kOa12KindLegacy, sizeof(Oa12LegacyDrawingRef)},
-      {"chart", kOa12KindChart, 64},
+      {"chart", kOa12KindChart, sizeof(Oa12Chart)},
       {"diagram", kOa12KindDiagram, sizeof(Oa12Diagram)},
       {"table", kOa12KindTable, sizeof(Oa12Table)},
       {"record on a preset shape", 143, 16},

@@ -97,6 +97,18 @@ TEST(DmlState, EveryAllocationFailureLeavesNoLeakAndAStatus) {
 // Builds what the readers would leave in a state: themes with style lists,
 // overrides, table styles, typefaces, related-part slots that never opened,
 // and a grown tag stack.
+// Slots of the related-part cache as the openings make them: each slot a
+// zeroed heap block of its own, reached through the array of pointers.
+Oa12Part** AddSlots(Oa12State* state, int n) {
+  if (FUTAllocImp(&state->parts.handle, &state->parts.pointer, n * sizeof(Oa12Part*)) != 0)
+    return nullptr;
+  auto** slots = static_cast<Oa12Part**>(state->parts.pointer);
+  for (int i = 0; i < n; ++i)
+    slots[i] = static_cast<Oa12Part*>(dmltest::HeapBytes(sizeof(Oa12Part)));
+  state->partCount = n;
+  return slots;
+}
+
 void FillState(Oa12State* state) {
   using dmltest::Grow;
   for (Oa12List* list : {&state->themes, &state->themeOverrides}) {
@@ -124,10 +136,9 @@ void FillState(Oa12State* state) {
     entry.length = 5;
     entry.name = static_cast<char16_t*>(dmltest::HeapBytes(12));
   }
-  ASSERT_EQ(FUTAllocImp(&state->parts.handle, &state->parts.pointer, 2 * sizeof(Oa12Part)), 0u);
-  std::memset(state->parts.pointer, 0, 2 * sizeof(Oa12Part));
-  static_cast<Oa12Part*>(state->parts.pointer)[0].status = kFutPkgAbsent;
-  state->partCount = 2;
+  Oa12Part** slots = AddSlots(state, 2);
+  ASSERT_NE(slots, nullptr);
+  slots[0]->status = kFutPkgAbsent;
   O12TagRecord tag{kOa12NsMain, 1, 0, kOa12GroupMain};
   for (int i = 0; i < 25; ++i) ASSERT_EQ(O12TagStackPush(&tag, &state->tagStack), 0);
   state->currentTheme = 1;
@@ -268,17 +279,16 @@ TEST(DmlState, DeInitClosesTheRelatedPartsItOpened) {
     auto state = NewState();
     ASSERT_EQ(Oa12InitFunc(state.get(), 1, host.table(), nullptr, nullptr), 0);
     Oa12SetPkgFile(package, state.get());
-    ASSERT_EQ(FUTAllocImp(&state->parts.handle, &state->parts.pointer, 3 * sizeof(Oa12Part)), 0u);
-    Oa12Part* slots = static_cast<Oa12Part*>(state->parts.pointer);
-    std::memset(slots, 0, 3 * sizeof(Oa12Part));
-    state->partCount = 3;
+    Oa12Part** slots = AddSlots(state.get(), 3);
+    ASSERT_NE(slots, nullptr);
     for (int i : {0, 2}) {
-      ASSERT_EQ(PKGOpenFileByRelId(&slots[i].part, u"rId1", package), 0u);
-      ASSERT_EQ(UTXMLInit(&slots[i].reader, PKGGetHIOFILE(slots[i].part)), 0u);
-      ASSERT_EQ(Oa12AddTagMaps(&slots[i].reader), 0);
-      ASSERT_EQ(UTXMLGetStateInfo(&slots[i].reader, &slots[i].start), 0u);
+      ASSERT_EQ(PKGOpenFileByRelId(&slots[i]->part, u"rId1", package), 0u);
+      ASSERT_EQ(UTXMLInit(&slots[i]->reader, PKGGetHIOFILE(slots[i]->part)), 0u);
+      slots[i]->started = 1;
+      ASSERT_EQ(Oa12AddTagMaps(&slots[i]->reader), 0);
+      ASSERT_EQ(UTXMLGetStateInfo(&slots[i]->reader, &slots[i]->start), 0u);
     }
-    slots[1].status = kFutPkgAbsent;  // an opening that failed stays in the cache
+    slots[1]->status = kFutPkgAbsent;  // an opening that failed stays in the cache
     Oa12DeInit(state.get());
     EXPECT_EQ(state->partCount, 0);
     EXPECT_EQ(Oa12GetPkgFile(state.get()), package);

@@ -91,7 +91,7 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
       if (Oa12ReadTextIs(uri, row.uri)) found = &row;
     if (!found) return 0;  // the content is left to the caller
     if (found->kind != kOa12KindNone) shape->kind = found->kind;
-    if (found->kind == kOa12KindChart && Oa12NewChart) {
+    if (found->kind == kOa12KindChart) {
       const uint16_t s = Oa12NewChart(shape);
       if (s) return s;
     }
@@ -115,7 +115,7 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
         }
         break;
       case kOa12GroupChart:
-        if (Oa12ParseChartGraphicData && shape->kind == kOa12KindChart) {
+        if (shape->kind == kOa12KindChart) {
           s = Oa12ParseChartGraphicData(&tag, reader, shape, state);
           if (s) {
             if (shape->graphicData) {

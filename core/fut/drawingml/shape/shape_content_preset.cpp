@@ -168,7 +168,7 @@ void Oa12OutputShapeContent(Oa12Shape* shape, Oa12State* state, const HostFuncti
         Oa12OutputTable(static_cast<Oa12Table*>(shape->graphicData), state, table);
       return;
     case kOa12KindChart:
-      if (Oa12OutputChart) Oa12OutputChart(shape, state, table);
+      Oa12OutputChart(shape, state, table);
       return;
     default:
       // Diagrams and VML drawings are sent by their families, which are not

@@ -1,5 +1,5 @@
 // Sending one shape: marker, hyperlink, pen, line ends, brush, transform,
-// content, media, picture and text body; and the save-point frame.
+// content, media, picture and text body.
 
 #include <string.h>
 
@@ -100,7 +100,7 @@ void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionT
                   static_cast<uint32_t>(sizeof(HostTransformHeader) + n * sizeof(HostTransformEntry)),
                   &record);
   }
-  if (shape->kind == kOa12KindChart && Oa12BeginChartObject) Oa12BeginChartObject(shape, state, table);
+  if (shape->kind == kOa12KindChart) Oa12BeginChartObject(shape, state, table);
 }
 
 void Oa12OutputShape(uint32_t* done, Oa12Shape* shape, Oa12State* state) {
@@ -130,8 +130,7 @@ void Oa12OutputShape(uint32_t* done, Oa12Shape* shape, Oa12State* state) {
   }
   if (state->saved.outputFlag == kOa12OutputBusy) {
     if (shape->kind != kOa12KindNone) {
-      if (shape->kind == kOa12KindChart && Oa12OutputChartPlacement)
-        Oa12OutputChartPlacement(shape, state, table);
+      if (shape->kind == kOa12KindChart) Oa12OutputChartPlacement(shape, state, table);
       const Oa12OutputFrame& frame = state->saved.frame;
       if (shape->kind == kOa12KindLegacy || frame.xfrm.flips != 0 || frame.xfrm.rot != 0)
         FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12RecTransformEnd, 0, nullptr);
@@ -148,20 +147,4 @@ void Oa12OutputShape(uint32_t* done, Oa12Shape* shape, Oa12State* state) {
     if (state->shapeMarker) FUT_HOST_CALL(table, HostEndObject, kOa12ObjShapeMarker, marker);
   }
   state->currentShape = nullptr;
-}
-
-uint16_t Oa12SaveShape(Oa12Shape* shape, uint16_t savePoint, Oa12State* state) {
-  (void)savePoint;
-  state->saved.frame.kind = shape->kind;
-  state->saved.frame.flags = shape->flags;
-  state->saved.frame.xfrm = shape->xfrm;
-  return kFutNotAChart;
-}
-
-uint16_t Oa12RestoreShape(Oa12Shape* shape, uint16_t savePoint, Oa12State* state) {
-  (void)savePoint;
-  shape->kind = state->saved.frame.kind;
-  shape->flags = state->saved.frame.flags;
-  shape->xfrm = state->saved.frame.xfrm;
-  return kFutNotFound;
 }

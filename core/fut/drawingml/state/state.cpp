@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "drawingml/shared/list_grow.h"
+#include "drawingml/state/related_parts.h"
 #include "drawingml/state/state_internal.h"
 #include "oa12host.h"
 #include "pkg.h"
@@ -100,17 +101,7 @@ void Oa12DeInit(Oa12State* state) {
   state->currentTheme = -1;
   state->currentThemeOverride = -1;
 
-  Oa12Part* slots = static_cast<Oa12Part*>(state->parts.pointer);
-  if (slots) {
-    for (int32_t i = 0; i < state->partCount; ++i) {
-      if (!slots[i].part) continue;
-      UTXMLDeInit(&slots[i].reader);
-      PKGDeinit(slots[i].part);
-      slots[i].part = nullptr;
-    }
-  }
-  FUTFreeImp(&state->parts.handle, &state->parts.pointer);
-  state->partCount = 0;
+  Oa12FreeParts(state);
 
   FUTDeinitDynamicStore(&state->store);
   ClearStore(state);

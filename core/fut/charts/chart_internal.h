@@ -1,0 +1,45 @@
+// chart_internal.h: what the chart files share (library-internal).
+#ifndef ZAV_CHARTS_CHART_INTERNAL_H
+#define ZAV_CHARTS_CHART_INTERNAL_H
+
+#include <stdint.h>
+
+#include "oa12chart.h"
+#include "oa12charttags.h"
+
+// The shape's chart record, or NULL when it is not a chart frame with one.
+inline Oa12Chart* Oa12ChartOf(Oa12Shape* shape) {
+  if (!shape || shape->kind != kOa12KindChart) return nullptr;
+  return static_cast<Oa12Chart*>(shape->graphicData);
+}
+
+// A context over the state's host table, the frame and its chart; the
+// per-series scratch zeroed (no blocks yet).
+void Oa12InitChartCtx(Oa12ChartCtx* ctx, Oa12State* state, Oa12Shape* shape, Oa12Chart* chart);
+// Frees the context's blocks (pool, strings, points).
+void Oa12FreeChartCtx(Oa12ChartCtx* ctx);
+
+// The reader of the chart's part (NULL when the part never opened).
+UTXMLREADER* Oa12ChartReader(Oa12ChartCtx* ctx);
+
+// A reader answer that delivers a tag: 0, and 0xFFFF as the element stack
+// takes it.
+inline bool Oa12ChartIsTag(uint32_t status) {
+  return status == 0 || FutStatusWord(status) == kFutXmlTag;
+}
+
+// The next tag of the reader, text passed over: 0 with *tag filled, else the
+// reader's status (the end of the part included).
+inline uint16_t Oa12NextChartTag(UTXMLREADER* reader, O12TagRecord* tag) {
+  for (;;) {
+    const uint32_t r = UTXMLReadNextTag(reader, tag, nullptr);
+    if (r == kFutXmlText) continue;
+    return Oa12ChartIsTag(r) ? 0 : FutStatusWord(r);
+  }
+}
+
+// The chart element: opens the chart part (graphic-data pass) and starts
+// the scan.
+uint16_t Oa12ParseChartCHART(const O12TagRecord* tag, UTXMLREADER* reader, Oa12ChartCtx* ctx);
+
+#endif

@@ -1,0 +1,22 @@
+// series_data.h: what the series data readers share with the scan and the
+// writer (library-internal).
+#ifndef ZAV_CHARTS_SERIES_DATA_H
+#define ZAV_CHARTS_SERIES_DATA_H
+
+#include <stdint.h>
+
+#include "oa12chart.h"
+
+// Copies the current element's text (at most limit units) into the pool,
+// NUL-terminated; *offset and *length (without the NUL) say where. The
+// pool's growth status (the text read so far stays terminated).
+uint16_t Oa12ReadChartTextInto(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_t limit,
+                               uint32_t* offset, uint32_t* length);
+
+// Reads a formula (the current f element) and asks the filter for its cell
+// ranges (element-callback code 2); *resolved when the filter answered 0.
+// The formula is dropped from the pool afterwards.
+uint16_t Oa12AskChartFormula(Oa12ChartCellRanges* ranges, Oa12ChartPool* pool, UTXMLREADER* reader,
+                             Oa12ChartCtx* ctx, bool* resolved);
+
+#endif

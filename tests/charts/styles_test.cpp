@@ -1,0 +1,239 @@
+// Chart-style defaults: the series colour of every style and position
+// against the rule written out independently here, the chart-area and
+// plot-area defaults with and without option bit 4, the fill-colour table,
+// and the border lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "charts/chart_fixture.h"
+#include "common/dml_fixture.h"
+#include "oa12paint.h"
+
+namespace {
+
+using dmlreader::HeapBalance;
+
+// A context over a state whose colour map gives every scheme colour its
+// own literal value.
+struct Ctx {
+  Ctx() {
+    std::memset(&map, 0, sizeof map);
+    for (int k = 0; k < kOa12SchemeCount; ++k) map.colors[k].value = 0x101010u * (k + 1);
+    Oa12SetColorMap(&map, state.get());
+    std::memset(&chart, 0, sizeof chart);
+    std::memset(&ctx, 0, sizeof ctx);
+    ctx.table = &state->host;
+    ctx.state = state.get();
+    ctx.chart = &chart;
+  }
+  dmlreader::State state;
+  Oa12ColorMap map;
+  Oa12Chart chart;
+  Oa12ChartCtx ctx;
+};
+
+// The rule as the style table states it: the variant by style, its base
+// colour and cycle, then the position step.
+struct Expected {
+  Oa12Color colour;
+};
+Expected Rule(uint32_t style, uint32_t i, uint32_t n, const Oa12ColorMap& map) {
+  uint32_t variant = 0;
+  if (style == 0) variant = 2;
+  else if (style == 41) variant = 4;
+  else {
+    const uint32_t row[8] = {1, 2, 5, 6, 7, 8, 9, 10};
+    variant = row[(style - 1) % 8];
+  }
+  Oa12Color c{};
+  uint32_t cycle = 1;
+  const int32_t t1[6] = {68500, 35000, 58000, 72500, 50500, 20000};
+  const int32_t t4[6] = {5000, 55000, 78000, 15000, 70000, 30000};
+  if (variant == 1 || variant == 4) {
+    c.value = kOa12SchemeBit | kOa12SchemeDk1;
+    c.flags = kOa12ColorTint;
+    const int32_t* tints = variant == 1 ? t1 : t4;
+    c.tint = tints[i % 6];
+    cycle = 6;
+  } else if (variant == 2) {
+    c.value = kOa12SchemeBit | (kOa12SchemeAccent1 + i % 6);
+    cycle = 6;
+  } else {
+    c.value = kOa12SchemeBit | (kOa12SchemeAccent1 + variant - 5);
+  }
+  if (n > 0 && i < n) {
+    const uint32_t v = (i / cycle + 1) * 200 / ((n - 1) / cycle + 2);
+    Oa12Color base = c;
+    base.value = Oa12CalculateColor(&map.colors[c.value & 0xFF]);
+    const uint32_t rgb = Oa12CalculateColor(&base);
+    c = Oa12Color{};
+    c.value = rgb;
+    if (v < 100) {
+      c.flags = kOa12ColorShade;
+      c.shade = static_cast<int32_t>((v + 150) * 400);
+    } else {
+      c.flags = kOa12ColorTint;
+      c.tint = static_cast<int32_t>((225 - v) * 800);
+    }
+  }
+  return {c};
+}
+
+TEST(ChartStyles, SeriesColourOfEveryStyleAndPosition) {
+  Ctx c;
+  static const uint8_t kVariants[49] = {2, 1, 2, 5, 6, 7, 8, 9, 10, 1, 2, 5, 6, 7, 8, 9, 10,
+                                        1, 2, 5, 6, 7, 8, 9, 10, 1, 2, 5, 6, 7, 8, 9, 10,
+                                        1, 2, 5, 6, 7, 8, 9, 10, 4, 2, 5, 6, 7, 8, 9, 10};
+  for (uint32_t style = 0; style <= 48; ++style) {
+    for (uint32_t n : {0u, 1u, 3u, 8u, 13u}) {
+      for (uint32_t i = 0; i <= n + 1; ++i) {
+        SCOPED_TRACE("style " + std::to_string(style) + " series " + std::to_string(i) + " of " +
+                     std::to_string(n));
+        Oa12Color got{};
+        Oa12GetChartSeriesColor(i, n, kVariants[style], &got, &c.ctx);
+        const Oa12Color want = Rule(style, i, n, c.map).colour;
+        EXPECT_EQ(got.value, want.value);
+        EXPECT_EQ(got.flags, want.flags);
+        EXPECT_EQ(got.tint, want.tint);
+        EXPECT_EQ(got.shade, want.shade);
+      }
+    }
+  }
+  // The Part's own example: style 2, eight series.
+  Oa12Color a{}, b{};
+  Oa12GetChartSeriesColor(0, 8, 2, &a, &c.ctx);
+  Oa12GetChartSeriesColor(6, 8, 2, &b, &c.ctx);
+  EXPECT_EQ(a.shade, 86400);
+  EXPECT_EQ(b.tint, 73600);
+  EXPECT_EQ(a.value, b.value) << "both accent1";
+}
+
+TEST(ChartStyles, ChartAndPlotAreaDefaultsAndOptionBit4) {
+  struct Case {
+    uint32_t style;
+    bool option4;
+    uint32_t fillKind, fillValue, lineKind, lineValue;
+  };
+  const uint32_t bg1 = kOa12SchemeBit | kOa12SchemeBg1, tx1 = kOa12SchemeBit | kOa12SchemeTx1;
+  const uint32_t lt1 = kOa12SchemeBit | kOa12SchemeLt1, dk1 = kOa12SchemeBit | kOa12SchemeDk1;
+  const Case cases[] = {
+      {2, false, kOa12FillSolid, bg1, kOa12FillSolid, tx1},
+      {2, true, kOa12FillNone, 0, kOa12FillNone, 0},
+      {32, true, kOa12FillNone, 0, kOa12FillNone, 0},
+      {33, true, kOa12FillSolid, lt1, kOa12FillSolid, dk1},
+      {41, false, kOa12FillSolid, dk1, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("style " + std::to_string(k.style) + (k.option4 ? " with option 4" : ""));
+    HeapBalance balance;
+    Ctx c;
+    c.chart.style = k.style;
+    Oa12SetOptions(kOa12OptionNoChartFill, k.option4, c.state.get());
+    Oa12Shape space{};
+    Oa12DefaultChartSpaceFill(&space, &c.ctx);  // no theme: style fill 1 gives a solid fill
+    EXPECT_EQ(space.fill.kind, k.fillKind);
+    if (k.fillValue) EXPECT_EQ(space.fill.color.value, k.fillValue);
+    EXPECT_EQ(space.line.fill.kind, k.lineKind);
+    if (k.lineValue) {
+      EXPECT_EQ(space.line.fill.color.value, k.lineValue);
+      EXPECT_EQ(space.line.fill.color.tint, 45000);
+    }
+    Oa12Shape plot{};
+    Oa12DefaultChartPlotFill(&plot, &c.ctx);
+    EXPECT_EQ(plot.fill.kind, k.option4 ? kOa12FillNone : kOa12FillSolid);
+    Oa12DestroyShape(&space);
+    Oa12DestroyShape(&plot);
+  }
+  // 3-D charts keep their plot area as it is.
+  Ctx c;
+  c.chart.grouping = kOa12Grouping3D;
+  Oa12Shape plot{};
+  Oa12DefaultChartPlotFill(&plot, &c.ctx);
+  EXPECT_EQ(plot.fill.kind, 0u);
+}
+
+TEST(ChartStyles, FillColourTable) {
+  Ctx c;
+  auto solid = [](uint32_t value, bool has) {
+    Oa12Fill f{};
+    f.kind = kOa12FillSolid;
+    f.flags = has ? kOa12FillHasColor : 0;
+    f.color.value = value;
+    return f;
+  };
+  uint32_t out = 0xDEAD;
+  Oa12Fill f = solid(0x123456, true);
+  EXPECT_EQ(Oa12GetChartFillColor(&out, &f, c.state.get()), 1u);
+  EXPECT_EQ(out, 0x123456u);
+  f = solid(kOa12SchemeBit | kOa12SchemeAccent2, true);
+  EXPECT_EQ(Oa12GetChartFillColor(&out, &f, c.state.get()), 1u);
+  EXPECT_EQ(out, c.map.colors[kOa12SchemeAccent2].value);
+  out = 0xDEAD;
+  f = solid(0x123456, false);
+  EXPECT_EQ(Oa12GetChartFillColor(&out, &f, c.state.get()), 0u);
+  EXPECT_EQ(out, 0xDEADu);
+  Oa12Fill none{};
+  none.kind = kOa12FillNone;
+  EXPECT_EQ(Oa12GetChartFillColor(&out, &none, c.state.get()), 0u);
+
+  Oa12PatternBlock pattern{};
+  pattern.foreground.value = 0x0000FF;
+  Oa12Fill p{};
+  p.kind = kOa12FillPattern;
+  p.block = &pattern;
+  EXPECT_EQ(Oa12GetChartFillColor(&out, &p, c.state.get()), 0u) << "no preset";
+  pattern.preset = 3;
+  EXPECT_EQ(Oa12GetChartFillColor(&out, &p, c.state.get()), 1u);
+  EXPECT_EQ(out, 0x0000FFu);
+
+  struct GradCase {
+    uint32_t path;
+    int32_t positions[3];
+    uint32_t want;
+  };
+  const GradCase grads[] = {
+      {kOa12GradPathLinear, {0, 100000, 50000}, 0x22},
+      {kOa12GradPathLinear, {0, 120000, 50000}, 0x33},
+      {kOa12GradPathCircle, {40000, 20000, 0}, 0x33},
+      {kOa12GradPathRect, {40000, 0, 0}, 0x22},
+  };
+  for (const GradCase& g : grads) {
+    Oa12GradientBlock block{};
+    block.path = g.path;
+    auto* stops = dmltest::Grow<Oa12GradientStop>(&block.stops, 3) - 2;
+    for (int k = 0; k < 3; ++k) {
+      stops[k].position = g.positions[k];
+      stops[k].color.value = 0x11u * (k + 1);
+    }
+    Oa12Fill gf{};
+    gf.kind = kOa12FillGradient;
+    gf.block = &block;
+    EXPECT_EQ(Oa12GetChartFillColor(&out, &gf, c.state.get()), 1u);
+    EXPECT_EQ(out, g.want) << g.path << " " << g.positions[0] << " " << g.positions[1];
+    Oa12DestroyList(&block.stops);
+  }
+}
+
+TEST(ChartStyles, BorderLinesAndLinesWithoutATheme) {
+  Ctx c;
+  Oa12Line line{};
+  Oa12DefaultChartLine(&line, &c.ctx);  // no theme: a solid 15-twip line in tx1
+  EXPECT_EQ(line.width, 15u);
+  EXPECT_EQ(line.fill.kind, kOa12FillSolid);
+  EXPECT_EQ(line.fill.color.value, kOa12SchemeBit | kOa12SchemeTx1);
+  uint32_t borders[20];
+  Oa12GetChartLineStyle(borders, &line, &c.ctx);
+  for (int e = 0; e < 4; ++e) {
+    EXPECT_EQ(borders[e * 5], 15u);
+    EXPECT_EQ(borders[e * 5 + 1], c.map.colors[kOa12SchemeTx1].value);
+    EXPECT_EQ(borders[e * 5 + 2], 0u);
+  }
+  line.dash = 3;  // a dot line
+  line.present |= kOa12LineDash;
+  Oa12GetChartLineStyle(borders, &line, &c.ctx);
+  EXPECT_EQ(borders[2], 32u);
+  Oa12DestroyLine(&line);
+}
+
+}  // namespace
