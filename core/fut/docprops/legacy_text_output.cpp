@@ -106,11 +106,17 @@ class TextOutput {
     FUT_HOST_CALL(&t_, HostSetAttribute, code, a, b, c);
   }
 
-  // Advances offset and end past the run read: the offset stays only while
-  // the runs read well and have not yet covered the text.
-  void Advance(int64_t* offset, uint64_t* end, uint32_t count, uint32_t status, uint64_t next) {
-    *end += count;
-    *offset = status == 0 && *end < data_.length ? static_cast<int64_t>(next) : -1;
+  // Reads the run at *offset with read and moves end and offset past it: the
+  // offset stays only while the runs read well and have not yet covered the
+  // text. Answers false when there is no run left.
+  template <class Run, class Reader>
+  bool NextRun(int64_t* offset, uint64_t* end, Run* run, Reader read) {
+    if (*offset < 0) return false;
+    uint64_t next = 0;
+    const uint32_t s = read(f_, data_, static_cast<uint64_t>(*offset), run, &next);
+    *end += run->count;
+    *offset = s == 0 && *end < data_.length ? static_cast<int64_t>(next) : -1;
+    return true;
   }
 
   // A spacing value v: negative values are sent as they are (kind negKind),
@@ -123,11 +129,8 @@ class TextOutput {
   }
 
   void NextParaRun() {
-    if (data_.paraOffset < 0) return;
     ParaRun run;
-    uint64_t next = 0;
-    const uint32_t s = ReadParaRun(f_, data_, static_cast<uint64_t>(data_.paraOffset), &run, &next);
-    Advance(&data_.paraOffset, &data_.paraEnd, run.count, s, next);
+    if (!NextRun(&data_.paraOffset, &data_.paraEnd, &run, ReadParaRun)) return;
     Attr(kAttrAlignment, run.alignment);
     Spacing(kAttrSpaceBefore, run.spaceBefore, 1, 2);
     Spacing(kAttrSpaceAfter, run.spaceAfter, 1, 2);
@@ -172,11 +175,8 @@ class TextOutput {
   }
 
   void NextCharRun() {
-    if (data_.charOffset < 0) return;
     CharRun run;
-    uint64_t next = 0;
-    const uint32_t s = ReadCharRun(f_, data_, static_cast<uint64_t>(data_.charOffset), &run, &next);
-    Advance(&data_.charOffset, &data_.charEnd, run.count, s, next);
+    if (!NextRun(&data_.charOffset, &data_.charEnd, &run, ReadCharRun)) return;
     FUT_HOST_CALL(&t_, HostSetTextColor, 0, Color(run.color) & 0xFFFFFF);
     uint32_t font = 0, eastAsian = 0, symbol = 0;
     const bool hasFont = FontId(run.font, &font);
