@@ -270,10 +270,13 @@ TEST(LegacyText, HostileRecords) {
     EXPECT_EQ(RunInfo(part, &info).status, 0u);
   }
   // The text past the stream, the 0-0 header and the child past its
-  // container send nothing; the deep nesting is still read.
+  // container send nothing; a zero-length record of another type is walked
+  // through.
   EXPECT_EQ(RunText(cases[0].part, Info()).trace, "");
   EXPECT_EQ(RunText(cases[3].part, Info()).trace, "");
   EXPECT_EQ(RunText(cases[4].part, Info()).trace, "");
+  EXPECT_EQ(RunText(Record(5000, "") + TextChars(u"z"), Info()).trace,
+            "#3 HostPutChars count=1 charset=0x14B00000 text=\"z\"\n");
 }
 
 TEST(LegacyText, EveryPrefixOfValidParts) {
