@@ -137,8 +137,7 @@ void Oa12OutputShape(uint32_t* done, Oa12Shape* shape, Oa12State* state) {
         FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12RecTransformEnd, 0, nullptr);
     }
     if (shape->flags & kOa12ShapeMedia) OutputMedia(shape, state, table);
-    // The picture of a pic shape is sent by the picture output, which is not
-    // part of this output yet: it is skipped.
+    if (shape->flags & kOa12ShapePicture) Oa12OutputPicture(shape, state, table);
     if (shape->flags & kOa12ShapeTextBody)
       Oa12OutputTextBody(shape, state, table);
     if (OpensHyperlink(shape))
