@@ -567,9 +567,47 @@ void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* maste
   }
 }
 
-void Output(PartShapes* part, Oa12State* state) {
+}  // namespace
+
+// The families that send the content of graphic frames: present when they
+// are linked into the library.
+extern "C" {
+void Oa12OutputTable(Oa12Table*, Oa12State*, const HostFunctionTable*) __attribute__((weak));
+uint16_t Oa12OutputChart(Oa12Shape*, Oa12State*, const HostFunctionTable*) __attribute__((weak));
+void Oa12OutputDiagram(Oa12Diagram*, Oa12State*, const HostFunctionTable*) __attribute__((weak));
+uint16_t VMLFilePrepDrawing(VMLHandle*, int32_t, uint16_t) __attribute__((weak));
+}
+
+namespace {
+
+// What of a graphic frame's content nothing here can send, or NULL: named in
+// the trace as passed over.
+const char* PassedOver(const Oa12Shape* shape, const Oa12State* state) {
+  switch (shape->kind) {
+    case kOa12KindTable:
+      return shape->graphicData && Oa12OutputTable ? nullptr : "table";
+    case kOa12KindChart:
+      return Oa12OutputChart ? nullptr : "chart";
+    case kOa12KindDiagram:
+      return shape->graphicData && Oa12OutputDiagram ? nullptr : "diagram";
+    case kOa12KindLegacy:
+      return shape->graphicData && state->vmlHandle && VMLFilePrepDrawing
+                 ? nullptr
+                 : "OLE object or VML drawing";
+    default:
+      return nullptr;
+  }
+}
+
+void Output(PartShapes* part, Oa12State* state, zavhost::RecordingHost& host) {
   for (int32_t i = 0; i < part->shapes.count; ++i) {
     Oa12Shape* shape = OA12_LIST_AT(&part->shapes, Oa12Shape, i);
+    if (const char* what = PassedOver(shape, state)) {
+      char line[160];
+      std::snprintf(line, sizeof line, "zavdump: graphic frame %d: %s passed over (not built)",
+                    static_cast<int>(shape->id), what);
+      host.Record(line);
+    }
     uint32_t done = 0;
     // A stopped output is continued with the same shape; the bound keeps a
     // host that stops every time from holding the dump.
@@ -859,7 +897,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host) {
         // masters the state's initial 0.
         Oa12SetSlideNumber(e.kind == kSlide ? deck.SlideNumber(e.name) : 0, state);
         Oa12SetColorMap(deckPart ? &shapes.map : nullptr, state);
-        Output(&shapes, state);
+        Output(&shapes, state, host);
         Oa12SetColorMap(nullptr, state);
         if (e.kind == kMaster || e.kind == kLayout) {
           PartShapes& slot = kept[e.name];

@@ -603,3 +603,56 @@ TEST(ShapeReaders, OutOfMemoryAtEveryAllocation) {
   }
   EXPECT_GT(reached, 5);
 }
+
+// Graphic-data records hang only under their own kind and only while the
+// shape has none: crafted frames keep no record of another kind, and the
+// element after the frame is still read where it lies.
+extern "C" uint16_t Oa12ParseTBL(UTXMLREADER*, Oa12Table*, Oa12State*) __attribute__((weak));
+
+TEST(ShapeReaders, GraphicDataRecordsOnlyUnderTheirKind) {
+  HeapBalance heap;
+  State state;
+  const bool tables = Oa12ParseTBL != nullptr;
+  const std::string kTable = "http://schemas.openxmlformats.org/drawingml/2006/table";
+  const std::string kChart = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+  const std::string kCompat = "http://schemas.openxmlformats.org/drawingml/2006/compatibility";
+  const std::string tbl = "<a:tbl><a:tblGrid><a:gridCol w=\"10\"/></a:tblGrid></a:tbl>";
+  const std::string legacy =
+      "<com:legacyDrawing xmlns:com=\"" + kCompat + "\" spid=\"_x0000_s1025\"/>";
+  struct Case {
+    std::string body;
+    uint32_t kind;
+    bool record;  // a record hangs (when its family is linked)
+  } cases[] = {
+      {"<a:graphicData uri=\"" + kTable + "\">" + tbl + "</a:graphicData>", kOa12KindTable, tables},
+      {"<a:graphicData uri=\"" + kTable + "\">" + tbl + tbl + "</a:graphicData>", kOa12KindTable, tables},
+      {"<a:graphicData uri=\"" + kChart + "\">" + tbl + "</a:graphicData>", kOa12KindChart, false},
+      {"<a:graphicData>" + tbl + "</a:graphicData>", kOa12KindNone, false},
+      {"<a:graphicData uri=\"" + kTable + "\">" + legacy + "</a:graphicData>", kOa12KindTable, false},
+      // No VML handle: nothing is looked up, the frame reads on.
+      {"<a:graphicData uri=\"" + kCompat + "\">" + legacy + tbl + "</a:graphicData>", kOa12KindLegacy, false},
+  };
+  for (const Case& c : cases) {
+    Oa12Shape shape{};
+    ASSERT_EQ(ReadElement("<a:graphic>" + c.body + "</a:graphic><p:sp/>", "graphic", &shape,
+                          state.get(), Oa12ParseGRAPHIC),
+              0)
+        << c.body;
+    EXPECT_EQ(shape.kind, c.kind) << c.body;
+    EXPECT_EQ(shape.graphicData != nullptr, c.record) << c.body;
+    Oa12DestroyShape(&shape);
+  }
+  // The element after a frame comes next from the reader.
+  Reader reader(Doc("<a:graphic><a:graphicData uri=\"" + kChart + "\">" + tbl +
+                    "</a:graphicData></a:graphic><p:sp/>"));
+  Oa12Shape shape{};
+  reader.Enter("graphic", state.get());
+  ASSERT_EQ(Oa12ParseGRAPHIC(reader.get(), &shape, state.get()), 0);
+  O12TagRecord next{};
+  const char16_t* name = nullptr;
+  const uint16_t read = FutStatusWord(UTXMLReadNextTag(reader.get(), &next, &name));
+  ASSERT_TRUE(read == 0 || read == kFutXmlTag) << read;
+  EXPECT_EQ(next.group, static_cast<uint32_t>(kOa12GroupFilter));
+  EXPECT_EQ(next.id, 2u);  // p:sp
+  Oa12DestroyShape(&shape);
+}
