@@ -783,6 +783,10 @@ struct Unread {
 }  // namespace
 
 int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host) {
+  return DumpDrawings(package, host, false);
+}
+
+int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted) {
   // The parts to read, each once, in the order the walk first reaches them.
   std::vector<PartEntry> parts;
   std::vector<Unread> unread;
@@ -832,11 +836,15 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host) {
   Oa12InitFunc(state, 1, host.table(), host.context1(), host.context2());
   state->shapeMarker = 1;  // every shape is framed by its markers
   const int32_t firstTheme = ReadTheme(package, theme, state);
-  host.Record(Oa12OutputTextBody
-                  ? "zavdump: drawings: picture content and graphic-frame content (tables, charts, "
-                    "diagrams, OLE and VML drawings) are skipped"
-                  : "zavdump: drawings: picture content, graphic-frame content (tables, charts, "
-                    "diagrams, OLE and VML drawings) and text output are skipped");
+  // Pictures and graphic frames go out with their content; a frame whose
+  // family is not built is named where it lies.
+  if (!Oa12OutputTextBody) host.Record("zavdump: drawings: text output is skipped");
+  // Embedded data is referred to by its range in the package stream: the
+  // stream's locator, and whether the range lies in a decrypted package.
+  uint32_t locator = 0;
+  FUT_HOST_CALL(host.table(), HostRegisterString, u"package", kOa12Charset, 7, &locator);
+  Oa12SetPackageLocatorId(locator, state);
+  Oa12SetEncrypted(encrypted ? 1 : 0, state);
 
   {
     Presentation deck(package, state, host);
