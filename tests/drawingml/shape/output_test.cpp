@@ -42,10 +42,17 @@ std::vector<std::string> Records(const zavhost::RecordingHost& host, int code) {
   return out;
 }
 
+// A NUL-terminated heap copy of text; n receives its length.
+char16_t* HeapText(const char16_t* text, uint32_t* n) {
+  *n = static_cast<uint32_t>(std::char_traits<char16_t>::length(text));
+  auto* copy = static_cast<char16_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (*n + 1) * 2));
+  std::memcpy(copy, text, *n * 2);
+  return copy;
+}
+
 void SetText(Oa12Hyperlink* link, const char16_t* text, uint32_t mode) {
-  const uint32_t n = static_cast<uint32_t>(std::char_traits<char16_t>::length(text));
-  auto* copy = static_cast<char16_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (n + 1) * 2));
-  std::memcpy(copy, text, n * 2);
+  uint32_t n = 0;
+  char16_t* copy = HeapText(text, &n);
   link->block = copy;
   link->target = copy;
   link->length = n;
@@ -604,19 +611,9 @@ Oa12PictureBlock* PictureShape(Oa12Shape* s) {
   return block;
 }
 
-void SetString(Oa12String* s, const char16_t* text) {
-  const uint32_t n = static_cast<uint32_t>(std::char_traits<char16_t>::length(text));
-  s->text = static_cast<char16_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (n + 1) * 2));
-  std::memcpy(s->text, text, n * 2);
-  s->length = n;
-}
+void SetString(Oa12String* s, const char16_t* text) { s->text = HeapText(text, &s->length); }
 
-void SetLink(Oa12PictureBlock* p, const char16_t* text) {
-  const uint32_t n = static_cast<uint32_t>(std::char_traits<char16_t>::length(text));
-  p->linkTarget = static_cast<char16_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (n + 1) * 2));
-  std::memcpy(p->linkTarget, text, n * 2);
-  p->linkLength = n;
-}
+void SetLink(Oa12PictureBlock* p, const char16_t* text) { p->linkTarget = HeapText(text, &p->linkLength); }
 
 }  // namespace
 

@@ -100,6 +100,25 @@ void Oa12PictureSizes(const Oa12PictureBlock* picture, int32_t cx, int32_t cy,
   size->visibleWidth = Saturate(w - right - left);
 }
 
+void Oa12PictureObject(const Oa12PictureSize& size, bool tiled, uint32_t word140,
+                       uint32_t reference, HostGraphicObject* object) {
+  memset(object, 0, sizeof *object);
+  object->size = sizeof *object;
+  object->kind = 1;
+  if (!tiled) {
+    object->fullHeight = static_cast<uint32_t>(size.fullHeight);
+    object->fullWidth = static_cast<uint32_t>(size.fullWidth);
+  }
+  object->cropTop = static_cast<uint32_t>(size.cropTop);
+  object->cropLeft = static_cast<uint32_t>(size.cropLeft);
+  object->cropBottom = static_cast<uint32_t>(size.cropBottom);
+  object->cropRight = static_cast<uint32_t>(size.cropRight);
+  object->visibleHeight = static_cast<uint32_t>(size.visibleHeight);
+  object->visibleWidth = static_cast<uint32_t>(size.visibleWidth);
+  object->word140 = word140;
+  object->referenceId = reference;
+}
+
 void Oa12PictureEffects(const Oa12PictureBlock* picture, bool softEdge,
                         const Oa12Color* placeholder, Oa12State* state,
                         const HostFunctionTable* table) {
@@ -152,13 +171,7 @@ void Oa12OutputPicture(Oa12Shape* shape, Oa12State* state, const HostFunctionTab
   if (!picture) return;
   const bool linked = picture->linkLength > 0 && (picture->linkTarget || picture->linkTargetView);
   if (picture->imageLength == 0 && !linked) return;
-  Oa12Xfrm f = shape->xfrm;
-  if (!shape->twips) {
-    f.x = Oa12EmuToTwips(f.x);
-    f.y = Oa12EmuToTwips(f.y);
-    f.cx = Oa12EmuToTwips(f.cx);
-    f.cy = Oa12EmuToTwips(f.cy);
-  }
+  const Oa12Xfrm f = Oa12TwipsXfrm(shape);
   HostPlacement place = {};
   place.one = 1;
   place.two = 2;
@@ -178,24 +191,13 @@ void Oa12OutputPicture(Oa12Shape* shape, Oa12State* state, const HostFunctionTab
   Oa12PictureSizes(picture, f.cx, f.cy, &size);
   const uint32_t reference = Oa12PictureReference(picture, state, table);
 
-  HostGraphicObject object = {};
-  object.size = sizeof object;
+  HostGraphicObject object;
+  Oa12PictureObject(size, (picture->flags & kOa12PicTile) != 0, 72, reference, &object);
   object.flags = kHostGraphicAlways;
-  object.kind = 1;
   if (shape->flags & kOa12ShapeMedia) {
     object.kind = 5;
     object.mediaReferenceId = shape->media.hostRefId;
   }
-  if (!(picture->flags & kOa12PicTile)) {
-    object.fullHeight = static_cast<uint32_t>(size.fullHeight);
-    object.fullWidth = static_cast<uint32_t>(size.fullWidth);
-  }
-  object.cropTop = static_cast<uint32_t>(size.cropTop);
-  object.cropLeft = static_cast<uint32_t>(size.cropLeft);
-  object.cropBottom = static_cast<uint32_t>(size.cropBottom);
-  object.cropRight = static_cast<uint32_t>(size.cropRight);
-  object.visibleHeight = static_cast<uint32_t>(size.visibleHeight);
-  object.visibleWidth = static_cast<uint32_t>(size.visibleWidth);
   const uint32_t effects = kOa12PicBrightness | kOa12PicContrast | kOa12PicGrayscale |
                            kOa12PicBiLevel | kOa12PicDuotone;
   const bool softEdge = (shape->softEdgeFlags & 1) != 0;
@@ -212,7 +214,6 @@ void Oa12OutputPicture(Oa12Shape* shape, Oa12State* state, const HostFunctionTab
     object.altTextId = state->defaultAltStringId;
     object.flags |= kHostGraphicAltText;
   }
-  object.word140 = 72;
   if (f.rot != 0) {
     const int32_t r = Oa12HostAngle(f.rot);
     object.rotation = static_cast<uint32_t>(r);
@@ -222,7 +223,6 @@ void Oa12OutputPicture(Oa12Shape* shape, Oa12State* state, const HostFunctionTab
   }
   if (f.flips & kOa12FlipH) object.flags |= kHostGraphicFlipH;
   if (f.flips & kOa12FlipV) object.flags |= kHostGraphicFlipV;
-  object.referenceId = reference;
 
   Oa12PictureEffects(picture, softEdge, nullptr, state, table);
   const uint32_t id = state->objectCounter;

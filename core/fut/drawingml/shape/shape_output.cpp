@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "drawingml/shared/host_output.h"
+#include "drawingml/shape/shape_output_paint.h"
 #include "drawingml/shape/shape_read_links.h"
 #include "oa12shaperead.h"
 
@@ -45,7 +46,7 @@ void OutputMedia(const Oa12Shape* shape, Oa12State* state, const HostFunctionTab
 
 }  // namespace
 
-void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
+Oa12Xfrm Oa12TwipsXfrm(const Oa12Shape* shape) {
   Oa12Xfrm x = shape->xfrm;
   if (!shape->twips) {
     x.x = Oa12EmuToTwips(x.x);
@@ -53,6 +54,11 @@ void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionT
     x.cx = Oa12EmuToTwips(x.cx);
     x.cy = Oa12EmuToTwips(x.cy);
   }
+  return x;
+}
+
+void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
+  Oa12Xfrm x = Oa12TwipsXfrm(shape);
   state->saved.frame.kind = shape->kind;
   state->saved.frame.flags = shape->flags;
   state->saved.frame.xfrm = x;
