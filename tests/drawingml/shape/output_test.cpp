@@ -388,6 +388,36 @@ TEST(ShapeOutput, PathSegments) {
   Oa12DestroyShape(&shape);
 }
 
+// A hand-built path whose commands claim fewer points than they draw with:
+// each reads only the points it carries, so nothing past the list is read.
+TEST(ShapeOutput, PathCommandsReadOnlyTheirPoints) {
+  HeapBalance heap;
+  struct Case {
+    uint16_t command;
+    int points;       // points the command carries (the list holds only these)
+    int segmentPoints;  // points that go out
+  } cases[] = {
+      {kOa12PathCubicBezTo, 1, 0}, {kOa12PathCubicBezTo, 3, 3}, {kOa12PathQuadBezTo, 1, 0},
+      {kOa12PathQuadBezTo, 2, 3},  {kOa12PathArcTo, 1, 0},      {kOa12PathArcTo, 2, 2},
+      {kOa12PathLnTo, 0, 0},
+  };
+  for (const Case& c : cases) {
+    State state;
+    Oa12Shape shape = FrameShape(kOa12KindCustom);
+    Oa12Path* p = AddPath(&shape);
+    std::vector<std::pair<int, int>> pts;
+    for (int i = 0; i < c.points; ++i) pts.push_back({i + 1, i + 1});
+    AddCommand(p, c.command, pts);
+    Oa12OutputPath(&shape, p, &state->host);
+    const auto points = Records(state.host, 787);
+    size_t sent = 0;
+    for (const std::string& r : points) sent += std::stoul(r.substr(5)) / 8;
+    EXPECT_EQ(sent, static_cast<size_t>(c.segmentPoints)) << c.command << " " << c.points;
+    EXPECT_EQ(Records(state.host, 779).size(), 1u);  // the path still ends
+    Oa12DestroyShape(&shape);
+  }
+}
+
 TEST(ShapeOutput, PathHeaderHalving) {
   State state;
   Oa12Shape shape = FrameShape(kOa12KindCustom);
