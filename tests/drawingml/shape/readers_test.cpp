@@ -656,3 +656,79 @@ TEST(ShapeReaders, GraphicDataRecordsOnlyUnderTheirKind) {
   EXPECT_EQ(next.id, 2u);  // p:sp
   Oa12DestroyShape(&shape);
 }
+
+// The hyperlink callback's buffer holds 256 units: a callback that fills it
+// whole gives a target of 256 units; a non-zero answer or an empty buffer
+// gives no hyperlink.
+TEST(ShapeReaders, HyperlinkCallbackBufferAndAnswers) {
+  HeapBalance heap;
+  State state;
+  struct Answer {
+    uint16_t status;
+    int fill;  // units written
+    uint32_t mode, length;
+  } answers[] = {
+      {0, 256, kOa12LinkInternal, 256}, {0, 3, kOa12LinkInternal, 3}, {0, 0, kOa12LinkNone, 0},
+      {5, 256, kOa12LinkNone, 0},
+  };
+  for (const Answer& a : answers) {
+    Oa12SetHyperlinkCallback(
+        [](uint32_t, char16_t* buffer, const void* info) -> uint16_t {
+          const auto* answer =
+              static_cast<const Answer*>(static_cast<const Oa12HyperlinkCallbackInfo*>(info)->context);
+          for (int k = 0; k < answer->fill; ++k) buffer[k] = u'x';
+          return answer->status;
+        },
+        const_cast<Answer*>(&a), state.get());
+    Oa12Hyperlink link{};
+    ASSERT_EQ(ReadElement("<a:hlinkClick r:id=\"\" action=\"ppaction://macro\"/>", "hlinkClick", &link,
+                          state.get(), Oa12ParseHLINKCLICK),
+              0);
+    EXPECT_EQ(link.mode, a.mode) << a.fill;
+    EXPECT_EQ(link.length, a.length) << a.fill;
+    HeapFree(GetProcessHeap(), 0, link.block);
+  }
+}
+
+// AlternateContent: a nested one is malformed; a callback that reads its
+// element whole and one that returns at once both leave the reader on the
+// element after it.
+TEST(ShapeReaders, AlternateContentNestingAndCallbacks) {
+  HeapBalance heap;
+  State state;
+  const std::string body =
+      "<mc:AlternateContent><mc:Choice><p:oleObj name=\"a\"><p:sp/></p:oleObj></mc:Choice>"
+      "<mc:Choice><p:oleObj name=\"b\"/></mc:Choice><mc:Fallback><p:oleObj/></mc:Fallback>"
+      "</mc:AlternateContent>";
+  struct Case {
+    Oa12ElementCallback callback;
+    int calls;  // elements offered
+  } cases[] = {
+      // Returns at once: the element's content is met by the Choice loop (p:sp skipped).
+      {[](uint32_t, void*, const void* info) -> uint16_t {
+         ++*static_cast<int*>(static_cast<const Oa12ElementCallbackInfo*>(info)->state->elementContext);
+         return 0;
+       },
+       3},
+      // Reads the element whole.
+      {[](uint32_t, void*, const void* info) -> uint16_t {
+         auto* i = static_cast<const Oa12ElementCallbackInfo*>(info);
+         ++*static_cast<int*>(i->state->elementContext);
+         return static_cast<uint16_t>(O12SkipTag(i->reader, &i->state->tagStack) & 0xFFFF);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    Oa12SetCallback(c.callback, &calls, state.get());
+    Oa12Shape shape{};
+    ASSERT_EQ(ReadElement(body, "AlternateContent", &shape, state.get(), Oa12ParseAlternateContent), 0);
+    EXPECT_EQ(calls, c.calls);
+    Oa12DestroyShape(&shape);
+  }
+  Oa12SetCallback(nullptr, nullptr, state.get());
+  Oa12Shape nested{};
+  EXPECT_EQ(ReadElement("<mc:AlternateContent><mc:AlternateContent/></mc:AlternateContent>", "AlternateContent",
+                        &nested, state.get(), Oa12ParseAlternateContent),
+            9);
+}
