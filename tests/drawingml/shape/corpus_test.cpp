@@ -2,9 +2,9 @@
 // exit 0 or a clear status, without a crash, sanitizer report or a crossed
 // pair of host calls; for presentations the shape markers of the trace
 // match an independent count of the shape elements of their slides,
-// layouts and masters, and the pictures of the trace an independent count
-// of the pictures and picture fills there, each stored picture referred to
-// by its member's data range in the archive.
+// layouts and masters; for every document the pictures of the trace match
+// an independent count of the pictures and picture fills of its drawings,
+// each stored picture referred to by its member's data range in the archive.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -162,9 +162,11 @@ TEST_P(ShapesCorpus, ZavdumpReadsEveryDrawing) {
     std::vector<std::string> ranges;
   };
   std::map<std::string, PictureCount> pictures;
-  if (oracle.size() > 2) {
-    oracle[1] = PICTURES_ORACLE;
-    const Outcome py = Execute(oracle);
+  std::vector<std::string> pictureOracle = {ZAV_PYTHON3, PICTURES_ORACLE};
+  for (const Doc& d : docs)
+    if (!d.encrypted) pictureOracle.push_back(d.path);
+  if (pictureOracle.size() > 2) {
+    const Outcome py = Execute(pictureOracle);
     ASSERT_TRUE(WIFEXITED(py.status) && WEXITSTATUS(py.status) == 0) << py.err;
     std::stringstream ss(py.out);
     for (std::string line; std::getline(ss, line);) {
@@ -196,10 +198,8 @@ TEST_P(ShapesCorpus, ZavdumpReadsEveryDrawing) {
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << d.path << "\n" << r.err;
     EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << d.path << "\n" << r.err;
     EXPECT_EQ(r.err.find("out of order"), std::string::npos) << d.path << "\n" << r.err;
-    auto it = expected.find(d.path);
-    // A part that could not be read is reported; its count is not compared.
-    if (it == expected.end() || it->second < 0 || code != 0) continue;
-    EXPECT_EQ(static_cast<long>(Markers(r.out)), it->second) << d.path;
+    // A part that could not be read is reported; its counts are not compared.
+    if (code != 0) continue;
     auto pic = pictures.find(d.path);
     if (pic != pictures.end() && pic->second.count >= 0) {
       std::multiset<std::string> ranges;
@@ -209,6 +209,9 @@ TEST_P(ShapesCorpus, ZavdumpReadsEveryDrawing) {
                   static_cast<size_t>(std::count(pic->second.ranges.begin(), pic->second.ranges.end(), want)))
             << d.path << ": no reference names the range " << want;
     }
+    auto it = expected.find(d.path);
+    if (it == expected.end() || it->second < 0) continue;
+    EXPECT_EQ(static_cast<long>(Markers(r.out)), it->second) << d.path;
     ++compared;
   }
   RecordProperty("compared", compared);

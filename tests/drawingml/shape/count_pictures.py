@@ -1,11 +1,15 @@
 #!/usr/bin/python3
-"""Counts the pictures that a reading of the slides, slide layouts and slide
-masters of presentation packages sends, independently of the library: every
-a:blip with an r:embed naming a non-empty member of the package, or an
-r:link naming an external target, that is the picture of a p:pic or the
-picture fill of a p:sp or p:cxnSp (its blipFill directly in the shape's
-spPr), neither inside a markup-compatibility Choice nor inside DrawingML
-graphic data. Parts are found as the shape count finds them.
+"""Counts the pictures that a reading of the drawings of packages sends,
+independently of the library: every a:blip with an r:embed naming a
+non-empty member of the package, or an r:link naming an external target,
+that is
+- in slides, slide layouts and slide masters (p:) and sheet drawings
+  (xdr:): the picture of a pic or the picture fill of an sp or cxnSp (its
+  blipFill directly in the shape's spPr), not inside DrawingML graphic data;
+- in word-processing parts (main document, headers, footers, notes): the
+  picture of a pic:pic inside a wp:inline or wp:anchor;
+never inside a markup-compatibility Choice. Parts are found by walking the
+relationships from the package's own.
 
 Prints one line per package: the count, a tab, the path, then for each
 embedded picture whose member is stored a tab and "offset:length" of the
@@ -18,7 +22,13 @@ import xml.parsers.expat
 
 REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 KINDS = {REL + "/slide", REL + "/slideLayout", REL + "/slideMaster"}
+SHEET_KINDS = {REL + "/drawing"}
+WORD_KINDS = {REL + "/officeDocument", REL + "/header", REL + "/footer", REL + "/footnotes",
+              REL + "/endnotes"}
 P = "http://schemas.openxmlformats.org/presentationml/2006/main"
+XDR = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"
+PIC = "http://schemas.openxmlformats.org/drawingml/2006/picture"
+WP = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"
 A = "http://schemas.openxmlformats.org/drawingml/2006/main"
 MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
 SHAPES = {"sp", "cxnSp", "pic"}
@@ -55,7 +65,7 @@ def data_range(z, info):
     return info.header_offset + 30 + n + extra, info.compress_size
 
 
-def count_part(z, names, part):
+def count_part(z, names, part, kind="p"):
     rels = rels_of(z, names, part)
     count = 0
     ranges = []
@@ -67,9 +77,15 @@ def count_part(z, names, part):
         inside = blocked[-1]
         if not inside and ns == A and local == "blip" and len(stack) >= 3:
             fill, holder, shape = stack[-1], stack[-2], stack[-3]
-            picture = (fill == (P, "blipFill") and holder[0] == P and holder[1] == "pic")
-            brush = (fill == (A, "blipFill") and holder == (P, "spPr") and
-                     shape[0] == P and shape[1] in ("sp", "cxnSp"))
+            own = XDR if kind == "x" else P
+            picture = (fill == (own, "blipFill") and holder == (own, "pic"))
+            brush = (fill == (A, "blipFill") and holder == (own, "spPr") and
+                     shape[0] == own and shape[1] in ("sp", "cxnSp"))
+            if kind == "w":
+                # Word drawings: the picture of a pic:pic in an inline or anchor.
+                frames = [e for e in stack if e[0] == WP and e[1] in ("inline", "anchor")]
+                picture = fill == (PIC, "blipFill") and holder == (PIC, "pic") and bool(frames)
+                brush = False
             if picture or brush:
                 embed = attrs.get(REL + "}embed")
                 link = attrs.get(REL + "}link")
@@ -84,7 +100,7 @@ def count_part(z, names, part):
                 if not counted and link and link in rels and rels[link][2] and rels[link][1]:
                     counted = True
                 count += counted
-        if (ns == MC and local == "Choice") or (ns == A and local == "graphicData"):
+        if (ns == MC and local == "Choice") or (ns == A and local == "graphicData" and kind != "w"):
             inside = 1
         blocked.append(inside)
         stack.append((ns, local))
@@ -101,20 +117,24 @@ def count_part(z, names, part):
 def count_package(path):
     with zipfile.ZipFile(path) as z:
         names = set(z.namelist())
-        seen, queue, counted = {""}, [""], set()
+        seen, queue, counted = {""}, [""], {}
         while queue:
             source = queue.pop(0)
             for kind, target, external in rels_of(z, names, source).values():
                 if external or target not in names:
                     continue
                 if kind in KINDS:
-                    counted.add(target)
+                    counted.setdefault(target, "p")
+                elif kind in SHEET_KINDS:
+                    counted.setdefault(target, "x")
+                elif kind in WORD_KINDS:
+                    counted.setdefault(target, "w")
                 if target not in seen:
                     seen.add(target)
                     queue.append(target)
         total, ranges = 0, []
         for n in sorted(counted):
-            c, r = count_part(z, names, n)
+            c, r = count_part(z, names, n, counted[n])
             total += c
             ranges += r
         return total, ranges
