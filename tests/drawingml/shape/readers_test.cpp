@@ -316,6 +316,7 @@ std::string SlidePackage() {
         "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" Target=\"https://example.com/a\" TargetMode=\"External\"/>"
         "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide\" Target=\"slide2.xml\"/>"
         "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/video\" Target=\"media/clip.mp4\"/>"
+        "<Relationship Id=\"rId6\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/video\" Target=\"https://example.com/v.mp4\" TargetMode=\"External\"/>"
         "</Relationships>");
   z.Add("ppt/media/clip.mp4", std::string(300, 'v'), zavtest::ZipBuilder::kStored);
   return z.Finish();
@@ -386,6 +387,16 @@ TEST(ShapeReaders, HyperlinksAndMediaFromThePackage) {
             0);
   EXPECT_EQ(missing.target, nullptr);
   EXPECT_EQ(missing.rangeLength, 0u);
+  // A linked video: the external target with mode 1 and no package range.
+  Oa12Media linked{};
+  ASSERT_EQ(ReadElement("<a:videoFile r:link=\"rId6\"/>", "videoFile", &linked, state.get(),
+                        Oa12ParseVIDEOFILE),
+            0);
+  EXPECT_EQ(linked.targetMode, static_cast<uint32_t>(kOa12LinkExternal));
+  ASSERT_NE(linked.target, nullptr);
+  EXPECT_EQ(std::u16string(linked.target, linked.targetLength), u"https://example.com/v.mp4");
+  EXPECT_EQ(linked.rangeLength, 0u);
+  HeapFree(GetProcessHeap(), 0, linked.block);
 }
 
 namespace {
