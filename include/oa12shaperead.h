@@ -125,6 +125,10 @@ FUT_EXPORT void Oa12OutputShapeContent(Oa12Shape* shape, Oa12State* state,
 /* One custom-geometry path (nothing unless its valid word is set). */
 FUT_EXPORT void Oa12OutputPath(const Oa12Shape* shape, const Oa12Path* path,
                                const HostFunctionTable* table);
+/* The picture of the shape's picture fill (nothing without image data or a
+ * link target). */
+FUT_EXPORT void Oa12OutputPicture(Oa12Shape* shape, Oa12State* state,
+                                  const HostFunctionTable* table);
 
 /* ---- Save points ------------------------------------------------------------------ */
 

@@ -181,3 +181,57 @@ TEST(ZavdumpDrawings, RefusedPartsFailTheRunAbsentOnesAreNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Pic(int id, const std::string& blip, const std::string& descr) {
+  return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " + std::to_string(id) +
+         "\" descr=\"" + descr + "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill>" + blip +
+         "<a:srcRect l=\"10000\" r=\"10000\"/><a:stretch/></p:blipFill><p:spPr><a:xfrm><a:off x=\"" + N(100) +
+         "\" y=\"" + N(200) + "\"/><a:ext cx=\"" + N(1000) + "\" cy=\"" + N(500) +
+         "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></p:spPr></p:pic>";
+}
+
+}  // namespace
+
+TEST(ZavdumpDrawings, PicturesGoOutWithTheirContent) {
+  const std::string image(777, '\x5A');
+  const std::string frame =
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"7\" name=\"d\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+      "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635\" cy=\"635\"/></p:xfrm>"
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId9\"/>"
+      "</a:graphicData></a:graphic></p:graphicFrame>";
+  Deck deck;
+  deck.slides = {Pic(4, "<a:blip r:embed=\"rId5\"><a:grayscl/></a:blip>", "Stored") +
+                 Pic(5, "<a:blip r:link=\"rId6\"/>", "Linked") + frame};
+  deck.omit = {"ppt/slides/_rels/slide1.xml.rels"};
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  deck.extra = {
+      {"ppt/slides/_rels/slide1.xml.rels",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"" + rel + "slideLayout\" Target=\"../slideLayouts/slideLayout1.xml\"/>"
+       "<Relationship Id=\"rId5\" Type=\"" + rel + "image\" Target=\"../media/image1.png\"/>"
+       "<Relationship Id=\"rId6\" Type=\"" + rel + "image\" Target=\"http://example.com/a.png#frag\" "
+       "TargetMode=\"External\"/></Relationships>"}};
+  zavtest::ZipBuilder z;
+  for (const auto& [name, bytes] : deck.Members()) z.Add(name, bytes);
+  z.Add("ppt/media/image1.png", image, zavtest::ZipBuilder::kStored);
+  TempFile doc(z.Finish());
+  const auto r = RunZavdump({doc.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> slide = Section(r.out, "ppt/slides/slide1.xml");
+  // The embedded picture's byte range is the member's data in the archive.
+  const std::string range = "HostSetReferenceProperty property=8 value=" +
+                            std::to_string(z.DataOffset("ppt/media/image1.png")) + " value2=777";
+  size_t ranges = 0;
+  for (const std::string& line : slide) ranges += line.find(range) != std::string::npos;
+  EXPECT_EQ(ranges, 1u) << r.out;
+  EXPECT_GOLDEN(Keep(slide, {"zavdump:", "#111 ", "#146 ", "#147 ", "#64 ", "#58 ", "#89 ", "#62 HostBeginObject code=0xA0",
+                             "#52 HostPutGraphicsAttribute code=372"}),
+                "tests/zavdump/golden/pictures.trace",
+                "A slide with an embedded picture (greyscale, cropped 10% left and right: full width\n"
+                "1250, crops 125), a linked picture with an anchor, and a diagram frame that is\n"
+                "passed over: references, strings, picture objects and placements.");
+}

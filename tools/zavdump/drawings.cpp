@@ -567,9 +567,47 @@ void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* maste
   }
 }
 
-void Output(PartShapes* part, Oa12State* state) {
+}  // namespace
+
+// The families that send the content of graphic frames: present when they
+// are linked into the library.
+extern "C" {
+void Oa12OutputTable(Oa12Table*, Oa12State*, const HostFunctionTable*) __attribute__((weak));
+uint16_t Oa12OutputChart(Oa12Shape*, Oa12State*, const HostFunctionTable*) __attribute__((weak));
+void Oa12OutputDiagram(Oa12Diagram*, Oa12State*, const HostFunctionTable*) __attribute__((weak));
+uint16_t VMLFilePrepDrawing(VMLHandle*, int32_t, uint16_t) __attribute__((weak));
+}
+
+namespace {
+
+// What of a graphic frame's content nothing here can send, or NULL: named in
+// the trace as passed over.
+const char* PassedOver(const Oa12Shape* shape, const Oa12State* state) {
+  switch (shape->kind) {
+    case kOa12KindTable:
+      return shape->graphicData && Oa12OutputTable ? nullptr : "table";
+    case kOa12KindChart:
+      return Oa12OutputChart ? nullptr : "chart";
+    case kOa12KindDiagram:
+      return shape->graphicData && Oa12OutputDiagram ? nullptr : "diagram";
+    case kOa12KindLegacy:
+      return shape->graphicData && state->vmlHandle && VMLFilePrepDrawing
+                 ? nullptr
+                 : "OLE object or VML drawing";
+    default:
+      return nullptr;
+  }
+}
+
+void Output(PartShapes* part, Oa12State* state, zavhost::RecordingHost& host) {
   for (int32_t i = 0; i < part->shapes.count; ++i) {
     Oa12Shape* shape = OA12_LIST_AT(&part->shapes, Oa12Shape, i);
+    if (const char* what = PassedOver(shape, state)) {
+      char line[160];
+      std::snprintf(line, sizeof line, "zavdump: graphic frame %d: %s passed over (not built)",
+                    static_cast<int>(shape->id), what);
+      host.Record(line);
+    }
     uint32_t done = 0;
     // A stopped output is continued with the same shape; the bound keeps a
     // host that stops every time from holding the dump.
@@ -745,6 +783,10 @@ struct Unread {
 }  // namespace
 
 int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host) {
+  return DumpDrawings(package, host, false);
+}
+
+int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted) {
   // The parts to read, each once, in the order the walk first reaches them.
   std::vector<PartEntry> parts;
   std::vector<Unread> unread;
@@ -794,11 +836,15 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host) {
   Oa12InitFunc(state, 1, host.table(), host.context1(), host.context2());
   state->shapeMarker = 1;  // every shape is framed by its markers
   const int32_t firstTheme = ReadTheme(package, theme, state);
-  host.Record(Oa12OutputTextBody
-                  ? "zavdump: drawings: picture content and graphic-frame content (tables, charts, "
-                    "diagrams, OLE and VML drawings) are skipped"
-                  : "zavdump: drawings: picture content, graphic-frame content (tables, charts, "
-                    "diagrams, OLE and VML drawings) and text output are skipped");
+  // Pictures and graphic frames go out with their content; a frame whose
+  // family is not built is named where it lies.
+  if (!Oa12OutputTextBody) host.Record("zavdump: drawings: text output is skipped");
+  // Embedded data is referred to by its range in the package stream: the
+  // stream's locator, and whether the range lies in a decrypted package.
+  uint32_t locator = 0;
+  FUT_HOST_CALL(host.table(), HostRegisterString, u"package", kOa12Charset, 7, &locator);
+  Oa12SetPackageLocatorId(locator, state);
+  Oa12SetEncrypted(encrypted ? 1 : 0, state);
 
   {
     Presentation deck(package, state, host);
@@ -859,7 +905,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host) {
         // masters the state's initial 0.
         Oa12SetSlideNumber(e.kind == kSlide ? deck.SlideNumber(e.name) : 0, state);
         Oa12SetColorMap(deckPart ? &shapes.map : nullptr, state);
-        Output(&shapes, state);
+        Output(&shapes, state, host);
         Oa12SetColorMap(nullptr, state);
         if (e.kind == kMaster || e.kind == kLayout) {
           PartShapes& slot = kept[e.name];

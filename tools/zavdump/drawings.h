@@ -14,5 +14,8 @@
 // Answers 0, or 1 when a part could not be read (its status is noted in the
 // trace and on the standard error stream; the other parts are still read).
 int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host);
+// As above; encrypted says that the package stream is a decrypted package
+// (embedded data then goes out as encrypted ranges).
+int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted);
 
 #endif

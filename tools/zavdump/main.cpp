@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   void* keep = nullptr;
   int rc = OpenDocument(o, &package, &keep);
   if (rc != 0) return rc;
+  o.encrypted = keep != nullptr;  // only a decrypted package leaves something to close
   if (o.list)
     rc = DumpList(o, package);
   else if (!o.part.empty())

@@ -46,7 +46,7 @@ int DumpTrace(const DumpOptions& o, HIOFILE file) {
   }
   // The drawings: shapes of slides, layouts, masters, sheet drawings and
   // word-processing parts.
-  if (DumpDrawings(package, host) != 0) rc = 1;
+  if (DumpDrawings(package, host, o.encrypted) != 0) rc = 1;
   Print(host);
   PKGDeinit(package);
   return rc;

@@ -15,6 +15,7 @@ struct DumpOptions {
   std::string part;         // --part NAME
   std::string decryptOut;   // --decrypt OUT
   bool xmp = false;         // --xmp: doc is an XMP packet
+  bool encrypted = false;   // set once the document opened as an encrypted package
 };
 
 // Each answers the process exit code: 0 success, 1 library failure (status

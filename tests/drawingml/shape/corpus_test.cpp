@@ -2,7 +2,9 @@
 // exit 0 or a clear status, without a crash, sanitizer report or a crossed
 // pair of host calls; for presentations the shape markers of the trace
 // match an independent count of the shape elements of their slides,
-// layouts and masters.
+// layouts and masters; for every document the pictures of the trace match
+// an independent count of the pictures and picture fills of its drawings,
+// each stored picture referred to by its member's data range in the archive.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -13,9 +15,11 @@
 #include "common/run_process.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +63,33 @@ size_t Markers(const std::string& trace) {
   return n;
 }
 
+// Pictures and picture brushes of a trace (graphic objects whose word at
+// byte 140 is 72 or 24), and the byte ranges that references name.
+size_t Pictures(const std::string& trace, std::multiset<std::string>* ranges) {
+  size_t n = 0;
+  std::stringstream ss(trace);
+  const std::string object = "#58 HostPutGraphicObject rec={";
+  const std::string range = "HostSetReferenceProperty property=";
+  for (std::string line; std::getline(ss, line);) {
+    if (line.rfind(object, 0) == 0) {
+      std::stringstream words(line.substr(object.size()));
+      std::string w;
+      for (int i = 0; i <= 35 && words >> w; ++i)
+        if (i == 35 && (w == "72" || w == "24")) ++n;
+      continue;
+    }
+    const size_t at = line.find(range);
+    if (at == std::string::npos) continue;
+    // The host writes large values in hexadecimal: %li reads either form.
+    long property = 0, value = 0, value2 = 0;
+    if (std::sscanf(line.c_str() + at + range.size(), "%li value=%li value2=%li", &property, &value,
+                    &value2) == 3 &&
+        (property == 8 || property == 256))
+      ranges->insert(std::to_string(value) + ":" + std::to_string(value2));
+  }
+  return n;
+}
+
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -90,6 +121,30 @@ TEST_P(ShapesCorpus, ZavdumpReadsEveryDrawing) {
     }
   }
 
+  // The independent picture count, with the data ranges of stored pictures.
+  struct PictureCount {
+    long count = -1;
+    std::vector<std::string> ranges;
+  };
+  std::map<std::string, PictureCount> pictures;
+  std::vector<std::string> pictureOracle = {ZAV_PYTHON3, PICTURES_ORACLE};
+  for (const Doc& d : docs)
+    if (!d.encrypted) pictureOracle.push_back(d.path);
+  if (pictureOracle.size() > 2) {
+    const Outcome py = Execute(pictureOracle);
+    ASSERT_TRUE(WIFEXITED(py.status) && WEXITSTATUS(py.status) == 0) << py.err;
+    std::stringstream ss(py.out);
+    for (std::string line; std::getline(ss, line);) {
+      std::vector<std::string> f;
+      std::stringstream fields(line);
+      for (std::string col; std::getline(fields, col, '\t');) f.push_back(col);
+      if (f.size() < 2) continue;
+      PictureCount& c = pictures[f[1]];
+      c.count = std::stol(f[0]);
+      if (c.count >= 0) c.ranges.assign(f.begin() + 2, f.end());
+    }
+  }
+
   int compared = 0;
   for (const Doc& d : docs) {
     std::vector<std::string> argv = {ZAVDUMP};
@@ -108,9 +163,19 @@ TEST_P(ShapesCorpus, ZavdumpReadsEveryDrawing) {
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << d.path << "\n" << r.err;
     EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << d.path << "\n" << r.err;
     EXPECT_EQ(r.err.find("out of order"), std::string::npos) << d.path << "\n" << r.err;
+    // A part that could not be read is reported; its counts are not compared.
+    if (code != 0) continue;
+    auto pic = pictures.find(d.path);
+    if (pic != pictures.end() && pic->second.count >= 0) {
+      std::multiset<std::string> ranges;
+      EXPECT_EQ(static_cast<long>(Pictures(r.out, &ranges)), pic->second.count) << d.path;
+      for (const std::string& want : pic->second.ranges)
+        EXPECT_GE(ranges.count(want),
+                  static_cast<size_t>(std::count(pic->second.ranges.begin(), pic->second.ranges.end(), want)))
+            << d.path << ": no reference names the range " << want;
+    }
     auto it = expected.find(d.path);
-    // A part that could not be read is reported; its count is not compared.
-    if (it == expected.end() || it->second < 0 || code != 0) continue;
+    if (it == expected.end() || it->second < 0) continue;
     EXPECT_EQ(static_cast<long>(Markers(r.out)), it->second) << d.path;
     ++compared;
   }

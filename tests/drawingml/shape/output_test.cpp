@@ -42,10 +42,17 @@ std::vector<std::string> Records(const zavhost::RecordingHost& host, int code) {
   return out;
 }
 
+// A NUL-terminated heap copy of text; n receives its length.
+char16_t* HeapText(const char16_t* text, uint32_t* n) {
+  *n = static_cast<uint32_t>(std::char_traits<char16_t>::length(text));
+  auto* copy = static_cast<char16_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (*n + 1) * 2));
+  std::memcpy(copy, text, *n * 2);
+  return copy;
+}
+
 void SetText(Oa12Hyperlink* link, const char16_t* text, uint32_t mode) {
-  const uint32_t n = static_cast<uint32_t>(std::char_traits<char16_t>::length(text));
-  auto* copy = static_cast<char16_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (n + 1) * 2));
-  std::memcpy(copy, text, n * 2);
+  uint32_t n = 0;
+  char16_t* copy = HeapText(text, &n);
   link->block = copy;
   link->target = copy;
   link->length = n;
@@ -381,6 +388,36 @@ TEST(ShapeOutput, PathSegments) {
   Oa12DestroyShape(&shape);
 }
 
+// A hand-built path whose commands claim fewer points than they draw with:
+// each reads only the points it carries, so nothing past the list is read.
+TEST(ShapeOutput, PathCommandsReadOnlyTheirPoints) {
+  HeapBalance heap;
+  struct Case {
+    uint16_t command;
+    int points;       // points the command carries (the list holds only these)
+    int segmentPoints;  // points that go out
+  } cases[] = {
+      {kOa12PathCubicBezTo, 1, 0}, {kOa12PathCubicBezTo, 3, 3}, {kOa12PathQuadBezTo, 1, 0},
+      {kOa12PathQuadBezTo, 2, 3},  {kOa12PathArcTo, 1, 0},      {kOa12PathArcTo, 2, 2},
+      {kOa12PathLnTo, 0, 0},
+  };
+  for (const Case& c : cases) {
+    State state;
+    Oa12Shape shape = FrameShape(kOa12KindCustom);
+    Oa12Path* p = AddPath(&shape);
+    std::vector<std::pair<int, int>> pts;
+    for (int i = 0; i < c.points; ++i) pts.push_back({i + 1, i + 1});
+    AddCommand(p, c.command, pts);
+    Oa12OutputPath(&shape, p, &state->host);
+    const auto points = Records(state.host, 787);
+    size_t sent = 0;
+    for (const std::string& r : points) sent += std::stoul(r.substr(5)) / 8;
+    EXPECT_EQ(sent, static_cast<size_t>(c.segmentPoints)) << c.command << " " << c.points;
+    EXPECT_EQ(Records(state.host, 779).size(), 1u);  // the path still ends
+    Oa12DestroyShape(&shape);
+  }
+}
+
 TEST(ShapeOutput, PathHeaderHalving) {
   State state;
   Oa12Shape shape = FrameShape(kOa12KindCustom);
@@ -491,6 +528,188 @@ TEST(ShapeOutput, HyperlinksAndBrushes) {
   Oa12DestroyFill(&pic);
 }
 
+// ---- Preset codes and pictures ---------------------------------------------
+
+// Every preset name, in preset-id order, with the host code it goes out as.
+TEST(ShapeOutput, EveryPresetGivesItsCodeAndAdjustSlots) {
+  HeapBalance heap;
+  struct Row {
+    const char* name;
+    int code;
+  } rows[] = {
+    {"accentBorderCallout1", 890}, {"accentBorderCallout2", 894}, {"accentBorderCallout3", 898},
+    {"accentCallout1", 888}, {"accentCallout2", 892}, {"accentCallout3", 896},
+    {"actionButtonBackPrevious", 928}, {"actionButtonBeginning", 930}, {"actionButtonBlank", 939},
+    {"actionButtonDocument", 936}, {"actionButtonEnd", 931}, {"actionButtonForwardNext", 929},
+    {"actionButtonHelp", 938}, {"actionButtonHome", 932}, {"actionButtonInformation", 933},
+    {"actionButtonMovie", 935}, {"actionButtonReturn", 934}, {"actionButtonSound", 937},
+    {"arc", 800}, {"bentArrow", 954}, {"bentConnector2", 942}, {"bentConnector3", 876},
+    {"bentConnector4", 943}, {"bentConnector5", 944}, {"bentUpArrow", 842}, {"bevel", 866},
+    {"blockArc", 946}, {"borderCallout1", 889}, {"borderCallout2", 893}, {"borderCallout3", 897},
+    {"bracePair", 872}, {"bracketPair", 875}, {"callout1", 887}, {"callout2", 891},
+    {"callout3", 895}, {"can", 950}, {"chartPlus", 990}, {"chartStar", 991}, {"chartX", 992},
+    {"chevron", 846}, {"chord", 947}, {"circularArrow", 919}, {"cloud", 921},
+    {"cloudCallout", 902}, {"corner", 830}, {"cornerTabs", 993}, {"cube", 865},
+    {"curvedConnector2", 877}, {"curvedConnector3", 878}, {"curvedConnector4", 879},
+    {"curvedConnector5", 880}, {"curvedDownArrow", 908}, {"curvedLeftArrow", 906},
+    {"curvedRightArrow", 905}, {"curvedUpArrow", 907}, {"decagon", 827}, {"diagStripe", 831},
+    {"diamond", 822}, {"dodecagon", 828}, {"donut", 910}, {"doubleWave", 941}, {"downArrow", 836},
+    {"downArrowCallout", 882}, {"ellipse", 771}, {"ellipseRibbon", 903}, {"ellipseRibbon2", 904},
+    {"flowChartAlternateProcess", 960}, {"flowChartCollate", 961}, {"flowChartConnector", 962},
+    {"flowChartDecision", 963}, {"flowChartDelay", 964}, {"flowChartDisplay", 965},
+    {"flowChartDocument", 966}, {"flowChartExtract", 967}, {"flowChartInputOutput", 968},
+    {"flowChartInternalStorage", 969}, {"flowChartMagneticDisk", 970},
+    {"flowChartMagneticDrum", 971}, {"flowChartMagneticTape", 972}, {"flowChartManualInput", 973},
+    {"flowChartManualOperation", 974}, {"flowChartMerge", 975}, {"flowChartMultidocument", 976},
+    {"flowChartOfflineStorage", 977}, {"flowChartOffpageConnector", 978},
+    {"flowChartOnlineStorage", 979}, {"flowChartOr", 980}, {"flowChartPredefinedProcess", 981},
+    {"flowChartPreparation", 982}, {"flowChartProcess", 983}, {"flowChartPunchedCard", 984},
+    {"flowChartPunchedTape", 985}, {"flowChartSort", 986}, {"flowChartSummingJunction", 987},
+    {"flowChartTerminator", 988}, {"foldedCorner", 867}, {"frame", 909}, {"funnel", 994},
+    {"gear6", 995}, {"gear9", 996}, {"halfFrame", 829}, {"heart", 951}, {"heptagon", 825},
+    {"hexagon", 824}, {"homePlate", 845}, {"horizontalScroll", 956}, {"irregularSeal1", 868},
+    {"irregularSeal2", 869}, {"leftArrow", 834}, {"leftArrowCallout", 883}, {"leftBrace", 870},
+    {"leftBracket", 873}, {"leftCircularArrow", 997}, {"leftRightArrow", 837},
+    {"leftRightArrowCallout", 885}, {"leftRightCircularArrow", 998}, {"leftRightRibbon", 999},
+    {"leftRightUpArrow", 840}, {"leftUpArrow", 841}, {"lightningBolt", 864}, {"line", 773},
+    {"lineInv", 773}, {"mathDivide", 850}, {"mathEqual", 851}, {"mathMinus", 848},
+    {"mathMultiply", 849}, {"mathNotEqual", 852}, {"mathPlus", 847}, {"moon", 945},
+    {"noSmoking", 911}, {"nonIsoscelesTrapezoid", 1001}, {"notchedRightArrow", 844},
+    {"octagon", 826}, {"parallelogram", 821}, {"pentagon", 823}, {"pie", 948}, {"pieWedge", 774},
+    {"plaque", 949}, {"plaqueTabs", 1002}, {"plus", 832}, {"quadArrow", 839},
+    {"quadArrowCallout", 886}, {"rect", 777}, {"ribbon", 958}, {"ribbon2", 959},
+    {"rightArrow", 833}, {"rightArrowCallout", 881}, {"rightBrace", 871}, {"rightBracket", 874},
+    {"round1Rect", 918}, {"round2DiagRect", 917}, {"round2SameRect", 916}, {"roundRect", 784},
+    {"rtTriangle", 863}, {"smileyFace", 952}, {"snip1Rect", 914}, {"snip2DiagRect", 913},
+    {"snip2SameRect", 912}, {"snipRoundRect", 915}, {"squareTabs", 1003}, {"star10", 858},
+    {"star12", 859}, {"star16", 860}, {"star24", 861}, {"star32", 862}, {"star4", 853},
+    {"star5", 854}, {"star6", 855}, {"star7", 856}, {"star8", 857}, {"straightConnector1", 773},
+    {"stripedRightArrow", 843}, {"sun", 955}, {"swooshArrow", 1004}, {"teardrop", 953},
+    {"trapezoid", 820}, {"triangle", 819}, {"upArrow", 835}, {"upArrowCallout", 884},
+    {"upDownArrow", 838}, {"upDownArrowCallout", 1005}, {"uturnArrow", 920},
+    {"verticalScroll", 957}, {"wave", 940}, {"wedgeEllipseCallout", 899},
+    {"wedgeRectCallout", 900}, {"wedgeRoundRectCallout", 901},
+  };
+  ASSERT_EQ(sizeof rows / sizeof rows[0], 187u);
+  uint32_t previous = 0;
+  for (const Row& row : rows) {
+    std::u16string name;
+    for (const char* c = row.name; *c; ++c) name += static_cast<char16_t>(*c);
+    const uint32_t id = Oa12PresetId(name.c_str());
+    ASSERT_EQ(id, previous + 1) << row.name;
+    previous = id;
+    State state;
+    Oa12Shape shape = FrameShape(id);
+    // adj1..adj8 with values that tell the slots apart.
+    for (uint32_t k = 2; k <= 9; ++k) AddAdjust(&shape, k, static_cast<int32_t>(1000 * k + id));
+    Oa12OutputShape(nullptr, &shape, state.get());
+    const auto r = Records(state.host, row.code);
+    ASSERT_EQ(r.size(), 1u) << row.name;
+    const bool primitive = row.code == 771 || row.code == 773 || row.code == 774 ||
+                           row.code == 777 || row.code == 784 || row.code == 800;
+    if (!primitive) {
+      HostPresetShape want{};
+      want.size = 88;
+      want.left = 1;
+      want.top = 2;
+      want.right = 1441;
+      want.bottom = 722;
+      for (uint32_t k = 0; k < 8; ++k) want.adjust[k] = {1, static_cast<int32_t>(1000 * (k + 2) + id)};
+      std::string hex;
+      const auto* b = reinterpret_cast<const unsigned char*>(&want);
+      for (size_t i = 0; i < sizeof want; ++i) {
+        char x[3];
+        std::snprintf(x, sizeof x, "%02x", b[i]);
+        hex += x;
+      }
+      EXPECT_EQ(r[0], "size=88 data=" + hex) << row.name;
+    }
+    Oa12DestroyShape(&shape);
+  }
+}
+
+namespace {
+
+// A pic shape over a picture block; the caller fills in the block.
+Oa12PictureBlock* PictureShape(Oa12Shape* s) {
+  *s = FrameShape(143);
+  s->flags |= kOa12ShapePicture;
+  s->pictureFill.kind = kOa12FillPicture;
+  auto* block = static_cast<Oa12PictureBlock*>(
+      HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Oa12PictureBlock)));
+  s->pictureFill.block = block;
+  return block;
+}
+
+void SetString(Oa12String* s, const char16_t* text) { s->text = HeapText(text, &s->length); }
+
+void SetLink(Oa12PictureBlock* p, const char16_t* text) { p->linkTarget = HeapText(text, &p->linkLength); }
+
+}  // namespace
+
+TEST(ShapeOutput, PictureTraces) {
+  HeapBalance heap;
+  struct Case {
+    const char* golden;
+    const char* header;
+    void (*make)(Oa12Shape*, Oa12State*);
+  } cases[] = {
+      {"tests/drawingml/shape/golden/picture_embedded.trace",
+       "An embedded picture of an encrypted package with its locator, a range with its extra\n"
+       "code, name and description, a transparent colour and brightness (image effects first).",
+       [](Oa12Shape* s, Oa12State* st) {
+         Oa12PictureBlock* p = PictureShape(s);
+         p->imageOffset = 4096;
+         p->imageLength = 321;
+         p->flags = kOa12PicRangeFlag | kOa12PicTransparent | kOa12PicBrightness;
+         p->transparentColor.value = 0x00FFFFFF;
+         p->brightness = 20;
+         SetString(&s->name, u"Picture 3");
+         SetString(&s->description, u"A cat");
+         st->packageLocatorId = 7;
+         st->encrypted = 1;
+       }},
+      {"tests/drawingml/shape/golden/picture_linked.trace",
+       "Linked pictures: with a '#' (path and anchor), without one (path alone); the\n"
+       "state's default alternative text stands in for a missing description.",
+       [](Oa12Shape* s, Oa12State* st) {
+         SetLink(PictureShape(s), u"file:///C:/img/a.png#part2");
+         st->defaultAltStringId = 41;
+         Oa12Shape* second = s + 1;
+         SetLink(PictureShape(second), u"b.png");
+       }},
+      {"tests/drawingml/shape/golden/picture_rotated_cropped.trace",
+       "A picture turned a quarter (box cy x cx on the frame's centre, rotation flag), flipped,\n"
+       "cropped at the extremes (a source rectangle of 100000 on both sides keeps its frame\n"
+       "size; negative crops enlarge), with a media link (kind 5).",
+       [](Oa12Shape* s, Oa12State*) {
+         Oa12PictureBlock* p = PictureShape(s);
+         p->imageOffset = 10;
+         p->imageLength = 20;
+         p->flags = kOa12PicSrcRect;
+         p->srcRect[0] = 100000;
+         p->srcRect[2] = -100000;
+         p->srcRect[1] = INT32_MIN;
+         p->srcRect[3] = INT32_MAX;
+         s->xfrm.rot = 5400000;
+         s->xfrm.flips = kOa12FlipH;
+         s->flags |= kOa12ShapeMedia;
+         s->media.hostRefId = 99;
+       }},
+  };
+  for (const Case& c : cases) {
+    State state;
+    Oa12Shape shapes[2] = {};
+    c.make(shapes, state.get());
+    for (Oa12Shape& s : shapes) {
+      if (s.kind) Oa12OutputShape(nullptr, &s, state.get());
+    }
+    EXPECT_PAIRS_CLOSED(state.host);
+    EXPECT_GOLDEN(state.host.Trace(), c.golden, c.header);
+    for (Oa12Shape& s : shapes) Oa12DestroyShape(&s);
+  }
+}
+
 // ---- Resume protocol ------------------------------------------------------
 
 namespace {
@@ -532,6 +751,16 @@ TEST(ShapeOutput, StoppedOutputResumesWithTheSameTrace) {
     s->media.targetLength = 4;
     s->media.rangeStart = 10;
     s->media.rangeLength = 20;
+    // A picture too: sent once, after the content, however often the
+    // output stops.
+    s->flags |= kOa12ShapePicture;
+    s->pictureFill.kind = kOa12FillPicture;
+    auto* p = static_cast<Oa12PictureBlock*>(
+        HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Oa12PictureBlock)));
+    p->imageOffset = 64;
+    p->imageLength = 128;
+    p->flags = kOa12PicGrayscale;
+    s->pictureFill.block = p;
   };
   auto normalise = [](std::string t) {
     for (size_t at = 0; (at = t.find("code=10 b=0 -> 1", at)) != std::string::npos;) t.replace(at, 16, "code=10 b=0 -> 0");
@@ -585,6 +814,8 @@ TEST(ShapeOutput, StoppedOutputResumesWithTheSameTrace) {
     EXPECT_EQ(normalise(state.host.Trace()), whole) << "stopped at " << stopAt;
     EXPECT_EQ(Count(state.host, "HostEndObject code=0x8003000C"), 1u);
     EXPECT_EQ(Count(state.host, "HostBeginObject code=0x005C0010"), 1u);
+    EXPECT_EQ(Count(state.host, "HostBeginObject code=0xA0090000"), 1u);
+    EXPECT_EQ(Count(state.host, "HostBeginObject code=0xA0410000"), 1u);
     EXPECT_PAIRS_CLOSED(state.host);
     Oa12DestroyShape(&shape);
   }

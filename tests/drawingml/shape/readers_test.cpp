@@ -316,6 +316,7 @@ std::string SlidePackage() {
         "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" Target=\"https://example.com/a\" TargetMode=\"External\"/>"
         "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide\" Target=\"slide2.xml\"/>"
         "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/video\" Target=\"media/clip.mp4\"/>"
+        "<Relationship Id=\"rId6\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/video\" Target=\"https://example.com/v.mp4\" TargetMode=\"External\"/>"
         "</Relationships>");
   z.Add("ppt/media/clip.mp4", std::string(300, 'v'), zavtest::ZipBuilder::kStored);
   return z.Finish();
@@ -386,6 +387,16 @@ TEST(ShapeReaders, HyperlinksAndMediaFromThePackage) {
             0);
   EXPECT_EQ(missing.target, nullptr);
   EXPECT_EQ(missing.rangeLength, 0u);
+  // A linked video: the external target with mode 1 and no package range.
+  Oa12Media linked{};
+  ASSERT_EQ(ReadElement("<a:videoFile r:link=\"rId6\"/>", "videoFile", &linked, state.get(),
+                        Oa12ParseVIDEOFILE),
+            0);
+  EXPECT_EQ(linked.targetMode, static_cast<uint32_t>(kOa12LinkExternal));
+  ASSERT_NE(linked.target, nullptr);
+  EXPECT_EQ(std::u16string(linked.target, linked.targetLength), u"https://example.com/v.mp4");
+  EXPECT_EQ(linked.rangeLength, 0u);
+  HeapFree(GetProcessHeap(), 0, linked.block);
 }
 
 namespace {
@@ -602,4 +613,133 @@ TEST(ShapeReaders, OutOfMemoryAtEveryAllocation) {
     Oa12DestroyShape(&shape);
   }
   EXPECT_GT(reached, 5);
+}
+
+// Graphic-data records hang only under their own kind and only while the
+// shape has none: crafted frames keep no record of another kind, and the
+// element after the frame is still read where it lies.
+extern "C" uint16_t Oa12ParseTBL(UTXMLREADER*, Oa12Table*, Oa12State*) __attribute__((weak));
+
+TEST(ShapeReaders, GraphicDataRecordsOnlyUnderTheirKind) {
+  HeapBalance heap;
+  State state;
+  const bool tables = Oa12ParseTBL != nullptr;
+  const std::string kTable = "http://schemas.openxmlformats.org/drawingml/2006/table";
+  const std::string kChart = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+  const std::string kCompat = "http://schemas.openxmlformats.org/drawingml/2006/compatibility";
+  const std::string tbl = "<a:tbl><a:tblGrid><a:gridCol w=\"10\"/></a:tblGrid></a:tbl>";
+  const std::string legacy =
+      "<com:legacyDrawing xmlns:com=\"" + kCompat + "\" spid=\"_x0000_s1025\"/>";
+  struct Case {
+    std::string body;
+    uint32_t kind;
+    bool record;  // a record hangs (when its family is linked)
+  } cases[] = {
+      {"<a:graphicData uri=\"" + kTable + "\">" + tbl + "</a:graphicData>", kOa12KindTable, tables},
+      {"<a:graphicData uri=\"" + kTable + "\">" + tbl + tbl + "</a:graphicData>", kOa12KindTable, tables},
+      {"<a:graphicData uri=\"" + kChart + "\">" + tbl + "</a:graphicData>", kOa12KindChart, false},
+      {"<a:graphicData>" + tbl + "</a:graphicData>", kOa12KindNone, false},
+      {"<a:graphicData uri=\"" + kTable + "\">" + legacy + "</a:graphicData>", kOa12KindTable, false},
+      // No VML handle: nothing is looked up, the frame reads on.
+      {"<a:graphicData uri=\"" + kCompat + "\">" + legacy + tbl + "</a:graphicData>", kOa12KindLegacy, false},
+  };
+  for (const Case& c : cases) {
+    Oa12Shape shape{};
+    ASSERT_EQ(ReadElement("<a:graphic>" + c.body + "</a:graphic><p:sp/>", "graphic", &shape,
+                          state.get(), Oa12ParseGRAPHIC),
+              0)
+        << c.body;
+    EXPECT_EQ(shape.kind, c.kind) << c.body;
+    EXPECT_EQ(shape.graphicData != nullptr, c.record) << c.body;
+    Oa12DestroyShape(&shape);
+  }
+  // The element after a frame comes next from the reader.
+  Reader reader(Doc("<a:graphic><a:graphicData uri=\"" + kChart + "\">" + tbl +
+                    "</a:graphicData></a:graphic><p:sp/>"));
+  Oa12Shape shape{};
+  reader.Enter("graphic", state.get());
+  ASSERT_EQ(Oa12ParseGRAPHIC(reader.get(), &shape, state.get()), 0);
+  O12TagRecord next{};
+  const char16_t* name = nullptr;
+  const uint16_t read = FutStatusWord(UTXMLReadNextTag(reader.get(), &next, &name));
+  ASSERT_TRUE(read == 0 || read == kFutXmlTag) << read;
+  EXPECT_EQ(next.group, static_cast<uint32_t>(kOa12GroupFilter));
+  EXPECT_EQ(next.id, 2u);  // p:sp
+  Oa12DestroyShape(&shape);
+}
+
+// The hyperlink callback's buffer holds 256 units: a callback that fills it
+// whole gives a target of 256 units; a non-zero answer or an empty buffer
+// gives no hyperlink.
+TEST(ShapeReaders, HyperlinkCallbackBufferAndAnswers) {
+  HeapBalance heap;
+  State state;
+  struct Answer {
+    uint16_t status;
+    int fill;  // units written
+    uint32_t mode, length;
+  } answers[] = {
+      {0, 256, kOa12LinkInternal, 256}, {0, 3, kOa12LinkInternal, 3}, {0, 0, kOa12LinkNone, 0},
+      {5, 256, kOa12LinkNone, 0},
+  };
+  for (const Answer& a : answers) {
+    Oa12SetHyperlinkCallback(
+        [](uint32_t, char16_t* buffer, const void* info) -> uint16_t {
+          const auto* answer =
+              static_cast<const Answer*>(static_cast<const Oa12HyperlinkCallbackInfo*>(info)->context);
+          for (int k = 0; k < answer->fill; ++k) buffer[k] = u'x';
+          return answer->status;
+        },
+        const_cast<Answer*>(&a), state.get());
+    Oa12Hyperlink link{};
+    ASSERT_EQ(ReadElement("<a:hlinkClick r:id=\"\" action=\"ppaction://macro\"/>", "hlinkClick", &link,
+                          state.get(), Oa12ParseHLINKCLICK),
+              0);
+    EXPECT_EQ(link.mode, a.mode) << a.fill;
+    EXPECT_EQ(link.length, a.length) << a.fill;
+    HeapFree(GetProcessHeap(), 0, link.block);
+  }
+}
+
+// AlternateContent: a nested one is malformed; a callback that reads its
+// element whole and one that returns at once both leave the reader on the
+// element after it.
+TEST(ShapeReaders, AlternateContentNestingAndCallbacks) {
+  HeapBalance heap;
+  State state;
+  const std::string body =
+      "<mc:AlternateContent><mc:Choice><p:oleObj name=\"a\"><p:sp/></p:oleObj></mc:Choice>"
+      "<mc:Choice><p:oleObj name=\"b\"/></mc:Choice><mc:Fallback><p:oleObj/></mc:Fallback>"
+      "</mc:AlternateContent>";
+  struct Case {
+    Oa12ElementCallback callback;
+    int calls;  // elements offered
+  } cases[] = {
+      // Returns at once: the element's content is met by the Choice loop (p:sp skipped).
+      {[](uint32_t, void*, const void* info) -> uint16_t {
+         ++*static_cast<int*>(static_cast<const Oa12ElementCallbackInfo*>(info)->state->elementContext);
+         return 0;
+       },
+       3},
+      // Reads the element whole.
+      {[](uint32_t, void*, const void* info) -> uint16_t {
+         auto* i = static_cast<const Oa12ElementCallbackInfo*>(info);
+         ++*static_cast<int*>(i->state->elementContext);
+         return static_cast<uint16_t>(O12SkipTag(i->reader, &i->state->tagStack) & 0xFFFF);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    Oa12SetCallback(c.callback, &calls, state.get());
+    Oa12Shape shape{};
+    ASSERT_EQ(ReadElement(body, "AlternateContent", &shape, state.get(), Oa12ParseAlternateContent), 0);
+    EXPECT_EQ(calls, c.calls);
+    Oa12DestroyShape(&shape);
+  }
+  Oa12SetCallback(nullptr, nullptr, state.get());
+  Oa12Shape nested{};
+  EXPECT_EQ(ReadElement("<mc:AlternateContent><mc:AlternateContent/></mc:AlternateContent>", "AlternateContent",
+                        &nested, state.get(), Oa12ParseAlternateContent),
+            9);
 }

@@ -55,11 +55,34 @@ uint16_t ReadChoice(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   return loop.status();
 }
 
-// A record of kind may hang on the shape only while it has none and its kind
-// is not another one; hanging it sets the kind, so that the destroyer knows
-// what the record owns.
+// One rule for every branch that hangs a graphic-data record: the record of
+// a kind is read only under that kind (set by the uri) and only while the
+// shape has no record yet, so the destroyer always knows what the record
+// owns. Anything else is skipped.
 bool MayHang(const Oa12Shape* shape, uint32_t kind) {
-  return !shape->graphicData && (shape->kind == kOa12KindNone || shape->kind == kind);
+  return !shape->graphicData && shape->kind == kind;
+}
+
+// legacyDrawing (attributes only): the VML shape named by spid, looked up in
+// the state's cached VML part. A shape that is not found means no drawing;
+// the frame reads on.
+uint16_t ReadLegacyDrawing(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
+  uint16_t failure = 0;
+  const char16_t* spid = Oa12ShapeAttr(reader, kOa12GroupCompat, "spid", nullptr, &failure);
+  if (!spid) return failure;
+  if (!state->vmlHandle || !VMLFileGetDrawingInfo) return 0;
+  uint32_t index = 0;
+  const uint16_t s = VMLFileGetDrawingInfo(state->vmlHandle, &index, nullptr,
+                                           state->vmlCacheIndex, spid);
+  if (s == kFutNotFound) return 0;
+  if (s) return s;
+  auto* record = static_cast<Oa12LegacyDrawingRef*>(
+      HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Oa12LegacyDrawingRef)));
+  if (!record) return kFutNoMemoryList;
+  record->shapeIndex = index;
+  record->cacheIndex = state->vmlCacheIndex;
+  shape->graphicData = record;
+  return 0;
 }
 
 }  // namespace
@@ -109,7 +132,6 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
               HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Oa12Table)));
           if (!record) return kFutNoMemoryList;
           shape->graphicData = record;
-          shape->kind = kOa12KindTable;
           s = Oa12ParseTBL(reader, record, state);
           read = true;
         }
@@ -156,9 +178,11 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
         }
         break;
       case kOa12GroupCompat:
-        // legacyDrawing reads attributes only; the VML drawing it names is
-        // looked up by the VML family, which hangs no record here yet.
-        if (tag.id == kOa12CompatTagLegacyDrawing) read = true;
+        // legacyDrawing reads attributes only; this loop pops its end tag.
+        if (tag.id == kOa12CompatTagLegacyDrawing && MayHang(shape, kOa12KindLegacy)) {
+          s = ReadLegacyDrawing(reader, shape, state);
+          read = true;
+        }
         break;
       case kOa12GroupFilter:
         s = OfferToFilter(reader, shape, state);

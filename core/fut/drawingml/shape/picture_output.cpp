@@ -7,6 +7,7 @@
 
 #include "drawingml/shared/host_output.h"
 #include "oa12paint.h"
+#include "oa12shaperead.h"
 
 namespace {
 
@@ -99,6 +100,25 @@ void Oa12PictureSizes(const Oa12PictureBlock* picture, int32_t cx, int32_t cy,
   size->visibleWidth = Saturate(w - right - left);
 }
 
+void Oa12PictureObject(const Oa12PictureSize& size, bool tiled, uint32_t word140,
+                       uint32_t reference, HostGraphicObject* object) {
+  memset(object, 0, sizeof *object);
+  object->size = sizeof *object;
+  object->kind = 1;
+  if (!tiled) {
+    object->fullHeight = static_cast<uint32_t>(size.fullHeight);
+    object->fullWidth = static_cast<uint32_t>(size.fullWidth);
+  }
+  object->cropTop = static_cast<uint32_t>(size.cropTop);
+  object->cropLeft = static_cast<uint32_t>(size.cropLeft);
+  object->cropBottom = static_cast<uint32_t>(size.cropBottom);
+  object->cropRight = static_cast<uint32_t>(size.cropRight);
+  object->visibleHeight = static_cast<uint32_t>(size.visibleHeight);
+  object->visibleWidth = static_cast<uint32_t>(size.visibleWidth);
+  object->word140 = word140;
+  object->referenceId = reference;
+}
+
 void Oa12PictureEffects(const Oa12PictureBlock* picture, bool softEdge,
                         const Oa12Color* placeholder, Oa12State* state,
                         const HostFunctionTable* table) {
@@ -125,5 +145,90 @@ void Oa12PictureEffects(const Oa12PictureBlock* picture, bool softEdge,
     FUT_HOST_CALL(table, HostPutGraphicsAttribute, kOa12AttrDuotone, 8, colours);
   }
   FUT_HOST_CALL(table, HostEndObject, kOa12ObjImageEffects, id);
+  Oa12CompleteObject(state);
+}
+
+namespace {
+
+// A string for the host: its id, or none (0xFFFFFFFF) without text.
+uint32_t Registered(const Oa12String& s, const HostFunctionTable* table) {
+  uint32_t id = 0xFFFFFFFFu;
+  if (s.text && s.length > 0)
+    FUT_HOST_CALL(table, HostRegisterString, s.text, kOa12Charset, s.length, &id);
+  return id;
+}
+
+// A quarter turn, or up to one degree above it: the picture's box turns too.
+bool QuarterTurn(int32_t rot) {
+  return (rot >= 5400000 && rot <= 5459999) || (rot >= 16200000 && rot <= 16259999);
+}
+
+}  // namespace
+
+void Oa12OutputPicture(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
+  if (!shape || !state || shape->pictureFill.kind != kOa12FillPicture) return;
+  const auto* picture = static_cast<const Oa12PictureBlock*>(shape->pictureFill.block);
+  if (!picture) return;
+  const bool linked = picture->linkLength > 0 && (picture->linkTarget || picture->linkTargetView);
+  if (picture->imageLength == 0 && !linked) return;
+  const Oa12Xfrm f = Oa12TwipsXfrm(shape);
+  HostPlacement place = {};
+  place.one = 1;
+  place.two = 2;
+  place.word72 = 24;
+  place.left = f.x;
+  place.top = f.y;
+  place.width = f.cx;
+  place.height = f.cy;
+  if (QuarterTurn(f.rot)) {
+    // Centred on the frame's centre; halves taken apart as the frame's are.
+    place.width = f.cy;
+    place.height = f.cx;
+    place.left = Saturate(static_cast<int64_t>(f.x) + f.cx / 2 - f.cy / 2);
+    place.top = Saturate(static_cast<int64_t>(f.y) + f.cy / 2 - f.cx / 2);
+  }
+  Oa12PictureSize size;
+  Oa12PictureSizes(picture, f.cx, f.cy, &size);
+  const uint32_t reference = Oa12PictureReference(picture, state, table);
+
+  HostGraphicObject object;
+  Oa12PictureObject(size, (picture->flags & kOa12PicTile) != 0, 72, reference, &object);
+  object.flags = kHostGraphicAlways;
+  if (shape->flags & kOa12ShapeMedia) {
+    object.kind = 5;
+    object.mediaReferenceId = shape->media.hostRefId;
+  }
+  const uint32_t effects = kOa12PicBrightness | kOa12PicContrast | kOa12PicGrayscale |
+                           kOa12PicBiLevel | kOa12PicDuotone;
+  const bool softEdge = (shape->softEdgeFlags & 1) != 0;
+  if (picture->flags & kOa12PicTransparent) {
+    object.flags |= kHostGraphicTransparent;
+    if (!(picture->flags & effects) && !softEdge) object.flags |= kHostGraphicTransparentOnly;
+    object.transparentColor = Oa12ShapeColor(&picture->transparentColor, state);
+  }
+  object.nameId = Registered(shape->name, table);
+  if (shape->description.text && shape->description.length > 0) {
+    object.altTextId = Registered(shape->description, table);
+    object.flags |= kHostGraphicAltText;
+  } else if (state->defaultAltStringId != 0) {
+    object.altTextId = state->defaultAltStringId;
+    object.flags |= kHostGraphicAltText;
+  }
+  if (f.rot != 0) {
+    const int32_t r = Oa12HostAngle(f.rot);
+    object.rotation = static_cast<uint32_t>(r);
+    if (r == 900) object.flags |= kHostGraphicRot90;
+    if (r == 1800) object.flags |= kHostGraphicRot180;
+    if (r == 2700) object.flags |= kHostGraphicRot270;
+  }
+  if (f.flips & kOa12FlipH) object.flags |= kHostGraphicFlipH;
+  if (f.flips & kOa12FlipV) object.flags |= kHostGraphicFlipV;
+
+  Oa12PictureEffects(picture, softEdge, nullptr, state, table);
+  const uint32_t id = state->objectCounter;
+  FUT_HOST_CALL(table, HostBeginObject, kOa12ObjPicture, id, nullptr);
+  FUT_HOST_CALL(table, HostPutGraphicObject, &object);
+  FUT_HOST_CALL(table, HostEndObject, kOa12ObjPicture, id);
+  FUT_HOST_CALL(table, HostPlaceObject, 0, id, &place);
   Oa12CompleteObject(state);
 }

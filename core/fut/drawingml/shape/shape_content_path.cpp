@@ -117,6 +117,9 @@ void Oa12OutputPath(const Oa12Shape* shape, const Oa12Path* path, const HostFunc
     next += c->pointCount;
     if (next > available) break;  // the points do not carry this command
     const Oa12PathPoint* p = points + first;
+    // A command reads only the points it carries: one short of its points
+    // adds none.
+    const uint32_t have = c->pointCount;
     switch (c->command) {
       case kOa12PathMoveTo:
         if (walk.Open()) {
@@ -124,28 +127,28 @@ void Oa12OutputPath(const Oa12Shape* shape, const Oa12Path* path, const HostFunc
           walk.Record(kOa12RecOpenFigureEnd);
         }
         walk.Reset();
-        FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12RecMoveTo, sizeof *p, p);
+        if (have >= 1) FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12RecMoveTo, sizeof *p, p);
         break;
       case kOa12PathLnTo:
         if (walk.Open() && walk.type() != kSegLines) walk.Flush();
         walk.SetType(kSegLines);
-        if (c->pointCount == 1) walk.Add(p[0]);
+        if (have >= 1) walk.Add(p[0]);
         break;
       case kOa12PathCubicBezTo:
         if (walk.Open() && walk.type() != kSegCurves) walk.Flush();
         walk.SetType(kSegCurves);
-        walk.Add(p[0]) && walk.Add(p[1]) && walk.Add(p[2]);
+        if (have >= 3) walk.Add(p[0]) && walk.Add(p[1]) && walk.Add(p[2]);
         break;
       case kOa12PathQuadBezTo:
         // The quadratic curve goes out as a cubic one: its end point twice.
         if (walk.Open() && walk.type() != kSegCurves) walk.Flush();
         walk.SetType(kSegCurves);
-        walk.Add(p[0]) && walk.Add(p[1]) && walk.Add(p[1]);
+        if (have >= 2) walk.Add(p[0]) && walk.Add(p[1]) && walk.Add(p[1]);
         break;
       case kOa12PathArcTo:
         walk.Flush();
         walk.SetType(kSegArc);
-        walk.Add(p[0]) && walk.Add(p[1]);
+        if (have >= 2) walk.Add(p[0]) && walk.Add(p[1]);
         break;
       case kOa12PathClose:
         if (walk.Open()) {

@@ -143,6 +143,31 @@ void OutputPreset(const Oa12Shape* shape, Oa12State* state, const HostFunctionTa
   FUT_HOST_CALL(table, HostPutGraphicsRecord, code, sizeof record, &record);
 }
 
+// The VML shape of a legacy drawing, read call after call until it is done.
+// A call that leaves the part's reader where it was could never finish, and
+// a broken part must not keep the loop going: both end the drawing.
+const uint32_t kOa12VmlReadCap = 1u << 16;
+
+void OutputLegacyDrawing(const Oa12LegacyDrawingRef* ref, Oa12State* state) {
+  if (!VMLFilePrepDrawing || !VMLFileReadDrawing) return;
+  VMLHandle* vml = state->vmlHandle;
+  if (VMLFilePrepDrawing(vml, static_cast<int32_t>(ref->shapeIndex), 2) != 0) return;
+  uint32_t done = 0;
+  uint64_t before = 0;
+  const bool tracked = VMLFileGetReadPosition &&
+                 VMLFileGetReadPosition(vml, ref->cacheIndex, &before) == 0;
+  for (uint32_t calls = 0; calls < kOa12VmlReadCap; ++calls) {
+    if (VMLFileReadDrawing(vml, ref->shapeIndex, ref->cacheIndex, nullptr, nullptr, &done) != 0 ||
+        done != 0)
+      return;
+    uint64_t after = 0;
+    if (tracked && VMLFileGetReadPosition(vml, ref->cacheIndex, &after) == 0) {
+      if (after == before) return;
+      before = after;
+    }
+  }
+}
+
 }  // namespace
 
 uint32_t Oa12PresetHostCode(uint32_t presetId) {
@@ -170,9 +195,15 @@ void Oa12OutputShapeContent(Oa12Shape* shape, Oa12State* state, const HostFuncti
     case kOa12KindChart:
       Oa12OutputChart(shape, state, table);
       return;
+    case kOa12KindDiagram:
+      if (shape->graphicData && Oa12OutputDiagram)
+        Oa12OutputDiagram(static_cast<Oa12Diagram*>(shape->graphicData), state, table);
+      return;
+    case kOa12KindLegacy:
+      if (shape->graphicData && state->vmlHandle)
+        OutputLegacyDrawing(static_cast<const Oa12LegacyDrawingRef*>(shape->graphicData), state);
+      return;
     default:
-      // Diagrams and VML drawings are sent by their families, which are not
-      // linked in here: nothing is sent for them.
       return;
   }
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "drawingml/shared/host_output.h"
+#include "drawingml/shape/shape_output_paint.h"
 #include "drawingml/shape/shape_read_links.h"
 #include "oa12shaperead.h"
 
@@ -45,7 +46,7 @@ void OutputMedia(const Oa12Shape* shape, Oa12State* state, const HostFunctionTab
 
 }  // namespace
 
-void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
+Oa12Xfrm Oa12TwipsXfrm(const Oa12Shape* shape) {
   Oa12Xfrm x = shape->xfrm;
   if (!shape->twips) {
     x.x = Oa12EmuToTwips(x.x);
@@ -53,6 +54,11 @@ void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionT
     x.cx = Oa12EmuToTwips(x.cx);
     x.cy = Oa12EmuToTwips(x.cy);
   }
+  return x;
+}
+
+void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
+  Oa12Xfrm x = Oa12TwipsXfrm(shape);
   state->saved.frame.kind = shape->kind;
   state->saved.frame.flags = shape->flags;
   state->saved.frame.xfrm = x;
@@ -136,8 +142,7 @@ void Oa12OutputShape(uint32_t* done, Oa12Shape* shape, Oa12State* state) {
         FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12RecTransformEnd, 0, nullptr);
     }
     if (shape->flags & kOa12ShapeMedia) OutputMedia(shape, state, table);
-    // The picture of a pic shape is sent by the picture output, which is not
-    // part of this output yet: it is skipped.
+    if (shape->flags & kOa12ShapePicture) Oa12OutputPicture(shape, state, table);
     if (shape->flags & kOa12ShapeTextBody)
       Oa12OutputTextBody(shape, state, table);
     if (OpensHyperlink(shape))

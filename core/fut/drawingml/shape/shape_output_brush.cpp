@@ -87,21 +87,8 @@ void PictureBrush(Oa12Brush* brush, const Oa12Fill* fill, Oa12State* state,
   tiling.tileX = picture->tileX;
   tiling.tileY = picture->tileY;
   const uint32_t reference = Oa12PictureReference(picture, state, table);
-  HostGraphicObject object = {};
-  object.size = sizeof object;
-  object.kind = 1;
-  if (!tiled) {
-    object.fullHeight = static_cast<uint32_t>(size.fullHeight);
-    object.fullWidth = static_cast<uint32_t>(size.fullWidth);
-  }
-  object.cropTop = static_cast<uint32_t>(size.cropTop);
-  object.cropLeft = static_cast<uint32_t>(size.cropLeft);
-  object.cropBottom = static_cast<uint32_t>(size.cropBottom);
-  object.cropRight = static_cast<uint32_t>(size.cropRight);
-  object.visibleHeight = static_cast<uint32_t>(size.visibleHeight);
-  object.visibleWidth = static_cast<uint32_t>(size.visibleWidth);
-  object.word140 = 24;
-  object.referenceId = reference;
+  HostGraphicObject object;
+  Oa12PictureObject(size, tiled, 24, reference, &object);
   Oa12PictureEffects(picture, false, (fill->flags & kOa12FillHasColor) ? &fill->color : nullptr,
                      state, table);
   const uint32_t id = state->objectCounter;

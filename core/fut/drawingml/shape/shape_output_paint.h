@@ -8,6 +8,7 @@
 #include "host.h"
 #include "oa12fill.h"
 #include "oa12host.h"
+#include "oa12shape.h"
 #include "oa12state.h"
 
 // A colour for output: a scheme value replaced through the colour map (the
@@ -33,6 +34,16 @@ struct Oa12PictureSize {
 };
 void Oa12PictureSizes(const Oa12PictureBlock* picture, int32_t cx, int32_t cy,
                       Oa12PictureSize* size);
+
+// The graphic object of a picture or picture brush: size 196, kind 1, the
+// full size (0 when tiled), crops and visible size, the word at byte 140
+// and the reference id; the caller adds the rest.
+void Oa12PictureObject(const Oa12PictureSize& size, bool tiled, uint32_t word140,
+                       uint32_t reference, HostGraphicObject* object);
+
+// The shape's transform with its lengths in twips (as read when the shape's
+// twips flag is set).
+Oa12Xfrm Oa12TwipsXfrm(const Oa12Shape* shape);
 
 // The image-effects object (brightness, contrast, greyscale, bi-level,
 // duotone), when the block has any of them or softEdge is set; placeholder
