@@ -637,7 +637,8 @@ TEST(ShapeReaders, GraphicDataRecordsOnlyUnderTheirKind) {
   } cases[] = {
       {"<a:graphicData uri=\"" + kTable + "\">" + tbl + "</a:graphicData>", kOa12KindTable, tables},
       {"<a:graphicData uri=\"" + kTable + "\">" + tbl + tbl + "</a:graphicData>", kOa12KindTable, tables},
-      {"<a:graphicData uri=\"" + kChart + "\">" + tbl + "</a:graphicData>", kOa12KindChart, false},
+      // The chart URI itself makes the chart record; the a:tbl under it is skipped.
+      {"<a:graphicData uri=\"" + kChart + "\">" + tbl + "</a:graphicData>", kOa12KindChart, true},
       {"<a:graphicData>" + tbl + "</a:graphicData>", kOa12KindNone, false},
       {"<a:graphicData uri=\"" + kTable + "\">" + legacy + "</a:graphicData>", kOa12KindTable, false},
       // No VML handle: nothing is looked up, the frame reads on.
