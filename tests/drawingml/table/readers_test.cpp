@@ -235,8 +235,9 @@ TEST(TableStyleReaders, DefaultIndexAndMalformedParts) {
     HeapBalance balance;
     State state;
     EXPECT_EQ(ReadStyles(c.xml, state.get()), c.status) << c.name;
-    if (c.status == 0)
+    if (c.status == 0) {
       EXPECT_EQ(static_cast<int32_t>(state->tableStyles.word), c.defaultIndex) << c.name;
+    }
   }
 }
 

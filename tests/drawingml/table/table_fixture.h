@@ -31,7 +31,9 @@ uint16_t ReadElement(const std::string& body, const char* name, Rec* record, Oa1
   EXPECT_TRUE(reader.ok());
   EXPECT_NE(reader.Enter(name, state).identity, 0u) << name;
   const uint16_t s = fn(reader.get(), record, state);
-  if (s == 0) EXPECT_EQ(state->tagStack.top, -1) << "element read wrongly: " << body;
+  if (s == 0) {
+    EXPECT_EQ(state->tagStack.top, -1) << "element read wrongly: " << body;
+  }
   return s;
 }
 
