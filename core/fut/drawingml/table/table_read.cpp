@@ -14,6 +14,9 @@
 
 namespace {
 
+// Cells allocated for a row at its first cell.
+constexpr int32_t kFirstCells = 64;
+
 bool IsMain(const O12TagRecord& tag, uint32_t id) {
   return tag.group == kOa12GroupMain && tag.id == id;
 }
@@ -113,7 +116,16 @@ uint16_t ReadRow(UTXMLREADER* reader, Oa12TableRow* row, int32_t columns, int32_
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s) return s;
-    if (step == kOa12ReadDone) return 0;
+    if (step == kOa12ReadDone) {
+      // Give back the room the row did not use, so that many short rows
+      // cost only their cells.
+      if (row->cells && row->cellCount < capacity) {
+        void* block = HeapReAlloc(GetProcessHeap(), 0, row->cells,
+                                  static_cast<size_t>(row->cellCount) * sizeof(Oa12TableCell));
+        if (block) row->cells = static_cast<Oa12TableCell*>(block);
+      }
+      return 0;
+    }
     if (step == kOa12ReadEnd) continue;
     if (IsMain(tag, kOa12TagTr)) return kFutMalformed;
     if (!IsMain(tag, kOa12TagTc) || row->cellCount >= columns) {
@@ -123,9 +135,10 @@ uint16_t ReadRow(UTXMLREADER* reader, Oa12TableRow* row, int32_t columns, int32_
     }
     if (row->cellCount >= budget) return kFutNoMemoryStack;
     if (row->cellCount == capacity) {
-      // Doubling growth, never past the columns or the cap's budget (so the
-      // size stays far below overflow).
-      int32_t grown = capacity < 4 ? 4 : capacity * 2;
+      // Room for a whole row of an ordinary grid at once, then doubling;
+      // never past the columns or the cap's budget (so the size stays far
+      // below overflow, and a wide grid with few cells costs little).
+      int32_t grown = capacity < kFirstCells ? kFirstCells : capacity * 2;
       if (grown > columns) grown = columns;
       if (grown > budget) grown = budget;
       const size_t bytes = static_cast<size_t>(grown) * sizeof(Oa12TableCell);
@@ -136,8 +149,8 @@ uint16_t ReadRow(UTXMLREADER* reader, Oa12TableRow* row, int32_t columns, int32_
       row->cells = static_cast<Oa12TableCell*>(block);
       capacity = grown;
     }
+    // Growth zero-fills, so the new cell is zero-filled already.
     Oa12TableCell* cell = &row->cells[row->cellCount];
-    memset(cell, 0, sizeof *cell);
     row->cellCount += 1;
     s = Oa12ParseTC(reader, cell, state);
     if (s) return s;
