@@ -167,6 +167,28 @@ TEST(TableOutput, NumbersAndNothingWithoutACurrentShape) {
   state->currentShape = nullptr;
 }
 
+TEST(TableOutput, AGraphicFrameSendsItsTable) {
+  HeapBalance balance;
+  State state;
+  Oa12Shape shape = Frame();
+  shape.kind = kOa12KindNone;
+  ASSERT_EQ(ReadElement(
+                "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                "table\"><a:tbl>" + Grid(1) + "<a:tr>" + Cell(Para("in a frame")) +
+                    "</a:tr></a:tbl></a:graphicData></a:graphic>",
+                "graphic", &shape, state.get(), Oa12ParseGRAPHIC),
+            0);
+  ASSERT_EQ(shape.kind, static_cast<uint32_t>(kOa12KindTable));
+  ASSERT_NE(shape.graphicData, nullptr);
+  state.host.Clear();
+  Oa12OutputShape(nullptr, &shape, state.get());
+  const std::string trace = state.host.Trace();
+  EXPECT_NE(trace.find("HostBeginTable "), std::string::npos);
+  EXPECT_NE(trace.find("text=\"in a frame\""), std::string::npos);
+  EXPECT_PAIRS_CLOSED(state.host);
+  Oa12DestroyShape(&shape);
+}
+
 TEST(TableOutput, BorderPenStyles) {
   HeapBalance balance;
   State state;
