@@ -14,6 +14,8 @@
 #include "oa12fill.h"
 #include "oa12line.h"
 #include "oa12text.h"
+#include "host.h"
+#include "zavut_xml.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -128,6 +130,80 @@ FUT_EXPORT void Oa12DestroyTableStyle(Oa12TableStyle* style);
 /* Destroys the defaults, the style copy, the grid and every row's cells
  * (formatting and text body), then frees the arrays. */
 FUT_EXPORT void Oa12DestroyTable(Oa12Table* table);
+
+/* Cells per table at most: each cell record is several kilobytes, so a file
+ * of empty cells must not ask for unbounded memory; the reader answers
+ * 0xFF9A beyond it. It also keeps every row's cell count within the host's
+ * 16-bit field. */
+#define kOa12TableCellCap 65535
+
+/* ---- Table readers (each entered on its element, pushed; returns after its
+ * end tag) ------------------------------------------------------------------ */
+
+/* tbl: zero-fills the whole record first, styleIndex -1. 9 for nested table
+ * elements and a summed row height that wraps; 0xFF9A when a row, a cell or
+ * a grid column cannot be added, and beyond kOa12TableCellCap cells. */
+FUT_EXPORT uint16_t Oa12ParseTBL(UTXMLREADER* reader, Oa12Table* table, Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseTBLGRID(UTXMLREADER* reader, Oa12Table* table, Oa12State* state);
+/* tblPr: the option flags, the table fill and the table style (looked up,
+ * or built from the theme current at that time for a built-in id: filters
+ * load the theme before the tables that use it). */
+FUT_EXPORT uint16_t Oa12ParseTBLPR(UTXMLREADER* reader, Oa12Table* table, Oa12State* state);
+/* tr: at most `columns` cells are read, later tc are skipped. */
+FUT_EXPORT uint16_t Oa12ParseTR(UTXMLREADER* reader, Oa12TableRow* row, int32_t columns,
+                                Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseTC(UTXMLREADER* reader, Oa12TableCell* cell, Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseTCPR(UTXMLREADER* reader, Oa12TableCell* cell, Oa12State* state);
+
+/* ---- Cell formatting ------------------------------------------------------- */
+
+/* Resolves the formatting of cell (row, column) from the table's style parts
+ * and the inheritance of its text (cell list style, cell formatting, table
+ * defaults). Out-of-range positions do nothing. */
+FUT_EXPORT void Oa12GetCellStyle(Oa12Table* table, int32_t row, int32_t column);
+/* Copies into cell what it lacks from part (nothing when part is empty). */
+FUT_EXPORT void Oa12ApplyCellStyle(Oa12CellStyle* cell, const Oa12CellStyle* part);
+/* Applies the wholeTbl part with its borders chosen by the cell's position. */
+FUT_EXPORT void Oa12ApplyBandBorders(Oa12Table* table, int32_t row, int32_t column);
+/* Bold, italic, fonts and text colour of a cell's formatting into a run. */
+FUT_EXPORT void Oa12InheritCellTextProps(Oa12CharProps* props, const Oa12CellStyle* format);
+/* Deep copy of a non-empty source (destination is destroyed first). */
+FUT_EXPORT void Oa12CopyCellStyle(Oa12CellStyle* destination, const Oa12CellStyle* source);
+
+/* ---- Table styles ------------------------------------------------------------ */
+
+/* The table-style part; the reader stands before its root tblStyleLst. 9 for
+ * nested elements of its own kinds, 30 when a style cannot be added. */
+FUT_EXPORT uint16_t Oa12ParseTableStyles(UTXMLREADER* reader, Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseTBLSTYLE(UTXMLREADER* reader, Oa12TableStyle* style,
+                                      Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseCellStyle(UTXMLREADER* reader, Oa12CellStyle* style,
+                                       Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseTCBDR(UTXMLREADER* reader, Oa12CellStyle* style, Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseCellBorder(UTXMLREADER* reader, Oa12Line* line, Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseTCTXSTYLE(UTXMLREADER* reader, Oa12CellStyle* style,
+                                       Oa12State* state);
+/* Appends one zero-filled style: 0, or 30 with the list unchanged. */
+FUT_EXPORT uint16_t Oa12AddTableStyle(Oa12List* styles);
+/* The index of the style whose id equals the length units of id exactly; a
+ * built-in id not in the list is built (once) and appended; -1 otherwise.
+ * A length of 0 answers the first style of a non-empty list (the default
+ * index of a list without "def"). */
+FUT_EXPORT int32_t Oa12FindTableStyle(Oa12List* styles, const char16_t* id, uint32_t length,
+                                      Oa12State* state);
+/* Builds built-in style index (1..61) into a zero-filled record from the
+ * current theme; any other index builds nothing. */
+FUT_EXPORT void Oa12GetPresetTableStyle(Oa12TableStyle* style, int32_t index, const char16_t* id,
+                                        uint32_t length, Oa12State* state);
+
+/* ---- Table output ------------------------------------------------------------ */
+
+/* Sends the table of the state's current shape: frame, table fill, rows,
+ * cells with their resolved formatting, and the cells' text. */
+FUT_EXPORT void Oa12OutputTable(Oa12Table* table, Oa12State* state,
+                                const HostFunctionTable* host);
+/* pen: width, colour, style (1 no line; 0 solid; 32, 128, 256, 512 dashes). */
+FUT_EXPORT void Oa12SetupBorderPen(uint32_t pen[3], const Oa12Line* line, Oa12State* state);
 
 #ifdef __cplusplus
 }

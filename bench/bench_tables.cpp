@@ -1,0 +1,113 @@
+// bench_tables.cpp: a table read (Oa12ParseTBL) and sent (Oa12OutputTable,
+// to a host that takes nothing) at 10 x 50 and at 1,000 x 50 cells, each
+// cell with one paragraph of text, in the same run. Figure: the time per
+// cell of the large table over that of the small one (best of five each),
+// which must stay at or below 1.2: the cost per cell does not grow with the
+// table. Each cell record is about 4 KB, so the large table takes some 200 MB
+// of fresh pages per read; the allocator is told to keep freed memory
+// (mallopt) so that the figure measures the library and not the kernel's
+// first touch of returned pages. The figure without that setting is printed
+// first, for information.
+#include <malloc.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "oa12.h"
+#include "oa12table.h"
+#include "report.h"
+#include "zavut_io.h"
+#include "zavut_xml.h"
+
+namespace {
+
+constexpr int kColumns = 50;
+
+std::string TableXml(int rows) {
+  std::string s = "<root xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:tbl>"
+                  "<a:tblPr firstRow=\"1\" bandRow=\"1\"/><a:tblGrid>";
+  for (int c = 0; c < kColumns; ++c) s += "<a:gridCol w=\"609600\"/>";
+  s += "</a:tblGrid>";
+  for (int r = 0; r < rows; ++r) {
+    s += "<a:tr h=\"370840\">";
+    for (int c = 0; c < kColumns; ++c)
+      s += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"/><a:t>R" +
+           std::to_string(r) + "C" + std::to_string(c) + "</a:t></a:r></a:p></a:txBody>"
+           "<a:tcPr><a:lnL w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
+           "</a:lnL></a:tcPr></a:tc>";
+    s += "</a:tr>";
+  }
+  return s + "</a:tbl></root>";
+}
+
+// Seconds for one read and output of the table in xml; 0 on a failure.
+double ReadAndSend(const std::string& xml) {
+  Oa12State* state = new Oa12State;
+  memset(static_cast<void*>(state), 0, sizeof *state);
+  HostFunctionTable host{};
+  Oa12InitFunc(state, 1, &host, nullptr, nullptr);
+  HIOFILE stream = nullptr;
+  UTXMLREADER reader;
+  memset(&reader, 0, sizeof reader);
+  double seconds = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (IOOpenMemory(&stream, xml.data(), xml.size(), 0) == 0 && UTXMLInit(&reader, stream) == 0 &&
+      Oa12AddTagMaps(&reader) == 0) {
+    O12TagStackReset(&state->tagStack);
+    for (;;) {
+      O12TagRecord tag{};
+      const uint16_t s = FutStatusWord(UTXMLReadNextTag(&reader, &tag, nullptr));
+      if (s == kFutXmlText) continue;
+      if (s != 0 && s != kFutXmlTag) break;
+      if (tag.flags & kO12TagEnd) continue;
+      if (tag.group != kOa12GroupMain || tag.id != kOa12TagTbl) continue;
+      O12TagStackPush(&tag, &state->tagStack);
+      Oa12Table table;
+      const uint16_t read = Oa12ParseTBL(&reader, &table, state);
+      Oa12Shape frame{};
+      frame.kind = kOa12KindTable;
+      state->currentShape = &frame;
+      Oa12OutputTable(&table, state, &host);
+      state->currentShape = nullptr;
+      Oa12DestroyTable(&table);
+      if (read == 0)
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      break;
+    }
+  }
+  UTXMLDeInit(&reader);
+  if (stream) stream->Close(stream);
+  Oa12DeInit(state);
+  delete state;
+  return seconds;
+}
+
+double Best(const std::string& xml) {
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const double t = ReadAndSend(xml);
+    if (t > 0) best = std::min(best, t);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  const std::string small = TableXml(10), large = TableXml(1000);
+  const double freshSmall = Best(small) / (10.0 * kColumns);
+  const double freshLarge = Best(large) / (1000.0 * kColumns);
+  printf("table cell, fresh pages: %.2f us (10 x 50), %.2f us (1000 x 50), ratio %.3f\n",
+         freshSmall * 1e6, freshLarge * 1e6, freshLarge / freshSmall);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  const double perSmall = Best(small) / (10.0 * kColumns);
+  const double perLarge = Best(large) / (1000.0 * kColumns);
+  printf("table cell, kept heap: %.2f us (10 x 50), %.2f us (1000 x 50)\n", perSmall * 1e6,
+         perLarge * 1e6);
+  zavbench::Report("table cost per cell, 1000 x 50 over 10 x 50", perLarge / perSmall, "<=", 1.2);
+  return zavbench::Failures();
+}
