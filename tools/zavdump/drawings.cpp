@@ -13,6 +13,7 @@
 #include "oa12.h"
 #include "oa12paint.h"
 #include "oa12shaperead.h"
+#include "oa12table.h"
 #include "oa12textread.h"
 #include "textstyles.h"
 #include "walk.h"
@@ -782,6 +783,39 @@ struct Unread {
 
 }  // namespace
 
+// Reads the presentation's table-style part, if it names one. Built-in
+// styles that its default names are built from the current theme, so the
+// theme is read first.
+void ReadTableStyles(PKGFile* package, const std::string& presentation, Oa12State* state,
+                     zavhost::RecordingHost& host) {
+  if (presentation.empty()) return;
+  PKGFile* deck = OpenPart(package, presentation);
+  if (!deck) return;
+  const std::string type = std::string(kRelBase) + "tableStyles";
+  PKGFile* part = nullptr;
+  uint32_t index = 0;
+  if ((PKGOpenFileByType(&part, &index, type.c_str(), deck) & 0xFFFF) == 0 && part) {
+    HIOFILE stream = PKGGetHIOFILE(part);
+    UTXMLREADER reader{};
+    if (stream && (stream->Seek(stream, kIOSeekStart, 0), UTXMLInit(&reader, stream) == 0)) {
+      if (Oa12AddTagMaps(&reader) == 0) {
+        O12TagStackReset(&state->tagStack);
+        const uint16_t s = Oa12ParseTableStyles(&reader, state);
+        O12TagStackReset(&state->tagStack);
+        if (s) {
+          char line[160];
+          std::snprintf(line, sizeof line, "zavdump: table styles %s: status 0x%X",
+                        MemberPath(part).c_str(), s);
+          host.Record(line);
+        }
+      }
+      UTXMLDeInit(&reader);
+    }
+    PKGCloseFile(part);
+  }
+  PKGCloseFile(deck);
+}
+
 int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host) {
   return DumpDrawings(package, host, false);
 }
@@ -836,6 +870,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   Oa12InitFunc(state, 1, host.table(), host.context1(), host.context2());
   state->shapeMarker = 1;  // every shape is framed by its markers
   const int32_t firstTheme = ReadTheme(package, theme, state);
+  ReadTableStyles(package, presentation, state, host);
   // Pictures and graphic frames go out with their content; a frame whose
   // family is not built is named where it lies.
   if (!Oa12OutputTextBody) host.Record("zavdump: drawings: text output is skipped");
