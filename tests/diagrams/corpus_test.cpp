@@ -1,7 +1,8 @@
 // Every diagram of the shared corpus (documents with the diagram feature):
 // each frame's relIds reads all its parts with status 0, and its data part
 // gives as many points and connections as an independent count of the
-// dgm:pt and dgm:cxn elements (count_points.py).
+// dgm:pt and dgm:cxn elements (count_points.py), unless a drawing part
+// with shapes replaced the data model.
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
   const std::vector<std::string> docs = DiagramDocuments();
   if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
   const auto oracle = Oracle(docs);
-  int compared = 0;
+  int compared = 0, drawn = 0;
   for (const auto& [path, frames] : oracle) {
     HIOFILE file = nullptr;
     ASSERT_EQ(IOOpenFilePath(&file, path.c_str()) & 0xFFFF, 0u) << path;
@@ -137,6 +138,14 @@ TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
       EXPECT_EQ(r.status, 0) << where;
       EXPECT_TRUE(r.flags & kOa12DgmComplete) << where;
       if (f.points < 0) continue;  // the oracle found no data part
+      if (r.flags & kOa12DgmDrawing) {
+        // The drawing part's shapes stand for the diagram: its data model
+        // was freed (the drawing corpus test follows those shapes).
+        EXPECT_EQ(r.points, 0) << where;
+        EXPECT_EQ(r.connections, 0) << where;
+        ++drawn;
+        continue;
+      }
       EXPECT_EQ(r.points, f.points) << where;
       EXPECT_EQ(r.connections, f.connections) << where;
       ++compared;
@@ -144,8 +153,11 @@ TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
     PKGDeinit(pkg);
     file->Close(file);
   }
-  EXPECT_GT(compared, 40);
+  EXPECT_GT(compared, 30);
+  EXPECT_GT(drawn, 5);
+  EXPECT_GT(compared + drawn, 40);
   RecordProperty("compared", compared);
+  RecordProperty("drawn", drawn);
 }
 
 }  // namespace

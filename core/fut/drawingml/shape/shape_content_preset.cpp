@@ -170,9 +170,13 @@ void Oa12OutputShapeContent(Oa12Shape* shape, Oa12State* state, const HostFuncti
     case kOa12KindChart:
       if (Oa12OutputChart) Oa12OutputChart(shape, state, table);
       return;
+    case kOa12KindDiagram:
+      if (shape->graphicData && Oa12OutputDiagram)
+        Oa12OutputDiagram(static_cast<Oa12Diagram*>(shape->graphicData), state, table);
+      return;
     default:
-      // Diagrams and VML drawings are sent by their families, which are not
-      // linked in here: nothing is sent for them.
+      // VML drawings are sent by their family, which is not linked in here:
+      // nothing is sent for them.
       return;
   }
 }

@@ -39,6 +39,9 @@ FUT_EXPORT uint16_t Oa12OutputChartPlacement(Oa12Shape* shape, Oa12State* state,
 // Table output.
 FUT_EXPORT void Oa12OutputTable(Oa12Table* record, Oa12State* state,
                                 const HostFunctionTable* table) __attribute__((weak));
+// Diagram output.
+FUT_EXPORT void Oa12OutputDiagram(Oa12Diagram* diagram, Oa12State* state,
+                                  const HostFunctionTable* table) __attribute__((weak));
 }
 
 #endif
