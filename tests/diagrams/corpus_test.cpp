@@ -26,41 +26,10 @@ struct Frame {
   long points = -1, connections = -1;
 };
 
-std::vector<std::string> DiagramDocuments() {
-  std::vector<std::string> docs;
-  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus/";
-  std::ifstream in(dir + "MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    for (std::string col; std::getline(ss, col, '\t');) f.push_back(col);
-    if (f.size() < 6 || f[0].empty()) continue;
-    const std::string& features = f[5];
-    if (features.find("diagram") == std::string::npos) continue;
-    if (features.find("encrypted") != std::string::npos) continue;
-    docs.push_back(dir + f[0]);
-  }
-  return docs;
-}
-
 // The oracle's frames, by package.
 std::map<std::string, std::vector<Frame>> Oracle(const std::vector<std::string>& docs) {
   std::map<std::string, std::vector<Frame>> frames;
-  std::string cmd = std::string(ZAV_PYTHON3) + " " + DIAGRAMS_ORACLE;
-  for (const std::string& d : docs) cmd += " '" + d + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return frames;
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << cmd;
-  std::stringstream ss(out);
-  for (std::string line; std::getline(ss, line);) {
-    std::vector<std::string> f;
-    std::stringstream ls(line);
-    for (std::string col; std::getline(ls, col, '\t');) f.push_back(col);
+  for (const std::vector<std::string>& f : dgmtest::RunOracle(DIAGRAMS_ORACLE, docs)) {
     if (f.size() != 6) continue;
     Frame fr;
     fr.source = f[1];
@@ -119,7 +88,7 @@ std::vector<Read> ReadFrames(PKGFile* pkg, const std::string& source) {
 }
 
 TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
-  const std::vector<std::string> docs = DiagramDocuments();
+  const std::vector<std::string> docs = dgmtest::DiagramDocuments();
   if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
   const auto oracle = Oracle(docs);
   int compared = 0, drawn = 0;

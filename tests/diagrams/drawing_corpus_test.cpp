@@ -34,24 +34,6 @@ struct OracleFrame {
   std::vector<OracleShape> shapes;
 };
 
-std::vector<std::string> DiagramDocuments() {
-  std::vector<std::string> docs;
-  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus/";
-  std::ifstream in(dir + "MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    for (std::string col; std::getline(ss, col, '\t');) f.push_back(col);
-    if (f.size() < 6 || f[0].empty()) continue;
-    if (f[5].find("diagram") == std::string::npos || f[5].find("encrypted") != std::string::npos)
-      continue;
-    docs.push_back(dir + f[0]);
-  }
-  return docs;
-}
-
 std::string Unhex(const std::string& h) {
   std::string s;
   for (size_t i = 0; i + 1 < h.size(); i += 2) s += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
@@ -60,19 +42,7 @@ std::string Unhex(const std::string& h) {
 
 std::vector<OracleFrame> Oracle(const std::vector<std::string>& docs) {
   std::vector<OracleFrame> frames;
-  std::string cmd = std::string(ZAV_PYTHON3) + " " + DRAWING_ORACLE;
-  for (const std::string& d : docs) cmd += " '" + d + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return frames;
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << cmd;
-  std::stringstream ss(out);
-  for (std::string line; std::getline(ss, line);) {
-    std::vector<std::string> f;
-    std::stringstream ls(line);
-    for (std::string col; std::getline(ls, col, '\t');) f.push_back(col);
+  for (const std::vector<std::string>& f : dgmtest::RunOracle(DRAWING_ORACLE, docs)) {
     if (f.size() == 6 && f[0] == "F") {
       frames.push_back({f[1], f[2], std::stoi(f[3]), {}});
     } else if (f.size() >= 8 && f[0] == "S" && !frames.empty()) {
@@ -286,7 +256,7 @@ bool SendFrame(PKGFile* pkg, const OracleFrame& of, Trace* trace) {
 }
 
 TEST(DgmDrawingCorpus, EveryDrawingGoesOutAsItsShapes) {
-  const std::vector<std::string> docs = DiagramDocuments();
+  const std::vector<std::string> docs = dgmtest::DiagramDocuments();
   if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
   const std::vector<OracleFrame> frames = Oracle(docs);
   int drawings = 0, shapes = 0, boxes = 0;

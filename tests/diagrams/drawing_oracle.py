@@ -16,7 +16,6 @@ extent / child extent); the text is the shape's a:t texts joined, in UTF-8
 hex."""
 import os
 import sys
-import zipfile
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -80,42 +79,19 @@ def walk(tree, groups, out):
 
 
 def main():
-    for path in sys.argv[1:]:
-        try:
-            z = zipfile.ZipFile(path)
-        except (zipfile.BadZipFile, OSError):
+    for path, z, part, index, data, rels in cp.diagram_frames(sys.argv[1:]):
+        if not data:
             continue
-        names = set(z.namelist())
-        for part in sorted(names):
-            if not part.endswith(".xml"):
-                continue
-            frames = []
-            def start(tag, attrs):
-                if tag == cp.DGM + " relIds":
-                    frames.append(attrs.get(cp.R + " dm"))
-            try:
-                cp.parse(z.read(part), start)
-            except Exception:
-                continue
-            if not frames:
-                continue
-            rels = cp.rels_of(z, names, part)
-            for index, dm in enumerate(frames):
-                data = rels.get(dm or "")
-                if data not in names:
-                    continue
-                rel = drawing_rel_id(z.read(data))
-                drawing = rels.get(rel or "")
-                if drawing not in names:
-                    continue
-                root = ET.fromstring(z.read(drawing))
-                tree = root.find(DSP + "spTree")
-                shapes = []
-                if tree is not None:
-                    walk(tree, [], shapes)
-                print("\t".join(["F", path, part, str(index), drawing, str(len(shapes))]))
-                for s in shapes:
-                    print("\t".join(["S"] + s))
+        drawing = rels.get(drawing_rel_id(z.read(data)) or "")
+        if drawing not in z.namelist():
+            continue
+        tree = ET.fromstring(z.read(drawing)).find(DSP + "spTree")
+        shapes = []
+        if tree is not None:
+            walk(tree, [], shapes)
+        print("\t".join(["F", path, part, str(index), drawing, str(len(shapes))]))
+        for s in shapes:
+            print("\t".join(["S"] + s))
 
 
 if __name__ == "__main__":

@@ -105,6 +105,11 @@ uint16_t Oa12DgmChildren(UTXMLREADER* reader, Oa12State* state, uint32_t ownId, 
   return Oa12DgmChildrenIn(reader, state, kOa12GroupDiagram, ownId, read);
 }
 
+// A DrawingML fill element (solidFill, gradFill, pattFill, blipFill) read
+// into fill, *handled set; any other element leaves *handled clear.
+uint16_t Oa12DgmReadFill(UTXMLREADER* reader, const O12TagRecord& tag, Oa12Fill* fill,
+                         Oa12State* state, bool* handled);
+
 // True for the diagram element id.
 inline bool Oa12DgmIs(const O12TagRecord& tag, uint32_t id) {
   return tag.group == kOa12GroupDiagram && tag.id == id;

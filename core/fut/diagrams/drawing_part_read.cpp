@@ -171,7 +171,10 @@ uint16_t Oa12ParseDgmSpTree(UTXMLREADER* reader, Oa12Diagram* diagram, Oa12State
         else
           s = ReadConnector(reader, &scratch, state);
         if (!s) {
-          scratch.twips = static_cast<uint32_t>(current);
+          // A shape of a further shape tree (a group without parent) lies
+          // directly in the drawing like those of the first.
+          const bool inTree = current < 0 || GroupAt(diagram, current)->parent < 0;
+          scratch.twips = inTree ? 0 : static_cast<uint32_t>(current);
           s = Oa12AddShape(&diagram->shapes, &scratch);
         }
         if (s) {
@@ -297,23 +300,10 @@ uint16_t Oa12ParseDgmGrpSpPr(UTXMLREADER* reader, Oa12Group* group, Oa12State* s
 
 uint16_t Oa12ParseDgmBgPr(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
   if (!reader || !fill || !state) return kFutNullArgument;
-  const uint16_t s = Oa12DgmChildrenIn(
-      reader, state, kDsp, kOa12DspTagBgPr, [&](const O12TagRecord& tag, bool* handled) {
-        *handled = tag.group == kOa12GroupMain;
-        switch (*handled ? tag.id : 0) {
-          case kOa12TagSolidFill:
-            return Oa12ParseSOLIDFILL(reader, fill, state);
-          case kOa12TagGradFill:
-            return Oa12ParseGRADFILL(reader, fill, state);
-          case kOa12TagPattFill:
-            return Oa12ParsePATTFILL(reader, fill, state);
-          case kOa12TagBlipFill:
-            return Oa12ParseBLIPFILL(reader, fill, state);
-          default:
-            *handled = false;
-            return uint16_t{0};
-        }
-      });
+  const uint16_t s = Oa12DgmChildrenIn(reader, state, kDsp, kOa12DspTagBgPr,
+                                       [&](const O12TagRecord& tag, bool* handled) {
+                                         return Oa12DgmReadFill(reader, tag, fill, state, handled);
+                                       });
   if (s) {
     // A fill that failed is no fill; what it had read goes with it.
     Oa12DestroyFill(fill);
