@@ -241,6 +241,33 @@ TEST(DgmDrawingRead, FailureFallsBackToTheDataModel) {
   }
 }
 
+// At most kOa12DgmMaxShapes shapes; a further shape tree lies directly in
+// the drawing and is never pushed as a group.
+TEST(DgmDrawingRead, ShapeCapAndFurtherTrees) {
+  {
+    HeapBalance heap;
+    State state;
+    Oa12Diagram d;
+    std::string many = "<dsp:spTree>";
+    for (int i = 0; i <= kOa12DgmMaxShapes; ++i) many += "<dsp:sp/>";
+    EXPECT_EQ(ReadBoth(DrawingPart(many + "</dsp:spTree>"), &d, state.get()), kFutNoMemoryList);
+    EXPECT_EQ(d.shapes.count, kOa12DgmMaxShapes);
+    EXPECT_FALSE(d.flags & kOa12DgmDrawing);
+    Oa12DestroyDiagram(&d);
+  }
+  HeapBalance heap;
+  State state;
+  Oa12Diagram d;
+  const std::string tree = "<dsp:spTree>" + Sp() + "</dsp:spTree>";
+  ASSERT_EQ(ReadBoth(DrawingPart(tree + tree), &d, state.get()), 0);
+  ASSERT_EQ(d.groups.count, 2);
+  EXPECT_EQ(GroupAt(d, 1).parent, -1);
+  EXPECT_EQ(ShapeAt(d, 1).twips, 0u);
+  HostFunctionTable table{};
+  for (int i = 0; i <= 2; ++i) EXPECT_EQ(Oa12OutputDgmGroups(&d.groups, 0, i, &table), 0) << i;
+  Oa12DestroyDiagram(&d);
+}
+
 // Each allocation of reading a whole drawing fails in turn: the reader
 // answers a status, keeps the data model and leaks nothing.
 TEST(DgmDrawingRead, EveryAllocationFailure) {
