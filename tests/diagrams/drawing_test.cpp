@@ -337,6 +337,30 @@ TEST(DgmLayoutIds, SortedCompleteAndDefault) {
   EXPECT_EQ(Oa12DgmLayoutKind(nullptr), kOa12DgmDefaultLayout);
 }
 
+// The layout definition's uniqueId selects the kind; any other id leaves
+// the default.
+TEST(DgmLayoutIds, TheLayoutPartSetsTheKind) {
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"urn:microsoft.com/office/officeart/2005/8/layout/pList2", 57},
+      {"urn:microsoft.com/office/officeart/2005/8/layout/pList2#9", kOa12DgmDefaultLayout},
+  };
+  for (const auto& [id, kind] : cases) {
+    HeapBalance heap;
+    State state;
+    dgmtest::Package pkg({{"d/layout.xml", std::string("<dgm:layoutDef") + dgmtest::Declarations() +
+                                               " uniqueId=\"" + id + "\"/>"}});
+    PKGFile* part = pkg.Open(u"d/layout.xml");
+    ASSERT_NE(part, nullptr);
+    Oa12Diagram d{};
+    d.layoutKind = kOa12DgmDefaultLayout;
+    UTXMLREADER reader;
+    memset(&reader, 0, sizeof reader);
+    EXPECT_EQ(Oa12ParseDgmLayoutPart(&reader, &d, part, state.get()), 0) << id;
+    EXPECT_EQ(d.layoutKind, kind) << id;
+    Oa12DestroyDiagram(&d);
+  }
+}
+
 constexpr int32_t Q = 5400000, H = 10800000, TQ = 16200000;
 
 // A diagram of one drawing shape of preset with rotation r and, when
