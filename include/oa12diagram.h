@@ -17,6 +17,7 @@
 #include <stdint.h>
 
 #include "fut_types.h"
+#include "host.h"
 #include "oa12base.h"
 #include "oa12color.h"
 #include "oa12fill.h"
@@ -230,15 +231,84 @@ FUT_EXPORT uint16_t Oa12ParseDgmStylePart(UTXMLREADER* reader, Oa12Diagram* diag
                                           Oa12State* state);
 FUT_EXPORT uint16_t Oa12ParseDgmDataPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                                          Oa12State* state);
-/* The layout definition: its structure is read (root layoutDef); the layout
- * tree is not yet taken, so flag kOa12DgmLayoutTree stays clear. */
+/* The layout definition: its structure is read (root layoutDef) and its
+ * uniqueId selects the layout kind; the layout tree is not yet taken, so
+ * flag kOa12DgmLayoutTree stays clear. */
 FUT_EXPORT uint16_t Oa12ParseDgmLayoutPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                                            Oa12State* state);
-/* The drawing part: its structure is read (root drawing); its shapes are
- * not yet taken, so flag kOa12DgmDrawing is cleared and the semantic model
- * kept. */
+/* The drawing part (root drawing): its background and shape tree go into
+ * the diagram's background, groups and shapes. Group 0 stands for the
+ * shape tree; each shape's twips word holds the index of the innermost
+ * group open when it was read (0: directly in the tree). The transform of
+ * a group directly in the tree is converted to twips (offset and extent),
+ * everything else stays in EMU. With a status other than 0, or without a
+ * shape, flag kOa12DgmDrawing is cleared and the semantic model kept (the
+ * shapes and groups read stay and go with the record); otherwise the
+ * semantic model is freed and a background of the drawing replaces the
+ * data model's. */
 FUT_EXPORT uint16_t Oa12ParseDgmDrawingPart(UTXMLREADER* reader, Oa12Diagram* diagram,
                                             PKGFile* part, Oa12State* state);
+
+/* Most shapes and groups one drawing part may hold; beyond them the reader
+ * answers 30. */
+#define kOa12DgmMaxShapes 8192
+#define kOa12DgmMaxGroups 8192
+
+/* Element readers of the drawing part, each entered on its start tag
+ * (pushed) and returning after its end tag. */
+/* spTree: the root group, then shapes and groups in document order. */
+FUT_EXPORT uint16_t Oa12ParseDgmSpTree(UTXMLREADER* reader, Oa12Diagram* diagram,
+                                       Oa12State* state);
+/* sp into shape (the state's current shape meanwhile): names, properties,
+ * style, text body and the text body's own transform (txXfrm). */
+FUT_EXPORT uint16_t Oa12ParseDgmSp(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state);
+/* pic into shape: name, picture fill, properties and style. */
+FUT_EXPORT uint16_t Oa12ParseDgmPic(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state);
+/* grpSpPr: the group's transform (twips when the group's parent is 0). */
+FUT_EXPORT uint16_t Oa12ParseDgmGrpSpPr(UTXMLREADER* reader, Oa12Group* group, Oa12State* state);
+/* bgPr: a fill; on failure the fill is freed and zero-filled. */
+FUT_EXPORT uint16_t Oa12ParseDgmBgPr(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state);
+/* bgRef: a theme fill style completes fill (what fill has stays). */
+FUT_EXPORT uint16_t Oa12ParseDgmBgRef(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state);
+
+/* ---- Corrections and output of the drawing ---------------------------- */
+
+/* The layout kind of a layout definition's uniqueId (NUL-terminated), by
+ * the sorted table of known layouts; kOa12DgmDefaultLayout for any other. */
+FUT_EXPORT uint32_t Oa12DgmLayoutKind(const char16_t* uniqueId);
+
+/* The working record of the corrections. */
+typedef struct Oa12DgmCorrection {
+  Oa12Diagram* diagram;
+  uint16_t formatId;
+  uint32_t corrected; /* 1 once a text rotation was changed */
+} Oa12DgmCorrection;
+
+/* Corrects the drawing's shapes once, before their first output (text
+ * rotations and flags by layout kind and format id, custom paths of shapes
+ * directly in the tree to twips, light text on a light fill made dark);
+ * sets flag kOa12DgmPrepared. */
+FUT_EXPORT void Oa12FixupDiagramDrawing(uint16_t formatId, Oa12Diagram* diagram);
+/* 1 for a layout kind with corrections of its text; clears corrected. */
+FUT_EXPORT uint32_t Oa12DgmLayoutHasCorrections(Oa12DgmCorrection* correction);
+/* Applies the text corrections of the layout kind; answers corrected. */
+FUT_EXPORT uint32_t Oa12CorrectDgmTextRotation(Oa12DgmCorrection* correction);
+
+/* Sends the drawing while the frame shape is output: background rectangle,
+ * the frame transform, each shape inside the transforms of its groups, the
+ * outline rectangle. The state's current shape, output frame and output
+ * flag are as before afterwards. Answers 0. */
+FUT_EXPORT uint32_t Oa12OutputDgmDrawing(Oa12Diagram* diagram, Oa12State* state,
+                                         const HostFunctionTable* table);
+/* Closes the groups that end before shape index and opens those that begin
+ * at or before it; answers the current group afterwards. */
+FUT_EXPORT int32_t Oa12OutputDgmGroups(const Oa12List* groups, int32_t current, int32_t index,
+                                       const HostFunctionTable* table);
+/* The output of a diagram frame's content: a complete diagram with drawing
+ * shapes goes out as its drawing (corrected once first). The semantic
+ * model's output is not built yet: nothing is sent for it. */
+FUT_EXPORT void Oa12OutputDiagram(Oa12Diagram* diagram, Oa12State* state,
+                                  const HostFunctionTable* table);
 
 /* Element readers of the data model, each entered on its start tag (pushed)
  * and returning after its end tag. */

@@ -1,7 +1,8 @@
 // Every diagram of the shared corpus (documents with the diagram feature):
 // each frame's relIds reads all its parts with status 0, and its data part
 // gives as many points and connections as an independent count of the
-// dgm:pt and dgm:cxn elements (count_points.py).
+// dgm:pt and dgm:cxn elements (count_points.py), unless a drawing part
+// with shapes replaced the data model.
 
 #include <gtest/gtest.h>
 
@@ -25,41 +26,10 @@ struct Frame {
   long points = -1, connections = -1;
 };
 
-std::vector<std::string> DiagramDocuments() {
-  std::vector<std::string> docs;
-  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus/";
-  std::ifstream in(dir + "MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    for (std::string col; std::getline(ss, col, '\t');) f.push_back(col);
-    if (f.size() < 6 || f[0].empty()) continue;
-    const std::string& features = f[5];
-    if (features.find("diagram") == std::string::npos) continue;
-    if (features.find("encrypted") != std::string::npos) continue;
-    docs.push_back(dir + f[0]);
-  }
-  return docs;
-}
-
 // The oracle's frames, by package.
 std::map<std::string, std::vector<Frame>> Oracle(const std::vector<std::string>& docs) {
   std::map<std::string, std::vector<Frame>> frames;
-  std::string cmd = std::string(ZAV_PYTHON3) + " " + DIAGRAMS_ORACLE;
-  for (const std::string& d : docs) cmd += " '" + d + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return frames;
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << cmd;
-  std::stringstream ss(out);
-  for (std::string line; std::getline(ss, line);) {
-    std::vector<std::string> f;
-    std::stringstream ls(line);
-    for (std::string col; std::getline(ls, col, '\t');) f.push_back(col);
+  for (const std::vector<std::string>& f : dgmtest::RunOracle(DIAGRAMS_ORACLE, docs)) {
     if (f.size() != 6) continue;
     Frame fr;
     fr.source = f[1];
@@ -118,10 +88,10 @@ std::vector<Read> ReadFrames(PKGFile* pkg, const std::string& source) {
 }
 
 TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
-  const std::vector<std::string> docs = DiagramDocuments();
+  const std::vector<std::string> docs = dgmtest::DiagramDocuments();
   if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
   const auto oracle = Oracle(docs);
-  int compared = 0;
+  int compared = 0, drawn = 0;
   for (const auto& [path, frames] : oracle) {
     HIOFILE file = nullptr;
     ASSERT_EQ(IOOpenFilePath(&file, path.c_str()) & 0xFFFF, 0u) << path;
@@ -137,6 +107,14 @@ TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
       EXPECT_EQ(r.status, 0) << where;
       EXPECT_TRUE(r.flags & kOa12DgmComplete) << where;
       if (f.points < 0) continue;  // the oracle found no data part
+      if (r.flags & kOa12DgmDrawing) {
+        // The drawing part's shapes stand for the diagram: its data model
+        // was freed (the drawing corpus test follows those shapes).
+        EXPECT_EQ(r.points, 0) << where;
+        EXPECT_EQ(r.connections, 0) << where;
+        ++drawn;
+        continue;
+      }
       EXPECT_EQ(r.points, f.points) << where;
       EXPECT_EQ(r.connections, f.connections) << where;
       ++compared;
@@ -144,8 +122,11 @@ TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
     PKGDeinit(pkg);
     file->Close(file);
   }
-  EXPECT_GT(compared, 40);
+  EXPECT_GT(compared, 30);
+  EXPECT_GT(drawn, 5);
+  EXPECT_GT(compared + drawn, 40);
   RecordProperty("compared", compared);
+  RecordProperty("drawn", drawn);
 }
 
 }  // namespace

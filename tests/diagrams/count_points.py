@@ -50,8 +50,9 @@ def count_data(data):
     return counts["pt"], counts["cxn"]
 
 
-def main():
-    for path in sys.argv[1:]:
+def diagram_frames(paths):
+    """(package path, zip, part, index, data part or None) per dgm:relIds."""
+    for path in paths:
         try:
             z = zipfile.ZipFile(path)
         except (zipfile.BadZipFile, OSError):
@@ -73,11 +74,16 @@ def main():
             rels = rels_of(z, names, part)
             for index, dm in enumerate(frames):
                 target = rels.get(dm or "")
-                if target in names:
-                    pts, cxns = count_data(z.read(target))
-                else:
-                    target, pts, cxns = "-", -1, -1
-                print("\t".join([path, part, str(index), target, str(pts), str(cxns)]))
+                yield path, z, part, index, (target if target in names else None), rels
+
+
+def main():
+    for path, z, part, index, target, _ in diagram_frames(sys.argv[1:]):
+        if target:
+            pts, cxns = count_data(z.read(target))
+        else:
+            target, pts, cxns = "-", -1, -1
+        print("\t".join([path, part, str(index), target, str(pts), str(cxns)]))
 
 
 if __name__ == "__main__":

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +125,50 @@ inline uint16_t ReadDataPart(const std::string& xml, Oa12Diagram* diagram, Oa12S
   EXPECT_EQ(state->pkgFile, before);
   EXPECT_EQ(state->tagStack.top, top);
   return s;
+}
+
+// The documents of the shared corpus with the diagram feature (encrypted
+// ones left out), full paths.
+inline std::vector<std::string> DiagramDocuments() {
+  std::vector<std::string> docs;
+  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus/";
+  std::ifstream in(dir + "MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string col; std::getline(ss, col, '\t');) f.push_back(col);
+    if (f.size() < 6 || f[0].empty()) continue;
+    const std::string& features = f[5];
+    if (features.find("diagram") == std::string::npos) continue;
+    if (features.find("encrypted") != std::string::npos) continue;
+    docs.push_back(dir + f[0]);
+  }
+  return docs;
+}
+
+// Runs a Python oracle over the documents; its output split into lines of
+// tab-separated fields.
+inline std::vector<std::vector<std::string>> RunOracle(const char* script,
+                                                       const std::vector<std::string>& docs) {
+  std::vector<std::vector<std::string>> rows;
+  std::string cmd = std::string(ZAV_PYTHON3) + " " + script;
+  for (const std::string& d : docs) cmd += " '" + d + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return rows;
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  EXPECT_EQ(pclose(p), 0) << cmd;
+  std::stringstream ss(out);
+  for (std::string line; std::getline(ss, line);) {
+    std::vector<std::string> f;
+    std::stringstream ls(line);
+    for (std::string col; std::getline(ls, col, '\t');) f.push_back(col);
+    rows.push_back(f);
+  }
+  return rows;
 }
 
 }  // namespace dgmtest

@@ -342,16 +342,25 @@ def trace_parts(lines):
     shape = paras = None
     para = None
     in_bullet = False
+    depth = 0  # of shape markers; a diagram frame's own shapes lie inside its marker
     for line in lines:
         m = PART_LINE.match(line)
         if m:
             shapes = parts.setdefault(m.group(2), [])
+            depth = 0
             continue
         if shapes is None:
             continue
+        if line.startswith("#63 HostEndObject code=0x005C0010 "):
+            depth = max(depth - 1, 0)
+            continue
         if line.startswith("#62 HostBeginObject code=0x005C0010 "):
-            shape = None
-            shapes.append(shape)
+            depth += 1
+            if depth == 1:
+                shape = None
+                shapes.append(shape)
+            continue
+        if depth > 1:
             continue
         if line.startswith("#51 HostPutGraphicsRecord code=804 "):
             paras = []

@@ -384,22 +384,8 @@ uint16_t Oa12ParseDgmBackground(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* 
   if (!reader || !fill || !state) return kFutNullArgument;
   Oa12ParseNOFILL(fill);
   return Oa12DgmChildren(reader, state, kOa12DgmTagBg, [&](const O12TagRecord& tag, bool* handled) {
-    *handled = tag.group == kOa12GroupMain;
-    switch (*handled ? tag.id : 0) {
-      case kOa12TagSolidFill:
-        return Oa12ParseSOLIDFILL(reader, fill, state);
-      case kOa12TagGradFill:
-        return Oa12ParseGRADFILL(reader, fill, state);
-      case kOa12TagPattFill:
-        return Oa12ParsePATTFILL(reader, fill, state);
-      case kOa12TagBlipFill:
-        return Oa12ParseBLIPFILL(reader, fill, state);
-      case kOa12TagNoFill:
-        Oa12ParseNOFILL(fill);
-        [[fallthrough]];  // the element itself is passed over
-      default:
-        *handled = false;
-        return uint16_t{0};
-    }
+    // noFill is taken and the element itself passed over.
+    if (tag.group == kOa12GroupMain && tag.id == kOa12TagNoFill) Oa12ParseNOFILL(fill);
+    return Oa12DgmReadFill(reader, tag, fill, state, handled);
   });
 }

@@ -8,6 +8,8 @@
 #include "drawingml/state/tagmaps.h"
 #include "heap.h"
 #include "o12tagstack.h"
+#include "oa12paint.h"
+#include "oa12tags.h"
 #include "pkg.h"
 
 const UTXMLMAPENTRY kOa12DspTagMap[kOa12DspTagRows] = {
@@ -163,4 +165,22 @@ uint16_t Oa12DgmAppend(Oa12List* list, size_t entrySize, int32_t max, void** ent
   const uint16_t s = Oa12DgmGrow(&list->block, &list->count, entrySize, max, entry);
   list->items = list->block;
   return s;
+}
+
+uint16_t Oa12DgmReadFill(UTXMLREADER* reader, const O12TagRecord& tag, Oa12Fill* fill,
+                         Oa12State* state, bool* handled) {
+  *handled = tag.group == kOa12GroupMain;
+  switch (*handled ? tag.id : 0) {
+    case kOa12TagSolidFill:
+      return Oa12ParseSOLIDFILL(reader, fill, state);
+    case kOa12TagGradFill:
+      return Oa12ParseGRADFILL(reader, fill, state);
+    case kOa12TagPattFill:
+      return Oa12ParsePATTFILL(reader, fill, state);
+    case kOa12TagBlipFill:
+      return Oa12ParseBLIPFILL(reader, fill, state);
+    default:
+      *handled = false;
+      return 0;
+  }
 }

@@ -83,12 +83,15 @@ uint16_t Oa12DgmSkipChild(UTXMLREADER* reader, const O12TagRecord& tag, void* co
 // ownId inside it (the element nested in itself) is malformed; every other
 // child goes to read(tag, &handled), which reads it and sets handled, or
 // leaves it to be passed over. The first failing status ends the reading.
+// Oa12DgmChildrenIn takes the element's tag group (the diagram-drawing
+// elements nest in theirs).
 template <typename Read>
-uint16_t Oa12DgmChildren(UTXMLREADER* reader, Oa12State* state, uint32_t ownId, Read read) {
+uint16_t Oa12DgmChildrenIn(UTXMLREADER* reader, Oa12State* state, uint32_t ownGroup,
+                           uint32_t ownId, Read read) {
   Oa12ShapeLoop loop(reader, state);
   while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
-    if (tag.group == kOa12GroupDiagram && tag.id == ownId) return kFutMalformed;
+    if (tag.group == ownGroup && tag.id == ownId) return kFutMalformed;
     bool handled = false;
     const uint16_t s = read(tag, &handled);
     if (s) return s;
@@ -96,6 +99,16 @@ uint16_t Oa12DgmChildren(UTXMLREADER* reader, Oa12State* state, uint32_t ownId, 
   }
   return loop.status();
 }
+
+template <typename Read>
+uint16_t Oa12DgmChildren(UTXMLREADER* reader, Oa12State* state, uint32_t ownId, Read read) {
+  return Oa12DgmChildrenIn(reader, state, kOa12GroupDiagram, ownId, read);
+}
+
+// A DrawingML fill element (solidFill, gradFill, pattFill, blipFill) read
+// into fill, *handled set; any other element leaves *handled clear.
+uint16_t Oa12DgmReadFill(UTXMLREADER* reader, const O12TagRecord& tag, Oa12Fill* fill,
+                         Oa12State* state, bool* handled);
 
 // True for the diagram element id.
 inline bool Oa12DgmIs(const O12TagRecord& tag, uint32_t id) {

@@ -1,17 +1,29 @@
 // The layout-definition part. Its structure is read through the part frame
-// (root layoutDef); the layout tree, its records and the layout kind come
-// with the layout-definition reader, which takes over these two entry
-// points.
+// (root layoutDef) and its uniqueId gives the layout kind; the layout tree
+// and its records come with the layout-definition reader, which takes over
+// these two entry points.
 
 #include "diagrams/dgm_part_reader.h"
 #include "drawingml/shared/list_grow.h"
 #include "oa12diagram.h"
 #include "oa12tags.h"
 
+namespace {
+
+uint16_t LayoutRoot(UTXMLREADER* reader, void* context, Oa12State* state) {
+  (void)state;
+  uint16_t failure = 0;
+  const char16_t* id = Oa12ReadAttr(reader, kOa12GroupDiagram, "uniqueId", nullptr, &failure);
+  if (id) static_cast<Oa12Diagram*>(context)->layoutKind = Oa12DgmLayoutKind(id);
+  return failure;
+}
+
+}  // namespace
+
 uint16_t Oa12ParseDgmLayoutPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                                 Oa12State* state) {
   if (!diagram) return kFutNullArgument;
-  const Oa12DgmPartPlan plan = {kOa12DgmMapMain2006_3, kOa12DgmTagLayoutDef, 0, nullptr,
+  const Oa12DgmPartPlan plan = {kOa12DgmMapMain2006_3, kOa12DgmTagLayoutDef, 0, LayoutRoot,
                                 Oa12DgmSkipChild};
   return Oa12DgmReadPart(reader, part, state, plan, diagram);
 }

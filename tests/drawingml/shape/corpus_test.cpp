@@ -57,9 +57,17 @@ std::vector<Doc> Manifest() {
 using zavtest::Execute;
 using zavtest::Outcome;
 
+// Shape markers that lie in no other marker: the shapes a diagram frame
+// sends from its drawing lie inside the frame's marker (the diagram tests
+// check those).
 size_t Markers(const std::string& trace) {
   size_t n = 0;
-  for (size_t at = 0; (at = trace.find("HostBeginObject code=0x005C0010", at)) != std::string::npos; ++at) ++n;
+  int depth = 0;
+  std::stringstream ss(trace);
+  for (std::string line; std::getline(ss, line);) {
+    if (line.find("HostBeginObject code=0x005C0010") != std::string::npos && depth++ == 0) ++n;
+    if (line.find("HostEndObject code=0x005C0010") != std::string::npos && depth > 0) --depth;
+  }
   return n;
 }
 
