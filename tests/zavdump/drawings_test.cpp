@@ -232,6 +232,7 @@ TEST(ZavdumpDrawings, PicturesGoOutWithTheirContent) {
                              "#52 HostPutGraphicsAttribute code=372"}),
                 "tests/zavdump/golden/pictures.trace",
                 "A slide with an embedded picture (greyscale, cropped 10% left and right: full width\n"
-                "1250, crops 125), a linked picture with an anchor, and a diagram frame that is\n"
-                "passed over: references, strings, picture objects and placements.");
+                "1250, crops 125), a linked picture with an anchor, and a diagram frame with no\n"
+                "drawing, of which nothing is sent: references, strings, picture objects and\n"
+                "placements.");
 }
