@@ -1,7 +1,9 @@
 // Every diagram of the shared corpus (documents with the diagram feature):
-// each frame's relIds reads all its parts with status 0, and its data part
+// each frame's relIds reads all its parts with status 0, its data part
 // gives as many points and connections as an independent count of the
-// dgm:pt and dgm:cxn elements (count_points.py).
+// dgm:pt and dgm:cxn elements (count_points.py), and its layout tree as many
+// layout nodes and constraints as an independent count of the tree
+// (count_layout.py).
 
 #include <gtest/gtest.h>
 
@@ -44,10 +46,12 @@ std::vector<std::string> DiagramDocuments() {
   return docs;
 }
 
-// The oracle's frames, by package.
-std::map<std::string, std::vector<Frame>> Oracle(const std::vector<std::string>& docs) {
+// The oracle's frames, by package: for each, its two counts (points and
+// connections, or layout nodes and constraints).
+std::map<std::string, std::vector<Frame>> Oracle(const std::vector<std::string>& docs,
+                                                 const char* oracle = DIAGRAMS_ORACLE) {
   std::map<std::string, std::vector<Frame>> frames;
-  std::string cmd = std::string(ZAV_PYTHON3) + " " + DIAGRAMS_ORACLE;
+  std::string cmd = std::string(ZAV_PYTHON3) + " " + oracle;
   for (const std::string& d : docs) cmd += " '" + d + "'";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return frames;
@@ -77,7 +81,37 @@ struct Read {
   uint16_t status = 0xFFFF;
   uint32_t flags = 0;
   long points = -1, connections = -1;
+  long layoutNodes = 0, constraints = 0;
 };
+
+// Adds up the layout nodes and constraints below a layout-tree child list.
+void CountLayout(const Oa12List* children, Read* r) {
+  for (int32_t i = 0; children->block && i < children->count; ++i) {
+    const Oa12DgmLayoutChild* c = OA12_LIST_AT(children, const Oa12DgmLayoutChild, i);
+    if (!c->record) continue;
+    switch (c->kind) {
+      case kOa12DgmChildChoose:
+      case kOa12DgmChildElse:
+        CountLayout(&static_cast<const Oa12DgmChoose*>(c->record)->children, r);
+        break;
+      case kOa12DgmChildForEach:
+        CountLayout(&static_cast<const Oa12DgmForEach*>(c->record)->children, r);
+        break;
+      case kOa12DgmChildIf:
+        CountLayout(&static_cast<const Oa12DgmIf*>(c->record)->children, r);
+        break;
+      case kOa12DgmChildLayoutNode:
+        ++r->layoutNodes;
+        CountLayout(&static_cast<const Oa12DgmLayoutNode*>(c->record)->children, r);
+        break;
+      case kOa12DgmChildConstrLst:
+        r->constraints += static_cast<const Oa12List*>(c->record)->count;
+        break;
+      default:
+        break;
+    }
+  }
+}
 
 // Reads every relIds of the source part through the diagram reader.
 std::vector<Read> ReadFrames(PKGFile* pkg, const std::string& source) {
@@ -106,6 +140,10 @@ std::vector<Read> ReadFrames(PKGFile* pkg, const std::string& source) {
       r.flags = diagram.flags;
       r.points = diagram.points.count;
       r.connections = diagram.connections.count;
+      if (diagram.flags & kOa12DgmLayoutTree) {
+        r.layoutNodes = 1;  // the root node
+        CountLayout(&diagram.rootNode.children, &r);
+      }
       EXPECT_EQ(state->tagStack.top, 0) << source;
       EXPECT_EQ(state->pkgFile, part) << source;
       Oa12DestroyDiagram(&diagram);
@@ -139,6 +177,36 @@ TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
       if (f.points < 0) continue;  // the oracle found no data part
       EXPECT_EQ(r.points, f.points) << where;
       EXPECT_EQ(r.connections, f.connections) << where;
+      ++compared;
+    }
+    PKGDeinit(pkg);
+    file->Close(file);
+  }
+  EXPECT_GT(compared, 40);
+  RecordProperty("compared", compared);
+}
+
+TEST(DgmCorpus, EveryLayoutTreeCountsAsTheOracle) {
+  const std::vector<std::string> docs = DiagramDocuments();
+  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  const auto oracle = Oracle(docs, DIAGRAMS_LAYOUT_ORACLE);
+  int compared = 0;
+  for (const auto& [path, frames] : oracle) {
+    HIOFILE file = nullptr;
+    ASSERT_EQ(IOOpenFilePath(&file, path.c_str()) & 0xFFFF, 0u) << path;
+    PKGFile* pkg = nullptr;
+    ASSERT_EQ(PKGInit(file, &pkg) & 0xFFFF, 0u) << path;
+    std::map<std::string, std::vector<Read>> bySource;
+    for (const Frame& f : frames) {
+      if (!bySource.count(f.source)) bySource[f.source] = ReadFrames(pkg, f.source);
+      const std::vector<Read>& reads = bySource[f.source];
+      ASSERT_LT(static_cast<size_t>(f.index), reads.size()) << path << " " << f.source;
+      const Read& r = reads[f.index];
+      const std::string where = path + " " + f.source + " #" + std::to_string(f.index);
+      if (f.points < 0) continue;  // the oracle found no layout part
+      EXPECT_TRUE(r.flags & kOa12DgmLayoutTree) << where;
+      EXPECT_EQ(r.layoutNodes, f.points) << where;
+      EXPECT_EQ(r.constraints, f.connections) << where;
       ++compared;
     }
     PKGDeinit(pkg);
