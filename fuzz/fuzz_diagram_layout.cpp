@@ -14,6 +14,7 @@
 
 #include "common/zipbuild.h"
 #include "diagrams/dgm_part_reader.h"
+#include "diagrams/layout_tables.h"
 #include "heap.h"
 #include "oa12.h"
 #include "oa12diagram.h"
@@ -40,27 +41,8 @@ void AddLabels(Oa12Diagram* diagram) {
 int Depth(const Oa12List* children) {
   int deepest = 0;
   for (int32_t i = 0; children->block && i < children->count; ++i) {
-    const Oa12DgmLayoutChild* c = OA12_LIST_AT(children, const Oa12DgmLayoutChild, i);
-    if (!c->record) continue;
-    const Oa12List* inner = nullptr;
-    switch (c->kind) {
-      case kOa12DgmChildChoose:
-      case kOa12DgmChildElse:
-        inner = &static_cast<const Oa12DgmChoose*>(c->record)->children;
-        break;
-      case kOa12DgmChildForEach:
-        inner = &static_cast<const Oa12DgmForEach*>(c->record)->children;
-        break;
-      case kOa12DgmChildIf:
-        inner = &static_cast<const Oa12DgmIf*>(c->record)->children;
-        break;
-      case kOa12DgmChildLayoutNode:
-        inner = &static_cast<const Oa12DgmLayoutNode*>(c->record)->children;
-        break;
-      default:
-        continue;
-    }
-    const int d = 1 + Depth(inner);
+    const Oa12List* inner = Oa12DgmChildList(OA12_LIST_AT(children, Oa12DgmLayoutChild, i));
+    const int d = inner ? 1 + Depth(inner) : 0;
     if (d > deepest) deepest = d;
   }
   return deepest;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "diagrams/dgm_fixture.h"
+#include "diagrams/layout_tables.h"
 #include "drawingml/state/tagmaps.h"
 #include "zavut_io.h"
 
@@ -88,28 +89,10 @@ struct Read {
 void CountLayout(const Oa12List* children, Read* r) {
   for (int32_t i = 0; children->block && i < children->count; ++i) {
     const Oa12DgmLayoutChild* c = OA12_LIST_AT(children, const Oa12DgmLayoutChild, i);
-    if (!c->record) continue;
-    switch (c->kind) {
-      case kOa12DgmChildChoose:
-      case kOa12DgmChildElse:
-        CountLayout(&static_cast<const Oa12DgmChoose*>(c->record)->children, r);
-        break;
-      case kOa12DgmChildForEach:
-        CountLayout(&static_cast<const Oa12DgmForEach*>(c->record)->children, r);
-        break;
-      case kOa12DgmChildIf:
-        CountLayout(&static_cast<const Oa12DgmIf*>(c->record)->children, r);
-        break;
-      case kOa12DgmChildLayoutNode:
-        ++r->layoutNodes;
-        CountLayout(&static_cast<const Oa12DgmLayoutNode*>(c->record)->children, r);
-        break;
-      case kOa12DgmChildConstrLst:
-        r->constraints += static_cast<const Oa12List*>(c->record)->count;
-        break;
-      default:
-        break;
-    }
+    if (c->kind == kOa12DgmChildLayoutNode && c->record) ++r->layoutNodes;
+    if (c->kind == kOa12DgmChildConstrLst && c->record)
+      r->constraints += static_cast<const Oa12List*>(c->record)->count;
+    if (const Oa12List* inner = Oa12DgmChildList(c)) CountLayout(inner, r);
   }
 }
 
@@ -155,63 +138,65 @@ std::vector<Read> ReadFrames(PKGFile* pkg, const std::string& source) {
   return reads;
 }
 
-TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
+// Reads every frame the oracle lists and hands it, with the oracle's frame,
+// to compare; answers how many frames were compared.
+template <typename Compare>
+int CompareFrames(const char* oracleScript, Compare compare) {
   const std::vector<std::string> docs = DiagramDocuments();
-  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
-  const auto oracle = Oracle(docs);
+  const auto oracle = Oracle(docs, oracleScript);
   int compared = 0;
   for (const auto& [path, frames] : oracle) {
     HIOFILE file = nullptr;
-    ASSERT_EQ(IOOpenFilePath(&file, path.c_str()) & 0xFFFF, 0u) << path;
+    EXPECT_EQ(IOOpenFilePath(&file, path.c_str()) & 0xFFFF, 0u) << path;
     PKGFile* pkg = nullptr;
-    ASSERT_EQ(PKGInit(file, &pkg) & 0xFFFF, 0u) << path;
+    if (!file || (PKGInit(file, &pkg) & 0xFFFF) != 0) {
+      ADD_FAILURE() << path;
+      if (file) file->Close(file);
+      continue;
+    }
     std::map<std::string, std::vector<Read>> bySource;
     for (const Frame& f : frames) {
       if (!bySource.count(f.source)) bySource[f.source] = ReadFrames(pkg, f.source);
       const std::vector<Read>& reads = bySource[f.source];
-      ASSERT_LT(static_cast<size_t>(f.index), reads.size()) << path << " " << f.source;
-      const Read& r = reads[f.index];
       const std::string where = path + " " + f.source + " #" + std::to_string(f.index);
-      EXPECT_EQ(r.status, 0) << where;
-      EXPECT_TRUE(r.flags & kOa12DgmComplete) << where;
-      if (f.points < 0) continue;  // the oracle found no data part
-      EXPECT_EQ(r.points, f.points) << where;
-      EXPECT_EQ(r.connections, f.connections) << where;
-      ++compared;
+      if (static_cast<size_t>(f.index) >= reads.size()) {
+        ADD_FAILURE() << where << " not read";
+        continue;
+      }
+      if (compare(f, reads[f.index], where)) ++compared;
     }
     PKGDeinit(pkg);
     file->Close(file);
   }
+  return compared;
+}
+
+TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
+  if (DiagramDocuments().empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  const int compared =
+      CompareFrames(DIAGRAMS_ORACLE, [](const Frame& f, const Read& r, const std::string& where) {
+        EXPECT_EQ(r.status, 0) << where;
+        EXPECT_TRUE(r.flags & kOa12DgmComplete) << where;
+        if (f.points < 0) return false;  // the oracle found no data part
+        EXPECT_EQ(r.points, f.points) << where;
+        EXPECT_EQ(r.connections, f.connections) << where;
+        return true;
+      });
   EXPECT_GT(compared, 40);
   RecordProperty("compared", compared);
 }
 
+// The layout oracle's two counts are layout nodes and constraints.
 TEST(DgmCorpus, EveryLayoutTreeCountsAsTheOracle) {
-  const std::vector<std::string> docs = DiagramDocuments();
-  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
-  const auto oracle = Oracle(docs, DIAGRAMS_LAYOUT_ORACLE);
-  int compared = 0;
-  for (const auto& [path, frames] : oracle) {
-    HIOFILE file = nullptr;
-    ASSERT_EQ(IOOpenFilePath(&file, path.c_str()) & 0xFFFF, 0u) << path;
-    PKGFile* pkg = nullptr;
-    ASSERT_EQ(PKGInit(file, &pkg) & 0xFFFF, 0u) << path;
-    std::map<std::string, std::vector<Read>> bySource;
-    for (const Frame& f : frames) {
-      if (!bySource.count(f.source)) bySource[f.source] = ReadFrames(pkg, f.source);
-      const std::vector<Read>& reads = bySource[f.source];
-      ASSERT_LT(static_cast<size_t>(f.index), reads.size()) << path << " " << f.source;
-      const Read& r = reads[f.index];
-      const std::string where = path + " " + f.source + " #" + std::to_string(f.index);
-      if (f.points < 0) continue;  // the oracle found no layout part
-      EXPECT_TRUE(r.flags & kOa12DgmLayoutTree) << where;
-      EXPECT_EQ(r.layoutNodes, f.points) << where;
-      EXPECT_EQ(r.constraints, f.connections) << where;
-      ++compared;
-    }
-    PKGDeinit(pkg);
-    file->Close(file);
-  }
+  if (DiagramDocuments().empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  const int compared = CompareFrames(
+      DIAGRAMS_LAYOUT_ORACLE, [](const Frame& f, const Read& r, const std::string& where) {
+        if (f.points < 0) return false;  // the oracle found no layout part
+        EXPECT_TRUE(r.flags & kOa12DgmLayoutTree) << where;
+        EXPECT_EQ(r.layoutNodes, f.points) << where;
+        EXPECT_EQ(r.constraints, f.connections) << where;
+        return true;
+      });
   EXPECT_GT(compared, 40);
   RecordProperty("compared", compared);
 }

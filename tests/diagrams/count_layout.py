@@ -11,13 +11,10 @@ else are not counted.
 Prints one line per diagram frame: package path, source part, index of the
 frame within the part, layout part, layout nodes, constraints (tab-separated;
 -1 counts when the layout part cannot be found)."""
-import posixpath
 import sys
-import zipfile
-import xml.parsers.expat
 
-DGM = "http://schemas.openxmlformats.org/drawingml/2006/diagram"
-R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+sys.dont_write_bytecode = True  # nothing written beside the sources
+from count_points import DGM, parse, report  # noqa: E402
 
 BODY = {"alg", "choose", "constrLst", "forEach", "layoutNode", "presOf", "ruleLst", "shape"}
 HOLDS = {
@@ -28,32 +25,6 @@ HOLDS = {
     "choose": {"if", "else"},
     "constrLst": {"constr"},
 }
-
-
-def parse(data, start, end=None):
-    p = xml.parsers.expat.ParserCreate(namespace_separator=" ")
-    p.StartElementHandler = start
-    if end:
-        p.EndElementHandler = end
-    p.Parse(data, True)
-
-
-def rels_of(z, names, part):
-    folder, leaf = posixpath.split(part)
-    name = posixpath.join(folder, "_rels", leaf + ".rels")
-    out = {}
-    if name not in names:
-        return out
-    def start(tag, attrs):
-        if tag.endswith("Relationship") and attrs.get("TargetMode") != "External":
-            target = attrs.get("Target", "")
-            if target.startswith("/"):
-                resolved = posixpath.normpath(target.lstrip("/"))
-            else:
-                resolved = posixpath.normpath(posixpath.join(folder, target))
-            out[attrs.get("Id", "")] = resolved
-    parse(z.read(name), start)
-    return out
 
 
 def count_layout(data):
@@ -84,33 +55,7 @@ def count_layout(data):
 
 
 def main():
-    for path in sys.argv[1:]:
-        try:
-            z = zipfile.ZipFile(path)
-        except (zipfile.BadZipFile, OSError):
-            continue
-        names = set(z.namelist())
-        for part in sorted(names):
-            if not part.endswith(".xml"):
-                continue
-            frames = []
-            def start(tag, attrs):
-                if tag == DGM + " relIds":
-                    frames.append(attrs.get(R + " lo"))
-            try:
-                parse(z.read(part), start)
-            except xml.parsers.expat.ExpatError:
-                continue
-            if not frames:
-                continue
-            rels = rels_of(z, names, part)
-            for index, lo in enumerate(frames):
-                target = rels.get(lo or "")
-                if target in names:
-                    nodes, constraints = count_layout(z.read(target))
-                else:
-                    target, nodes, constraints = "-", -1, -1
-                print("\t".join([path, part, str(index), target, str(nodes), str(constraints)]))
+    report(sys.argv[1:], "lo", count_layout)
 
 
 if __name__ == "__main__":

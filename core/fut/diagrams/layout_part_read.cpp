@@ -500,32 +500,20 @@ void Oa12DestroyDgmLayoutChildren(Oa12List* children) {
   for (int32_t i = 0; children->block && i < children->count; ++i) {
     Oa12DgmLayoutChild* child = OA12_LIST_AT(children, Oa12DgmLayoutChild, i);
     if (!child->record) continue;
+    if (Oa12List* inner = Oa12DgmChildList(child)) Oa12DestroyDgmLayoutChildren(inner);
     switch (child->kind) {
       case kOa12DgmChildAlg:
         Oa12DestroyList(&static_cast<Oa12DgmAlg*>(child->record)->params);
-        break;
-      case kOa12DgmChildChoose:
-      case kOa12DgmChildElse:
-        Oa12DestroyDgmLayoutChildren(&static_cast<Oa12DgmChoose*>(child->record)->children);
         break;
       case kOa12DgmChildConstrLst:
       case kOa12DgmChildRuleLst:
         Oa12DestroyList(static_cast<Oa12List*>(child->record));
         break;
-      case kOa12DgmChildForEach: {
-        auto* each = static_cast<Oa12DgmForEach*>(child->record);
-        DestroyValueLists(&each->values);
-        Oa12DestroyDgmLayoutChildren(&each->children);
+      case kOa12DgmChildForEach:
+        DestroyValueLists(&static_cast<Oa12DgmForEach*>(child->record)->values);
         break;
-      }
-      case kOa12DgmChildIf: {
-        auto* condition = static_cast<Oa12DgmIf*>(child->record);
-        DestroyValueLists(&condition->values);
-        Oa12DestroyDgmLayoutChildren(&condition->children);
-        break;
-      }
-      case kOa12DgmChildLayoutNode:
-        Oa12DestroyDgmLayoutChildren(&static_cast<Oa12DgmLayoutNode*>(child->record)->children);
+      case kOa12DgmChildIf:
+        DestroyValueLists(&static_cast<Oa12DgmIf*>(child->record)->values);
         break;
       case kOa12DgmChildPresOf:
         DestroyValueLists(&static_cast<Oa12DgmPresOf*>(child->record)->values);

@@ -338,3 +338,20 @@ uint32_t Oa12DgmUnsigned(const char16_t* text, uint32_t units) {
   }
   return static_cast<uint32_t>(v);
 }
+
+Oa12List* Oa12DgmChildList(const Oa12DgmLayoutChild* child) {
+  if (!child->record) return nullptr;
+  switch (child->kind) {
+    case kOa12DgmChildChoose:
+    case kOa12DgmChildElse:
+      return &static_cast<Oa12DgmChoose*>(child->record)->children;
+    case kOa12DgmChildForEach:
+      return &static_cast<Oa12DgmForEach*>(child->record)->children;
+    case kOa12DgmChildIf:
+      return &static_cast<Oa12DgmIf*>(child->record)->children;
+    case kOa12DgmChildLayoutNode:
+      return &static_cast<Oa12DgmLayoutNode*>(child->record)->children;
+    default:
+      return nullptr;
+  }
+}

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "oa12diagram.h"
 #include "zavut_xml.h"
 
 enum {
@@ -76,5 +77,9 @@ int32_t Oa12DgmSaturate(double v);
 // The unsigned decimal number at the start of units units of text (its
 // digits up to the first other unit), saturating at UINT32_MAX.
 uint32_t Oa12DgmUnsigned(const char16_t* text, uint32_t units);
+
+// The child list of a layout-tree element that holds children (choose,
+// else, forEach, if, layout node); NULL for the other kinds.
+Oa12List* Oa12DgmChildList(const Oa12DgmLayoutChild* child);
 
 #endif
