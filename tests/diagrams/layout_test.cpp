@@ -162,6 +162,30 @@ TEST(DgmLayoutTables, SortedWithTheirIds) {
   }
 }
 
+// The ten kinds get a zero-filled record of their own; any other kind an
+// entry of kind 0 without one.
+TEST(DgmLayoutChildren, KindsAndRecords) {
+  HeapBalance balance;
+  const uint32_t kinds[] = {3, 12, 18, 26, 29, 31, 35, 41, 47, 50, 7, 0, 0xFFFFFFFF};
+  Oa12List children{};
+  for (uint32_t k : kinds) ASSERT_EQ(Oa12AddDgmLayoutChild(&children, k), 0) << k;
+  ASSERT_EQ(children.count, 13);
+  for (int i = 0; i < children.count; ++i) {
+    const bool known = i < 10;
+    EXPECT_EQ(Child(children, i)->kind, known ? kinds[i] : 0u) << kinds[i];
+    EXPECT_EQ(Child(children, i)->record != nullptr, known) << kinds[i];
+  }
+  EXPECT_EQ(Oa12AddDgmLayoutChild(nullptr, 3), kFutNullArgument);
+  // A record that cannot be allocated leaves the list as it was.
+  HeapTestFailAt(1);
+  EXPECT_EQ(Oa12AddDgmLayoutChild(&children, 35), kFutNoMemoryList);
+  HeapTestFailAt(0);
+  EXPECT_EQ(children.count, 13);
+  Oa12DestroyDgmLayoutChildren(&children);
+  EXPECT_EQ(children.count, 0);
+  EXPECT_EQ(children.block, nullptr);
+}
+
 TEST(DgmLayoutPart, KindRootNodeAndOnlyTheFirstTopLevelNode) {
   struct Case {
     const char* attrs;
