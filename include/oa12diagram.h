@@ -397,11 +397,11 @@ FUT_EXPORT uint16_t Oa12ParseDgmStyleRefs(UTXMLREADER* reader, Oa12DgmStyleLabel
                                           Oa12State* state);
 
 /* Decimal text to a double: optional '-', digits, optional '.' and
- * fraction digits, optional 'E' or 'e' with optional '-' and digits (the
- * exponent is clamped, so long digit strings cannot overflow it). Reads at
- * most count units and ends at the first that does not fit; no '+', no
- * blanks, no "INF" (0). The exponent is applied with pow; it leaves 0 and
- * a value that overflowed to infinity as they are, so no result is NaN. */
+ * fraction digits, optional 'E' or 'e' with optional '-' and digits. Reads
+ * at most count units and ends at the first that does not fit; no '+', no
+ * blanks, no "INF" (0). The digits are taken as an integer (19 significant
+ * ones) and the power of ten, clamped, applied once with pow; no result is
+ * NaN. */
 FUT_EXPORT double O12wstrtodbl(const char16_t* text, uint32_t count);
 
 /* Appends a child of the given kind to a layout-tree child list, with a

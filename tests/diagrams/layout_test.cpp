@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -115,6 +116,34 @@ TEST(DgmDecimal, ConversionTable) {
   EXPECT_NEAR(O12wstrtodbl(fraction.c_str(), static_cast<uint32_t>(fraction.size())), 1.0 / 9,
               1e-12);
   EXPECT_EQ(O12wstrtodbl(nullptr, 4), 0);
+
+  // Scaled in the power of ten, products of up to that many decimals stay
+  // whole: every value 0.0000 .. 9.9999 times 10^4 truncates to its digits.
+  for (int n = 0; n < 100000; ++n) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "%d.%04d", n / 10000, n % 10000);
+    const std::u16string w(buf, buf + strlen(buf));
+    ASSERT_EQ(Oa12DgmSaturate(Oa12DgmDecimal(w.c_str(), static_cast<uint32_t>(w.size()), 4)), n)
+        << buf;
+  }
+  struct Scaled {
+    const char16_t* text;
+    int32_t scale;
+    int32_t expected;
+  } scaled[] = {
+      {u"0.33", 4, 3300},       {u"0.0003", 4, 3},       {u"1.23456", 4, 12345},
+      {u"-1.23456", 4, -12345}, {u"-90", 1, -900},       {u"0.25", 5, 25000},
+      {u"1e3", 4, 10000000},    {u"2.5e-3", 4, 25},      {u"0.00001", 4, 0},
+      {u"1e6", 4, INT32_MAX},   {u"-1e6", 4, INT32_MIN}, {u"INF", 4, 0},
+  };
+  for (const Scaled& c : scaled) {
+    const uint32_t n = static_cast<uint32_t>(std::char_traits<char16_t>::length(c.text));
+    EXPECT_EQ(Oa12DgmSaturate(Oa12DgmDecimal(c.text, n, c.scale)), c.expected)
+        << Narrow(c.text, n);
+  }
+  // More than 19 significant digits keep their places.
+  EXPECT_NEAR(O12wstrtodbl(u"123456789012345678901234", 24), 1.2345678901234568e23, 1e9);
+  EXPECT_NEAR(O12wstrtodbl(u"0.1234567890123456789012", 24), 0.12345678901234568, 1e-17);
 
   // Saturation into 32 bits.
   EXPECT_EQ(Oa12DgmSaturate(std::nan("")), 0);

@@ -14,9 +14,9 @@
 
 namespace {
 
-// x 10000 (or another scale), truncated and saturated into 32 bits.
-int32_t Scaled(const char16_t* text, uint32_t units, double scale) {
-  return Oa12DgmSaturate(O12wstrtodbl(text, units) * scale);
+// The number times 10^scale, truncated and saturated into 32 bits.
+int32_t Scaled(const char16_t* text, uint32_t units, int32_t scale) {
+  return Oa12DgmSaturate(Oa12DgmDecimal(text, units, scale));
 }
 
 // for and refFor: ch, des and self; any other word leaves the field.
@@ -29,7 +29,7 @@ void ReadAxis(const char16_t* text, uint32_t* field) {
 // val: x 10000; "INF" (which converts to 0) gives kOa12DgmValInf when inf
 // is set. The flag is set in both cases.
 void ReadVal(const char16_t* text, uint32_t units, bool inf, uint32_t* flags, int32_t* val) {
-  *val = Scaled(text, units, 10000);
+  *val = Scaled(text, units, 4);
   if (inf && *val == 0 && Oa12ReadTextIs(text, "INF")) *val = kOa12DgmValInf;
   *flags |= kOa12DgmValGiven;
 }
@@ -121,7 +121,7 @@ uint16_t Oa12ParseDgmConstr(UTXMLREADER* reader, Oa12DgmConstraint* c, Oa12State
       EachAttr(reader, [&](uint32_t id, const char16_t* value, uint32_t units) {
         switch (id) {
           case kAttrFact:
-            c->fact = Scaled(value, units, 10000);
+            c->fact = Scaled(value, units, 4);
             break;
           case kAttrFor:
             ReadAxis(value, &c->forAxis);
@@ -167,10 +167,10 @@ uint16_t Oa12ParseDgmRule(UTXMLREADER* reader, Oa12DgmRule* r, Oa12State* state)
       EachAttr(reader, [&](uint32_t id, const char16_t* value, uint32_t units) {
         switch (id) {
           case kAttrFact:
-            r->fact = Scaled(value, units, 10000);
+            r->fact = Scaled(value, units, 4);
             break;
           case kAttrMax:
-            r->max = Scaled(value, units, 10000);
+            r->max = Scaled(value, units, 4);
             break;
           case kAttrFor:
             ReadAxis(value, &r->forAxis);
@@ -210,7 +210,7 @@ uint16_t Oa12ParseDgmShape(UTXMLREADER* reader, Oa12DgmShape* shape, Oa12State* 
   const char16_t* hide = Oa12ReadAttr(reader, kOa12GroupDiagram, "hideGeom", nullptr, &failure);
   if (hide) shape->hideGeom = Oa12ReadIsTrue(hide) ? 1 : 0;
   const char16_t* rot = Oa12ReadAttr(reader, kOa12GroupDiagram, "rot", &units, &failure);
-  if (rot) shape->rot = Scaled(rot, units, 10);
+  if (rot) shape->rot = Scaled(rot, units, 1);
   const char16_t* z = Oa12ReadAttr(reader, kOa12GroupDiagram, "zOrderOff", &units, &failure);
   if (z) shape->zOrderOff = O12wstrtol(z, units);
   if (failure) return failure;
@@ -240,7 +240,7 @@ uint16_t Oa12ParseDgmAdjList(UTXMLREADER* reader, Oa12List* adjusts, Oa12State* 
         if (val) {
           // Whole numbers are kept; fractions become 100000ths.
           const double v = O12wstrtodbl(val, units);
-          adjust->value = v == trunc(v) ? Oa12DgmSaturate(v) : Oa12DgmSaturate(v * 100000);
+          adjust->value = Oa12DgmSaturate(v == trunc(v) ? v : Oa12DgmDecimal(val, units, 5));
         }
         return s;
       });

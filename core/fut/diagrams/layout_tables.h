@@ -70,6 +70,10 @@ uint32_t Oa12DgmLookup(const char16_t* text, const UTXMLMAPENTRY (&table)[N],
   return Oa12DgmLookup(text, table, N, otherwise);
 }
 
+// O12wstrtodbl of the text times 10^scale, the power applied to the decimal
+// digits themselves: "0.33" with scale 4 gives exactly 3300.
+double Oa12DgmDecimal(const char16_t* text, uint32_t count, int32_t scale);
+
 // A double from the file as a 32-bit integer: truncated toward zero,
 // saturating at the 32-bit bounds; NaN gives 0.
 int32_t Oa12DgmSaturate(double v);
