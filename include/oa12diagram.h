@@ -185,6 +185,129 @@ typedef struct Oa12DgmLayoutNode {
   Oa12List children;   /* Oa12DgmLayoutChild */
 } Oa12DgmLayoutNode;
 
+/* Kinds of layout-tree children: the diagram tag ids of the elements that
+ * get a record (Oa12DgmLayoutChild.kind); 0 for an entry without one. */
+enum {
+  kOa12DgmChildAlg = 3,
+  kOa12DgmChildChoose = 12,
+  kOa12DgmChildConstrLst = 18,
+  kOa12DgmChildElse = 26,
+  kOa12DgmChildForEach = 29,
+  kOa12DgmChildIf = 31,
+  kOa12DgmChildLayoutNode = 35,
+  kOa12DgmChildPresOf = 41,
+  kOa12DgmChildRuleLst = 47,
+  kOa12DgmChildShape = 50
+};
+
+/* Deepest nesting of layout-tree elements (layout nodes, forEach, choose,
+ * if, else) a layout definition may have; deeper ones make the reader
+ * answer 9, so reading, output and destroy are bounded. */
+#define kOa12DgmMaxLayoutDepth 64
+
+/* One parameter of an algorithm. */
+typedef struct Oa12DgmParam {
+  uint32_t type;  /* parameter id 278..332, 0 when unknown */
+  uint32_t flags; /* 0x1 value given */
+  char16_t value[kOa12DgmNameUnits]; /* the text as written */
+} Oa12DgmParam;
+
+/* alg: the algorithm and its parameters. */
+typedef struct Oa12DgmAlg {
+  uint32_t type;   /* algorithm id 1..10, 0 when absent or unknown */
+  Oa12List params; /* Oa12DgmParam */
+} Oa12DgmAlg;
+
+/* choose and else: a name and the children. */
+typedef struct Oa12DgmChoose {
+  char16_t name[kOa12DgmNameUnits];
+  Oa12List children; /* Oa12DgmLayoutChild */
+} Oa12DgmChoose;
+typedef Oa12DgmChoose Oa12DgmElse;
+
+/* The six value lists of forEach, if and presOf: lists of u32, one entry
+ * per word of the attribute (axis ids, element-type ids, counts, signed
+ * start and step values, 0/1). */
+typedef struct Oa12DgmValueLists {
+  Oa12List axis, ptType, cnt, st, step, hideLastTrans;
+} Oa12DgmValueLists;
+
+/* forEach. */
+typedef struct Oa12DgmForEach {
+  char16_t name[kOa12DgmNameUnits];
+  char16_t ref[kOa12DgmNameUnits];
+  Oa12DgmValueLists values;
+  Oa12List children; /* Oa12DgmLayoutChild */
+} Oa12DgmForEach;
+
+/* if. */
+typedef struct Oa12DgmIf {
+  char16_t name[kOa12DgmNameUnits];
+  uint32_t flags; /* 0x1 val given */
+  uint32_t arg;   /* function-argument id */
+  uint32_t func;  /* function id */
+  uint32_t op;    /* operator id */
+  int32_t val;
+  Oa12DgmValueLists values;
+  Oa12List children; /* Oa12DgmLayoutChild */
+} Oa12DgmIf;
+
+/* presOf. */
+typedef struct Oa12DgmPresOf {
+  Oa12DgmValueLists values;
+} Oa12DgmPresOf;
+
+/* Flag of a constraint, rule or condition whose val was given. */
+#define kOa12DgmValGiven 0x1u
+/* The value of a constraint's val "INF". */
+#define kOa12DgmValInf 0x7F800000
+
+/* constr. Factors and values are x 10000, truncated. */
+typedef struct Oa12DgmConstraint {
+  uint32_t flags;     /* kOa12DgmValGiven */
+  uint32_t forAxis;   /* 3 ch, 4 des, 12 self; 0 otherwise */
+  uint32_t op;        /* operator id */
+  uint32_t ptType;    /* element-type id */
+  uint32_t refFor;    /* as forAxis */
+  uint32_t refPtType; /* element-type id */
+  uint32_t refType;   /* constraint type id */
+  uint32_t type;      /* constraint type id */
+  int32_t fact;
+  int32_t val; /* kOa12DgmValInf for "INF" */
+  char16_t forName[kOa12DgmNameUnits];
+  char16_t refForName[kOa12DgmNameUnits];
+} Oa12DgmConstraint;
+
+/* rule. Factors, maxima and values are x 10000, truncated. */
+typedef struct Oa12DgmRule {
+  uint32_t flags;   /* kOa12DgmValGiven */
+  uint32_t forAxis; /* as a constraint's */
+  uint32_t ptType;
+  uint32_t type; /* constraint type id */
+  int32_t fact;
+  int32_t max;
+  int32_t val; /* kOa12DgmValInf for "INF" */
+  char16_t forName[kOa12DgmNameUnits];
+} Oa12DgmRule;
+
+/* The shape type of a connector shape. */
+#define kOa12DgmShapeConn 0x10000u
+/* Oa12DgmShape.flags: the picture's byte range came with a non-zero third
+ * word. */
+#define kOa12DgmShapePictureFlag 0x1u
+
+/* shape of a layout node. */
+typedef struct Oa12DgmShape {
+  uint32_t flags;         /* kOa12DgmShapePictureFlag */
+  uint32_t type;          /* preset id 1..187, kOa12DgmShapeConn, 0 absent or unknown */
+  uint32_t pictureOffset; /* offset of the picture part in the package file */
+  uint32_t pictureLength; /* its length in bytes; 0: no picture */
+  uint32_t hideGeom;      /* 1 when hidden */
+  int32_t rot;            /* tenths of a degree, truncated */
+  int32_t zOrderOff;
+  Oa12List adjusts; /* Oa12Adjust: name index 2..9 (0 unknown) and value */
+} Oa12DgmShape;
+
 /* The whole diagram behind a graphic frame (graphic data of kind
  * kOa12KindDiagram). */
 struct Oa12Diagram {
@@ -231,9 +354,9 @@ FUT_EXPORT uint16_t Oa12ParseDgmStylePart(UTXMLREADER* reader, Oa12Diagram* diag
                                           Oa12State* state);
 FUT_EXPORT uint16_t Oa12ParseDgmDataPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                                          Oa12State* state);
-/* The layout definition: its structure is read (root layoutDef) and its
- * uniqueId selects the layout kind; the layout tree is not yet taken, so
- * flag kOa12DgmLayoutTree stays clear. */
+/* The layout definition (root layoutDef): uniqueId selects the layout kind,
+ * the first top-level layout node is read into rootNode (flag
+ * kOa12DgmLayoutTree when that succeeds); the rest is passed over. */
 FUT_EXPORT uint16_t Oa12ParseDgmLayoutPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGFile* part,
                                            Oa12State* state);
 /* The drawing part (root drawing): its background and shape tree go into
@@ -342,6 +465,55 @@ FUT_EXPORT uint16_t Oa12ParseDgmColorList(UTXMLREADER* reader, Oa12DgmColorList*
 FUT_EXPORT uint16_t Oa12ParseDgmStyleRefs(UTXMLREADER* reader, Oa12DgmStyleLabel* label,
                                           Oa12State* state);
 
+/* Decimal text to a double: optional '-', digits, optional '.' and
+ * fraction digits, optional 'E' or 'e' with optional '-' and digits. Reads
+ * at most count units and ends at the first that does not fit; no '+', no
+ * blanks, no "INF" (0). The digits are taken as an integer (19 significant
+ * ones) and the power of ten, clamped, applied once with pow; no result is
+ * NaN. */
+FUT_EXPORT double O12wstrtodbl(const char16_t* text, uint32_t count);
+
+/* Appends a child of the given kind to a layout-tree child list, with a
+ * zero-filled record for the ten kOa12DgmChild* kinds; any other kind gets
+ * an entry of kind 0 without record. 0, or 30 when the entry or the record
+ * cannot be allocated (the list as it was). */
+FUT_EXPORT uint16_t Oa12AddDgmLayoutChild(Oa12List* children, uint32_t kind);
+
+/* Element readers of the layout definition, each entered on its start tag
+ * (pushed) and returning after its end tag. The readers of layout-tree
+ * elements count their nesting from 1 when called from outside. */
+/* layoutNode: attributes (the style label resolved against the diagram's
+ * labels, which are marked in use), variables and children. */
+FUT_EXPORT uint16_t Oa12ParseDgmLayoutNode(UTXMLREADER* reader, Oa12DgmLayoutNode* node,
+                                           Oa12Diagram* diagram, Oa12State* state);
+/* varLst: chMax, chPref, dir and hierBranch into the node. */
+FUT_EXPORT uint16_t Oa12ParseDgmVarList(UTXMLREADER* reader, Oa12DgmLayoutNode* node,
+                                        Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmAlg(UTXMLREADER* reader, Oa12DgmAlg* alg, Oa12State* state);
+/* choose: its if and else children. */
+FUT_EXPORT uint16_t Oa12ParseDgmChoose(UTXMLREADER* reader, Oa12DgmChoose* choose,
+                                       Oa12Diagram* diagram, Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmElse(UTXMLREADER* reader, Oa12DgmElse* otherwise,
+                                     Oa12Diagram* diagram, Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmIf(UTXMLREADER* reader, Oa12DgmIf* condition, Oa12Diagram* diagram,
+                                   Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmForEach(UTXMLREADER* reader, Oa12DgmForEach* each,
+                                        Oa12Diagram* diagram, Oa12State* state);
+/* presOf: its value lists; the element is passed over. */
+FUT_EXPORT uint16_t Oa12ParseDgmPresOf(UTXMLREADER* reader, Oa12DgmPresOf* presOf,
+                                       Oa12State* state);
+/* constrLst and ruleLst: lists of Oa12DgmConstraint and Oa12DgmRule. */
+FUT_EXPORT uint16_t Oa12ParseDgmConstrList(UTXMLREADER* reader, Oa12List* constraints,
+                                           Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmConstr(UTXMLREADER* reader, Oa12DgmConstraint* constraint,
+                                       Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmRuleList(UTXMLREADER* reader, Oa12List* rules, Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmRule(UTXMLREADER* reader, Oa12DgmRule* rule, Oa12State* state);
+/* shape of a layout node: type, picture range (from the state's package
+ * part), hideGeom, rot, zOrderOff and adjusts. */
+FUT_EXPORT uint16_t Oa12ParseDgmShape(UTXMLREADER* reader, Oa12DgmShape* shape, Oa12State* state);
+FUT_EXPORT uint16_t Oa12ParseDgmAdjList(UTXMLREADER* reader, Oa12List* adjusts, Oa12State* state);
+
 /* Destroyers: each frees what the list's entries own, then the list block;
  * the list is left with count 0 and no block. */
 FUT_EXPORT void Oa12DestroyDgmPoints(Oa12List* points);
@@ -356,6 +528,10 @@ static_assert(sizeof(Oa12DgmModelId) == 116, "model id: form, 16 GUID bytes, 48 
 static_assert(sizeof(Oa12DgmCustom) == 48, "custom values: flags and eleven values");
 static_assert(sizeof(Oa12DgmColorList) == 16, "colour list: count, method, block");
 static_assert(sizeof(Oa12DgmLayoutChild) == 16, "layout child: kind and record");
+static_assert(sizeof(Oa12DgmParam) == 104, "parameter: type, flags, 48 units");
+static_assert(sizeof(Oa12DgmConstraint) == 232, "constraint: ten words, two names");
+static_assert(sizeof(Oa12DgmRule) == 124, "rule: seven words, a name");
+static_assert(sizeof(Oa12DgmShape) == 56, "layout shape: seven words, adjusts");
 #endif
 
 #endif /* OA12DIAGRAM_H */

@@ -1,8 +1,9 @@
 // Every diagram of the shared corpus (documents with the diagram feature):
-// each frame's relIds reads all its parts with status 0, and its data part
+// each frame's relIds reads all its parts with status 0, its data part
 // gives as many points and connections as an independent count of the
-// dgm:pt and dgm:cxn elements (count_points.py), unless a drawing part
-// with shapes replaced the data model.
+// dgm:pt and dgm:cxn elements (count_points.py), unless a drawing part with
+// shapes replaced the data model, and its layout tree as many layout nodes
+// and constraints as an independent count of the tree (count_layout.py).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "diagrams/dgm_fixture.h"
+#include "diagrams/layout_tables.h"
 #include "drawingml/state/tagmaps.h"
 #include "zavut_io.h"
 
@@ -26,10 +28,12 @@ struct Frame {
   long points = -1, connections = -1;
 };
 
-// The oracle's frames, by package.
-std::map<std::string, std::vector<Frame>> Oracle(const std::vector<std::string>& docs) {
+// The oracle's frames, by package: for each, its two counts (points and
+// connections, or layout nodes and constraints).
+std::map<std::string, std::vector<Frame>> Oracle(const std::vector<std::string>& docs,
+                                                 const char* oracle = DIAGRAMS_ORACLE) {
   std::map<std::string, std::vector<Frame>> frames;
-  for (const std::vector<std::string>& f : dgmtest::RunOracle(DIAGRAMS_ORACLE, docs)) {
+  for (const std::vector<std::string>& f : dgmtest::RunOracle(oracle, docs)) {
     if (f.size() != 6) continue;
     Frame fr;
     fr.source = f[1];
@@ -47,7 +51,19 @@ struct Read {
   uint16_t status = 0xFFFF;
   uint32_t flags = 0;
   long points = -1, connections = -1;
+  long layoutNodes = 0, constraints = 0;
 };
+
+// Adds up the layout nodes and constraints below a layout-tree child list.
+void CountLayout(const Oa12List* children, Read* r) {
+  for (int32_t i = 0; children->block && i < children->count; ++i) {
+    const Oa12DgmLayoutChild* c = OA12_LIST_AT(children, const Oa12DgmLayoutChild, i);
+    if (c->kind == kOa12DgmChildLayoutNode && c->record) ++r->layoutNodes;
+    if (c->kind == kOa12DgmChildConstrLst && c->record)
+      r->constraints += static_cast<const Oa12List*>(c->record)->count;
+    if (const Oa12List* inner = Oa12DgmChildList(c)) CountLayout(inner, r);
+  }
+}
 
 // Reads every relIds of the source part through the diagram reader.
 std::vector<Read> ReadFrames(PKGFile* pkg, const std::string& source) {
@@ -76,6 +92,10 @@ std::vector<Read> ReadFrames(PKGFile* pkg, const std::string& source) {
       r.flags = diagram.flags;
       r.points = diagram.points.count;
       r.connections = diagram.connections.count;
+      if (diagram.flags & kOa12DgmLayoutTree) {
+        r.layoutNodes = 1;  // the root node
+        CountLayout(&diagram.rootNode.children, &r);
+      }
       EXPECT_EQ(state->tagStack.top, 0) << source;
       EXPECT_EQ(state->pkgFile, part) << source;
       Oa12DestroyDiagram(&diagram);
@@ -87,46 +107,84 @@ std::vector<Read> ReadFrames(PKGFile* pkg, const std::string& source) {
   return reads;
 }
 
-TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
+// Reads every frame the oracle lists and hands it, with the oracle's frame,
+// to compare; answers how many frames were compared.
+template <typename Compare>
+int CompareFrames(const char* oracleScript, Compare compare) {
   const std::vector<std::string> docs = dgmtest::DiagramDocuments();
-  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
-  const auto oracle = Oracle(docs);
-  int compared = 0, drawn = 0;
+  const auto oracle = Oracle(docs, oracleScript);
+  int compared = 0;
   for (const auto& [path, frames] : oracle) {
     HIOFILE file = nullptr;
-    ASSERT_EQ(IOOpenFilePath(&file, path.c_str()) & 0xFFFF, 0u) << path;
+    EXPECT_EQ(IOOpenFilePath(&file, path.c_str()) & 0xFFFF, 0u) << path;
     PKGFile* pkg = nullptr;
-    ASSERT_EQ(PKGInit(file, &pkg) & 0xFFFF, 0u) << path;
+    if (!file || (PKGInit(file, &pkg) & 0xFFFF) != 0) {
+      ADD_FAILURE() << path;
+      if (file) file->Close(file);
+      continue;
+    }
     std::map<std::string, std::vector<Read>> bySource;
     for (const Frame& f : frames) {
       if (!bySource.count(f.source)) bySource[f.source] = ReadFrames(pkg, f.source);
       const std::vector<Read>& reads = bySource[f.source];
-      ASSERT_LT(static_cast<size_t>(f.index), reads.size()) << path << " " << f.source;
-      const Read& r = reads[f.index];
       const std::string where = path + " " + f.source + " #" + std::to_string(f.index);
-      EXPECT_EQ(r.status, 0) << where;
-      EXPECT_TRUE(r.flags & kOa12DgmComplete) << where;
-      if (f.points < 0) continue;  // the oracle found no data part
-      if (r.flags & kOa12DgmDrawing) {
-        // The drawing part's shapes stand for the diagram: its data model
-        // was freed (the drawing corpus test follows those shapes).
-        EXPECT_EQ(r.points, 0) << where;
-        EXPECT_EQ(r.connections, 0) << where;
-        ++drawn;
+      if (static_cast<size_t>(f.index) >= reads.size()) {
+        ADD_FAILURE() << where << " not read";
         continue;
       }
-      EXPECT_EQ(r.points, f.points) << where;
-      EXPECT_EQ(r.connections, f.connections) << where;
-      ++compared;
+      if (compare(f, reads[f.index], where)) ++compared;
     }
     PKGDeinit(pkg);
     file->Close(file);
   }
+  return compared;
+}
+
+TEST(DgmCorpus, EveryDiagramReadsItsPartsAndCounts) {
+  if (dgmtest::DiagramDocuments().empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  int drawn = 0;
+  const int compared = CompareFrames(
+      DIAGRAMS_ORACLE, [&drawn](const Frame& f, const Read& r, const std::string& where) {
+        EXPECT_EQ(r.status, 0) << where;
+        EXPECT_TRUE(r.flags & kOa12DgmComplete) << where;
+        if (f.points < 0) return false;  // the oracle found no data part
+        if (r.flags & kOa12DgmDrawing) {
+          // The drawing part's shapes stand for the diagram: its data model
+          // was freed (the drawing corpus test follows those shapes).
+          EXPECT_EQ(r.points, 0) << where;
+          EXPECT_EQ(r.connections, 0) << where;
+          ++drawn;
+          return false;
+        }
+        EXPECT_EQ(r.points, f.points) << where;
+        EXPECT_EQ(r.connections, f.connections) << where;
+        return true;
+      });
   EXPECT_GT(compared, 30);
   EXPECT_GT(drawn, 5);
   EXPECT_GT(compared + drawn, 40);
   RecordProperty("compared", compared);
   RecordProperty("drawn", drawn);
+}
+
+// The layout oracle's two counts are layout nodes and constraints.
+TEST(DgmCorpus, EveryLayoutTreeCountsAsTheOracle) {
+  if (dgmtest::DiagramDocuments().empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  const int compared = CompareFrames(
+      DIAGRAMS_LAYOUT_ORACLE, [](const Frame& f, const Read& r, const std::string& where) {
+        if (f.points < 0) return false;  // the oracle found no layout part
+        // A drawing that stands for the diagram freed its layout tree.
+        if (r.flags & kOa12DgmDrawing) {
+          EXPECT_FALSE(r.flags & kOa12DgmLayoutTree) << where;
+          return false;
+        }
+        EXPECT_TRUE(r.flags & kOa12DgmLayoutTree) << where;
+        EXPECT_EQ(r.layoutNodes, f.points) << where;
+        EXPECT_EQ(r.constraints, f.connections) << where;
+        return true;
+      });
+  EXPECT_GT(compared, 30);
+  RecordProperty("compared", compared);
 }
 
 }  // namespace

@@ -16,9 +16,11 @@ DGM = "http://schemas.openxmlformats.org/drawingml/2006/diagram"
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 
 
-def parse(data, start):
+def parse(data, start, end=None):
     p = xml.parsers.expat.ParserCreate(namespace_separator=" ")
     p.StartElementHandler = start
+    if end:
+        p.EndElementHandler = end
     p.Parse(data, True)
 
 
@@ -50,8 +52,9 @@ def count_data(data):
     return counts["pt"], counts["cxn"]
 
 
-def diagram_frames(paths):
-    """(package path, zip, part, index, data part or None) per dgm:relIds."""
+def diagram_frames(paths, attr="dm"):
+    """(package path, zip, part, index, named part or None, relationships)
+    per dgm:relIds, for the part its attribute attr names."""
     for path in paths:
         try:
             z = zipfile.ZipFile(path)
@@ -64,7 +67,7 @@ def diagram_frames(paths):
             frames = []
             def start(tag, attrs):
                 if tag == DGM + " relIds":
-                    frames.append(attrs.get(R + " dm"))
+                    frames.append(attrs.get(R + " " + attr))
             try:
                 parse(z.read(part), start)
             except xml.parsers.expat.ExpatError:
@@ -72,18 +75,24 @@ def diagram_frames(paths):
             if not frames:
                 continue
             rels = rels_of(z, names, part)
-            for index, dm in enumerate(frames):
-                target = rels.get(dm or "")
+            for index, rel in enumerate(frames):
+                target = rels.get(rel or "")
                 yield path, z, part, index, (target if target in names else None), rels
 
 
-def main():
-    for path, z, part, index, target, _ in diagram_frames(sys.argv[1:]):
+def report(paths, attr, count):
+    """Prints a line per frame for the part its relIds names by attribute
+    attr, with the two numbers count gives for that part."""
+    for path, z, part, index, target, _ in diagram_frames(paths, attr):
         if target:
-            pts, cxns = count_data(z.read(target))
+            first, second = count(z.read(target))
         else:
-            target, pts, cxns = "-", -1, -1
-        print("\t".join([path, part, str(index), target, str(pts), str(cxns)]))
+            target, first, second = "-", -1, -1
+        print("\t".join([path, part, str(index), target, str(first), str(second)]))
+
+
+def main():
+    report(sys.argv[1:], "dm", count_data)
 
 
 if __name__ == "__main__":

@@ -109,8 +109,9 @@ TEST(DgmFrame, PartsReadInOrderFromTheSlide) {
   ASSERT_EQ(shape.kind, kOa12KindDiagram);
   ASSERT_NE(shape.graphicData, nullptr);
   const Oa12Diagram& d = *static_cast<Oa12Diagram*>(shape.graphicData);
-  // The drawing part holds no shapes read: the semantic model stays.
-  EXPECT_EQ(d.flags, uint32_t{kOa12DgmComplete});
+  // The drawing part holds no shapes read: the semantic model stays, with
+  // the layout tree.
+  EXPECT_EQ(d.flags, uint32_t{kOa12DgmComplete | kOa12DgmLayoutTree});
   EXPECT_EQ(d.layoutKind, kOa12DgmDefaultLayout);
   EXPECT_EQ(d.defaultColorLabel, -1);
   EXPECT_EQ(d.defaultStyleLabel, -1);
@@ -139,16 +140,16 @@ TEST(DgmFrame, BrokenPartsLeaveTheDiagramIncomplete) {
     uint16_t status;  // of Oa12ParseDiagram
     uint32_t flags;
   } cases[] = {
-      {"all parts", kAllFour, nullptr, nullptr, 0, kOa12DgmComplete},
+      {"all parts", kAllFour, nullptr, nullptr, 0, kOa12DgmComplete | kOa12DgmLayoutTree},
       {"quick style malformed", kAllFour, "ppt/diagrams/quickStyle1.xml",
        "<dgm:styleDef xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
        "<dgm:styleLbl><dgm:styleLbl/></dgm:styleLbl></dgm:styleDef>",
-       0, 0},
-      {"data part absent", kAllFour, "ppt/diagrams/data1.xml", nullptr, 0, 0},
+       0, kOa12DgmLayoutTree},
+      {"data part absent", kAllFour, "ppt/diagrams/data1.xml", nullptr, 0, kOa12DgmLayoutTree},
       {"data part cut off inside its root", kAllFour, "ppt/diagrams/data1.xml",
        "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
        "<dgm:ptLst><dgm:pt>",
-       0, 0},
+       0, kOa12DgmLayoutTree},
       // The drawing part, read after the layout, gives the status.
       {"layout part of another root", kAllFour, "ppt/diagrams/layout1.xml",
        "<dgm:colorsDef xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/>", 0,
@@ -157,14 +158,15 @@ TEST(DgmFrame, BrokenPartsLeaveTheDiagramIncomplete) {
        "<dgm:colorsDef xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/>",
        kFutXmlEnd, 0},
       {"unknown relationship", "r:dm=\"rId9\" r:lo=\"rId2\" r:qs=\"rId3\" r:cs=\"rId4\"", nullptr,
-       nullptr, 0, 0},
-      {"only data and layout", "r:dm=\"rId1\" r:lo=\"rId2\"", nullptr, nullptr, 0, 0},
+       nullptr, 0, kOa12DgmLayoutTree},
+      {"only data and layout", "r:dm=\"rId1\" r:lo=\"rId2\"", nullptr, nullptr, 0, kOa12DgmLayoutTree},
       {"no part named", "", nullptr, nullptr, 0, 0},
-      {"drawing part absent", kAllFour, "ppt/diagrams/drawing1.xml", nullptr, 0, kOa12DgmComplete},
+      {"drawing part absent", kAllFour, "ppt/diagrams/drawing1.xml", nullptr, 0,
+       kOa12DgmComplete | kOa12DgmLayoutTree},
       {"drawing part malformed", kAllFour, "ppt/diagrams/drawing1.xml",
        "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\">"
        "<dsp:drawing/></dsp:drawing>",
-       0, kOa12DgmComplete},
+       0, kOa12DgmComplete | kOa12DgmLayoutTree},
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> parts = GoodParts();

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "diagrams/dgm_part_reader.h"
+#include "diagrams/layout_tables.h"
 #include "drawingml/shape/shape_read_steps.h"
 #include "drawingml/state/tagmaps.h"
 #include "oa12diagram.h"
@@ -58,13 +59,6 @@ const UTXMLMAPENTRY kPrSetAttrs[] = {
     {17, "presStyleIdx"},
     {18, "presStyleLbl"},
 };
-
-template <size_t N>
-uint32_t Lookup(const char16_t* text, const UTXMLMAPENTRY (&table)[N], uint32_t otherwise) {
-  uint64_t id = 0;
-  if (!text || UTXMLFindStringInMap(text, table, N, &id) != 0) return otherwise;
-  return static_cast<uint32_t>(id);
-}
 
 int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
@@ -230,7 +224,7 @@ uint16_t Oa12ParseDgmPoint(UTXMLREADER* reader, Oa12DgmPoint* point, Oa12State* 
   point->presAssoc = point->presStyleCnt = point->presStyleIdx = -1;
   uint16_t status = ReadModelId(reader, "modelId", &point->modelId);
   const char16_t* type = Oa12ReadAttr(reader, kOa12GroupDiagram, "type", nullptr, &status);
-  if (type) point->type = Lookup(type, kPointTypes, kOa12DgmPtOther);
+  if (type) point->type = Oa12DgmLookup(type, kPointTypes, kOa12DgmPtOther);
 
   Oa12Shape style;
   memset(&style, 0, sizeof style);
@@ -267,7 +261,7 @@ uint16_t Oa12ParseDgmPrSet(UTXMLREADER* reader, Oa12DgmPoint* point, Oa12Shape* 
     while (Oa12ShapeNextAttr(reader, &group, &name, &value, &length, &failure)) {
       if (group != kOa12GroupDiagram || !value) continue;
       const uint32_t units = length ? length - 1 : 0;
-      const uint32_t id = Lookup(name, kPrSetAttrs, 0);
+      const uint32_t id = Oa12DgmLookup(name, kPrSetAttrs, 0);
       if (id >= kPrCustAng && id <= kPrCustLast) {
         point->custom.flags |= 1u << (id - 1);
         if (id == kPrCustAng)
@@ -308,7 +302,7 @@ uint16_t Oa12ParseDgmCxn(UTXMLREADER* reader, Oa12DgmCxn* cxn, Oa12State* state)
   cxn->srcOrd = cxn->destOrd = -1;
   uint16_t failure = 0;
   const char16_t* type = Oa12ReadAttr(reader, kOa12GroupDiagram, "type", nullptr, &failure);
-  if (type) cxn->type = Lookup(type, kCxnTypes, kOa12DgmCxnOther);
+  if (type) cxn->type = Oa12DgmLookup(type, kCxnTypes, kOa12DgmCxnOther);
   struct IdAttr {
     const char* name;
     Oa12DgmModelId* id;

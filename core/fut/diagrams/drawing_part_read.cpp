@@ -121,6 +121,7 @@ uint16_t Oa12ParseDgmDrawingPart(UTXMLREADER* reader, Oa12Diagram* diagram, PKGF
   Oa12DestroyDgmColorLabels(&diagram->colorLabels);
   Oa12DestroyDgmStyleLabels(&diagram->styleLabels);
   Oa12DestroyDgmLayoutChildren(&diagram->rootNode.children);
+  diagram->flags &= ~kOa12DgmLayoutTree;  // the tree went with the model
   if (ctx.background.kind != kOa12FillNotGiven) {
     Oa12DestroyFill(&diagram->background);
     diagram->background = ctx.background;  // hands its block over
