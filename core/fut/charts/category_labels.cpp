@@ -187,8 +187,19 @@ uint16_t Oa12AddChartLabel(uint16_t* index, Oa12ChartCtx* ctx) {
   Oa12Chart* c = ctx->chart;
   if (c->labels.count >= kMaxLabels) return kFutNoMemoryStack;
   const uint32_t n = c->labels.count;
-  if (FUTAllocImp(&c->labels.block.handle, &c->labels.block.pointer, (n + 1) * sizeof(Oa12ChartLabel)) != 0)
-    return kFutNoMemoryStack;
+  // The count grows by one; the block at least doubles when it is full, so
+  // that a table of many labels costs linear time however the heap
+  // reallocates.
+  const size_t room = c->labels.block.handle ? HeapSize(GetProcessHeap(), 0, c->labels.block.handle) : 0;
+  const size_t need = (static_cast<size_t>(n) + 1) * sizeof(Oa12ChartLabel);
+  if (room == static_cast<size_t>(-1) || room < need) {
+    size_t entries = static_cast<size_t>(n) + 1;
+    if (entries < 2 * static_cast<size_t>(n)) entries = 2 * static_cast<size_t>(n);
+    if (entries > kMaxLabels) entries = kMaxLabels;
+    if (FUTAllocImp(&c->labels.block.handle, &c->labels.block.pointer,
+                    static_cast<uint32_t>(entries * sizeof(Oa12ChartLabel))) != 0)
+      return kFutNoMemoryStack;
+  }
   memset(Labels(c) + n, 0, sizeof(Oa12ChartLabel));
   c->labels.count = static_cast<uint16_t>(n + 1);
   *index = static_cast<uint16_t>(n);

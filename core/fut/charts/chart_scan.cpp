@@ -8,6 +8,7 @@
 #include "charts/chart_internal.h"
 #include "charts/series_data.h"
 #include "drawingml/state/related_parts.h"
+#include "heap.h"
 #include "oa12shaperead.h"
 #include "oa12textread.h"
 
@@ -277,9 +278,17 @@ class Scan {
   uint16_t GroupStart(const ChartType& type) {
     const uint32_t n = c_->groups.count;
     if (n >= 0xFFFF) return kFutNoMemoryStack;
-    if (FUTAllocImp(&c_->groups.block.handle, &c_->groups.block.pointer,
-                    (n + 1) * static_cast<uint32_t>(sizeof(Oa12ChartGroup))) != 0)
-      return kFutNoMemoryStack;
+    // The block at least doubles when it is full (linear time however the
+    // heap reallocates); the count grows by one.
+    const size_t room =
+        c_->groups.block.handle ? HeapSize(GetProcessHeap(), 0, c_->groups.block.handle) : 0;
+    if (room == static_cast<size_t>(-1) || room < (static_cast<size_t>(n) + 1) * sizeof(Oa12ChartGroup)) {
+      uint64_t entries = n < 4 ? 4 : 2ull * n;
+      if (entries > 0xFFFF) entries = 0xFFFF;
+      if (FUTAllocImp(&c_->groups.block.handle, &c_->groups.block.pointer,
+                      static_cast<uint32_t>(entries * sizeof(Oa12ChartGroup))) != 0)
+        return kFutNoMemoryStack;
+    }
     Oa12ChartGroup* g = Groups() + n;
     memset(g, 0, sizeof *g);
     c_->groups.count = static_cast<uint16_t>(n + 1);
