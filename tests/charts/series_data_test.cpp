@@ -295,4 +295,45 @@ TEST(SeriesData, CategoriesAreReadAgainFromTheirBookmark) {
   }
 }
 
+// The range list grows to at least the count asked for, keeps what it
+// holds and never shrinks; counts beyond the cap and a failed allocation
+// answer 0xFF9A with the list as it was.
+TEST(SeriesData, RangeListGrowth) {
+  HeapBalance balance;
+  Oa12ChartRangeList list{};
+  struct Step {
+    uint32_t count;
+    uint64_t failAt;
+    uint16_t status;
+    uint32_t minCapacity, maxCapacity;
+  };
+  const Step steps[] = {
+      {0, 0, 0, 0, 0},                              // nothing asked, nothing taken
+      {3, 0, 0, 3, 16},
+      {2, 0, 0, 3, 16},                             // never shrinks
+      {40, 1, 0xFF9A, 3, 16},                       // the allocation fails: unchanged
+      {40, 0, 0, 40, 64},
+      {kOa12ChartMaxPoints + 1, 0, 0xFF9A, 40, 64}, // beyond the cap
+      {0xFFFFFFFFu, 0, 0xFF9A, 40, 64},
+      {kOa12ChartMaxPoints, 0, 0, kOa12ChartMaxPoints, kOa12ChartMaxPoints},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE("count " + std::to_string(st.count));
+    const uint32_t before = list.capacity;
+    for (uint32_t k = 0; k < before && k < 64; ++k)
+      static_cast<Oa12ChartCellRange*>(list.block.pointer)[k] = {k, k + 1, k + 2, k, k + 3, k + 4};
+    HeapTestFailAt(st.failAt);
+    EXPECT_EQ(Oa12GrowChartRanges(&list, st.count), st.status);
+    HeapTestFailAt(0);
+    EXPECT_GE(list.capacity, st.minCapacity);
+    EXPECT_LE(list.capacity, st.maxCapacity);
+    for (uint32_t k = 0; k < before && k < 64; ++k) {
+      const Oa12ChartCellRange& r = static_cast<const Oa12ChartCellRange*>(list.block.pointer)[k];
+      EXPECT_TRUE(r.sheet == k && r.firstRow == k + 1 && r.lastColumn == k + 4) << "range " << k << " kept";
+    }
+  }
+  EXPECT_EQ(Oa12GrowChartRanges(nullptr, 1), kFutBadArgument);
+  FUTFreeImp(&list.block.handle, &list.block.pointer);
+}
+
 }  // namespace

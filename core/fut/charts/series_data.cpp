@@ -120,6 +120,11 @@ uint16_t Oa12GrowChartPoints(Oa12ChartNumData* data, uint32_t count) {
   return GrowBlock(&data->points, &data->capacity, count, sizeof(Oa12ChartPoint), kOa12ChartMaxPoints + 1);
 }
 
+uint16_t Oa12GrowChartRanges(Oa12ChartRangeList* list, uint32_t count) {
+  if (!list) return kFutBadArgument;
+  return GrowBlock(&list->block, &list->capacity, count, sizeof(Oa12ChartCellRange), kOa12ChartMaxPoints);
+}
+
 uint16_t Oa12AskChartFormula(Oa12ChartCellRanges* ranges, Oa12ChartPool* pool, UTXMLREADER* reader,
                              Oa12ChartCtx* ctx, bool* resolved) {
   *resolved = false;
