@@ -1,7 +1,9 @@
 // zavdump over every corpus document with charts: each chart frame gives a
 // chart object that is begun, closed and placed, as many as an independent
 // count of the chart frames of the parts the drawing road reads; no crash,
-// sanitizer report or crossed pair.
+// sanitizer report or crossed pair. Every chart part scans with the series
+// count, and per series the cached values and category labels the readers
+// collect, of an independent Python reading.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,14 +92,24 @@ std::string MemberBytes(const std::string& doc, const std::string& member) {
   return out;
 }
 
+// A Python oracle over the documents; its output.
+::testing::AssertionResult RunOracle(const char* script, const std::vector<std::string>& docs,
+                                     std::string* out) {
+  std::vector<std::string> command = {ZAV_PYTHON3, script};
+  command.insert(command.end(), docs.begin(), docs.end());
+  const zavtest::Outcome py = zavtest::Execute(command);
+  if (!WIFEXITED(py.status) || WEXITSTATUS(py.status) != 0)
+    return ::testing::AssertionFailure() << script << " failed: " << py.err;
+  *out = py.out;
+  return ::testing::AssertionSuccess();
+}
+
 TEST(ChartCorpus, EveryChartPartScansWithItsSeries) {
   const std::vector<std::string> docs = ChartDocuments();
   if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
-  std::vector<std::string> oracle = {ZAV_PYTHON3, SERIES_ORACLE};
-  oracle.insert(oracle.end(), docs.begin(), docs.end());
-  const zavtest::Outcome py = zavtest::Execute(oracle);
-  ASSERT_TRUE(WIFEXITED(py.status) && WEXITSTATUS(py.status) == 0) << py.err;
-  std::stringstream ps(py.out);
+  std::string out;
+  ASSERT_TRUE(RunOracle(SERIES_ORACLE, docs, &out));
+  std::stringstream ps(out);
   int parts = 0;
   for (std::string l; std::getline(ps, l);) {
     std::vector<std::string> f;
@@ -152,24 +164,8 @@ std::string HexUtf8(const char16_t* t) {
   return hex;
 }
 
-class SeriesReader {
+class SeriesReader : charttest::SeriesContext {
  public:
-  SeriesReader() {
-    Oa12NewChart(&shape_);
-    shape_.kind = kOa12KindChart;
-    std::memset(&ctx_, 0, sizeof ctx_);
-    ctx_.table = &state_->host;
-    ctx_.state = state_.get();
-    ctx_.shape = &shape_;
-    ctx_.chart = static_cast<Oa12Chart*>(shape_.graphicData);
-  }
-  ~SeriesReader() {
-    FUTFreeImp(&ctx_.numData.points.handle, &ctx_.numData.points.pointer);
-    FUTFreeImp(&ctx_.strings.block.handle, &ctx_.strings.block.pointer);
-    FUTFreeImp(&ctx_.pool.block.handle, &ctx_.pool.block.pointer);
-    Oa12DestroyShape(&shape_);
-  }
-
   // Walks the part; false on a reader failure.
   bool Read(const std::string& part, std::vector<SeriesData>* out) {
     dmlreader::Reader reader(part);
@@ -216,16 +212,16 @@ class SeriesReader {
 
  private:
   bool ReadData(const O12TagRecord& tag, UTXMLREADER* reader, int holder, SeriesData* series) {
-    Oa12ChartNumData& data = ctx_.numData;
+    Oa12ChartNumData& data = ctx.numData;
     data.formatOffset = 0xFFFFFFFFu;
     data.count = data.maxIndex = data.flags = 0;
-    ctx_.strings.count = 0;
-    ctx_.pool.used = 0;
-    O12TagStackReset(&state_->tagStack);
-    O12TagStackPush(&tag, &state_->tagStack);
+    ctx.strings.count = 0;
+    ctx.pool.used = 0;
+    O12TagStackReset(&state->tagStack);
+    O12TagStackPush(&tag, &state->tagStack);
     const bool numeric = tag.id == kOa12ChTagNumRef || tag.id == kOa12ChTagNumLit;
     if (numeric) {
-      if (Oa12ParseChartNumData(&data, &ctx_.pool, &tag, reader, &ctx_) ||
+      if (Oa12ParseChartNumData(&data, &ctx.pool, &tag, reader, &ctx) ||
           Oa12NumberChartPoints(&data) || Oa12SortChartPoints(&data))
         return false;
       auto& points = holder == 1 ? series->values : series->numbers;
@@ -236,18 +232,15 @@ class SeriesReader {
     }
     // Values given as strings have no numeric points (nor in the oracle).
     if (holder == 1) return Oa12SkipChartElement(&tag, reader) == 0;
-    if (Oa12ParseChartStrData(&ctx_.strings, &ctx_.pool, &tag, reader, &ctx_)) return false;
+    if (Oa12ParseChartStrData(&ctx.strings, &ctx.pool, &tag, reader, &ctx)) return false;
     series->categoryKind = 'S';
-    const auto* e = static_cast<const Oa12ChartString*>(ctx_.strings.block.pointer);
-    const auto* pool = static_cast<const char16_t*>(ctx_.pool.block.pointer);
-    for (uint32_t k = 0; k < ctx_.strings.count; ++k)
+    const auto* e = static_cast<const Oa12ChartString*>(ctx.strings.block.pointer);
+    const auto* pool = static_cast<const char16_t*>(ctx.pool.block.pointer);
+    for (uint32_t k = 0; k < ctx.strings.count; ++k)
       series->strings.emplace_back(e[k].point, (e[k].flags & kOa12StringText) ? HexUtf8(pool + e[k].text) : "");
     return true;
   }
 
-  dmlreader::State state_;
-  Oa12Shape shape_{};
-  Oa12ChartCtx ctx_;
 };
 
 std::vector<std::string> Split(const std::string& text, char by) {
@@ -284,11 +277,9 @@ std::vector<std::string> Split(const std::string& text, char by) {
 TEST(ChartCorpus, EverySeriesHasTheCachedValuesAndCategories) {
   const std::vector<std::string> docs = ChartDocuments();
   if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
-  std::vector<std::string> oracle = {ZAV_PYTHON3, SERIES_DATA_ORACLE};
-  oracle.insert(oracle.end(), docs.begin(), docs.end());
-  const zavtest::Outcome py = zavtest::Execute(oracle);
-  ASSERT_TRUE(WIFEXITED(py.status) && WEXITSTATUS(py.status) == 0) << py.err;
-  std::stringstream ps(py.out);
+  std::string out;
+  ASSERT_TRUE(RunOracle(SERIES_DATA_ORACLE, docs, &out));
+  std::stringstream ps(out);
   std::string current;
   std::vector<SeriesData> read;
   int series = 0, values = 0, labels = 0;
@@ -330,12 +321,10 @@ TEST(ChartCorpus, EverySeriesHasTheCachedValuesAndCategories) {
 TEST(ChartCorpus, EveryChartFrameIsBegunAndPlaced) {
   const std::vector<std::string> docs = ChartDocuments();
   if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
-  std::vector<std::string> oracle = {ZAV_PYTHON3, CHART_ORACLE};
-  oracle.insert(oracle.end(), docs.begin(), docs.end());
-  const zavtest::Outcome py = zavtest::Execute(oracle);
-  ASSERT_TRUE(WIFEXITED(py.status) && WEXITSTATUS(py.status) == 0) << py.err;
+  std::string out;
+  ASSERT_TRUE(RunOracle(CHART_ORACLE, docs, &out));
   std::map<std::string, long> expected;
-  std::stringstream ps(py.out);
+  std::stringstream ps(out);
   for (std::string l; std::getline(ps, l);) {
     const size_t tab = l.find('\t');
     if (tab != std::string::npos) expected[l.substr(tab + 1)] = std::stol(l.substr(0, tab));

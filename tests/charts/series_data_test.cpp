@@ -14,22 +14,7 @@ namespace {
 
 using dmlreader::HeapBalance;
 
-struct Series {
-  Series() {
-    Oa12NewChart(&shape);
-    shape.kind = kOa12KindChart;
-    std::memset(&ctx, 0, sizeof ctx);
-    ctx.table = &state->host;
-    ctx.state = state.get();
-    ctx.shape = &shape;
-    ctx.chart = static_cast<Oa12Chart*>(shape.graphicData);
-    ctx.numData.formatOffset = 0xFFFFFFFFu;
-  }
-  ~Series() {
-    FUTFreeImp(&ctx.numData.points.handle, &ctx.numData.points.pointer);
-    FUTFreeImp(&ctx.pool.block.handle, &ctx.pool.block.pointer);
-    Oa12DestroyShape(&shape);
-  }
+struct Series : charttest::SeriesContext {
   // Reads a numRef or numLit fragment, numbers and sorts its points.
   uint16_t Read(const std::string& body, const char* element = "numRef") {
     dmlreader::Reader reader(std::string("<c:") + element + " xmlns:c=\"" + charttest::kNsC + "\">" +
@@ -50,9 +35,6 @@ struct Series {
     }
     return out;
   }
-  dmlreader::State state;
-  Oa12Shape shape{};
-  Oa12ChartCtx ctx;
 };
 
 std::string Pt(const std::string& idx, const std::string& v) {
