@@ -408,7 +408,8 @@ FUT_EXPORT uint16_t Oa12ParseChartStrData(Oa12ChartStrings* strings, Oa12ChartPo
  * the largest index with zero points; an empty cache stays empty. 0 or 13. */
 FUT_EXPORT uint16_t Oa12NumberChartPoints(Oa12ChartNumData* data);
 /* Orders the points by index, stably (file order kept for equal indexes),
- * in O(n log n). 0, or 0xFF9A when no scratch block could be had (the
+ * in linear time for dense indexes (numbered points), O(n log n) otherwise.
+ * 0, or 0xFF9A when no scratch block could be had (the
  * points stay as they were). */
 FUT_EXPORT uint16_t Oa12SortChartPoints(Oa12ChartNumData* data);
 /* Room for at least count points (never shrinks); 0 or 0xFF9A. */

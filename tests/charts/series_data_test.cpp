@@ -277,6 +277,40 @@ TEST(SeriesData, CategoriesAreReadAgainFromTheirBookmark) {
   }
 }
 
+// The sort keeps file order for equal indexes, whether the indexes are
+// dense (a counting sort) or sparse (a merge sort); without scratch memory
+// the points stay as they were.
+TEST(SeriesData, SortIsStableForDenseAndSparseIndexes) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> indexes;
+    uint64_t failAt;
+    uint16_t status;
+    std::string points;
+  };
+  const Case cases[] = {
+      {"dense", {2, 0, 1, 0, 2}, 0, 0, "0=1 0=3 1=2 2=0 2=4"},
+      {"sparse", {900000, 7, 900000, 3}, 0, 0, "3=3 7=1 900000=0 900000=2"},
+      {"dense, no scratch", {1, 0}, 1, 0xFF9A, "1=0 0=1"},
+      {"dense, no counters", {1, 0}, 2, 0xFF9A, "1=0 0=1"},
+      {"sparse, no scratch", {5000, 0}, 1, 0xFF9A, "5000=0 0=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeapBalance balance;
+    Series s;
+    const uint32_t n = static_cast<uint32_t>(c.indexes.size());
+    ASSERT_EQ(Oa12GrowChartPoints(&s.ctx.numData, n), 0);
+    auto* p = static_cast<Oa12ChartPoint*>(s.ctx.numData.points.pointer);
+    for (uint32_t k = 0; k < n; ++k) p[k] = Oa12ChartPoint{c.indexes[k], kOa12PointIndexed, 0, double(k), 0, kOa12ValueDouble};
+    s.ctx.numData.count = n;
+    HeapTestFailAt(c.failAt);
+    EXPECT_EQ(Oa12SortChartPoints(&s.ctx.numData), c.status);
+    HeapTestFailAt(0);
+    EXPECT_EQ(s.Points(), c.points);
+  }
+}
+
 // The range list grows to at least the count asked for, keeps what it
 // holds and never shrinks; counts beyond the cap and a failed allocation
 // answer 0xFF9A with the list as it was.
