@@ -188,12 +188,21 @@ enum {
 /* The answer block of element-callback code 2: the cell ranges of a
  * formula. */
 enum { kOa12ChartMaxRanges = 20 };
+typedef struct Oa12ChartCellRange {
+  uint32_t sheet, firstRow, firstColumn, lastSheet, lastRow, lastColumn;
+} Oa12ChartCellRange;
 typedef struct Oa12ChartCellRanges {
-  struct {
-    uint32_t sheet, firstRow, firstColumn, lastSheet, lastRow, lastColumn;
-  } ranges[kOa12ChartMaxRanges];
+  Oa12ChartCellRange ranges[kOa12ChartMaxRanges];
   uint32_t count;
 } Oa12ChartCellRanges;
+
+/* A growable list of cell ranges (Oa12GrowChartRanges); at most
+ * kOa12ChartMaxPoints entries, as no list needs more ranges than cells. */
+typedef struct Oa12ChartRangeList {
+  FUTBlock block;           /* Oa12ChartCellRange */
+  uint32_t capacity;        /* entries */
+  uint32_t count;
+} Oa12ChartRangeList;
 
 /* The info record of element-callback code 2. */
 typedef struct Oa12ChartFormulaInfo {
@@ -291,6 +300,19 @@ typedef struct Oa12Chart {
   } labels;
 } Oa12Chart;
 
+/* A series marker: its symbol (kOa12MarkerAuto when none was given,
+ * kOa12MarkerNone for none, else the host symbol: 0x4005 circle, 12 dash,
+ * 0x4003 diamond, 16 dot, 0x8000 picture, 4 plus, 0x4002 square, 9 star,
+ * 0x4007 triangle, 6 x), its size in twips and the shape of its spPr. The
+ * owner frees the shape (Oa12DestroyShape). */
+typedef struct Oa12ChartMarker {
+  uint32_t symbol;
+  uint32_t size;            /* twips: size x 20, kOa12MarkerDefaultSize when not given */
+  Oa12Shape shape;
+} Oa12ChartMarker;
+
+enum { kOa12MarkerAuto = 0, kOa12MarkerNone = 1, kOa12MarkerDefaultSize = 140 };
+
 /* The working context every chart routine receives. */
 typedef struct Oa12ChartCtx {
   const HostFunctionTable* table;  /* the state's copy */
@@ -386,11 +408,16 @@ FUT_EXPORT uint16_t Oa12ParseChartStrData(Oa12ChartStrings* strings, Oa12ChartPo
  * the largest index with zero points; an empty cache stays empty. 0 or 13. */
 FUT_EXPORT uint16_t Oa12NumberChartPoints(Oa12ChartNumData* data);
 /* Orders the points by index, stably (file order kept for equal indexes),
- * in O(n log n). 0, or 0xFF9A when no scratch block could be had (the
+ * in linear time for dense indexes (numbered points), O(n log n) otherwise.
+ * 0, or 0xFF9A when no scratch block could be had (the
  * points stay as they were). */
 FUT_EXPORT uint16_t Oa12SortChartPoints(Oa12ChartNumData* data);
 /* Room for at least count points (never shrinks); 0 or 0xFF9A. */
 FUT_EXPORT uint16_t Oa12GrowChartPoints(Oa12ChartNumData* data, uint32_t count);
+/* Room for at least count ranges (never shrinks; at most
+ * kOa12ChartMaxPoints), computed in 64 bits; 0 or 0xFF9A (the list stays as
+ * it was). */
+FUT_EXPORT uint16_t Oa12GrowChartRanges(Oa12ChartRangeList* list, uint32_t count);
 /* 512 more units when fewer than 512 are free; 0 or 0xFF9A. */
 FUT_EXPORT uint16_t Oa12GrowChartStringPool(Oa12ChartPool* pool);
 /* Cells of the valid ranges (both sheets equal, first row and column not
@@ -449,6 +476,12 @@ FUT_EXPORT void Oa12DefaultChartSeriesFill3D(uint32_t i, uint32_t n, Oa12Shape* 
 FUT_EXPORT void Oa12DefaultChartSeriesOutline(uint32_t i, uint32_t n, Oa12Shape* shape,
                                               Oa12ChartCtx* ctx);
 FUT_EXPORT void Oa12DefaultChartSeriesLine(Oa12Shape* shape, Oa12ChartCtx* ctx);
+/* The marker of the series being output (the chart's series index and
+ * total): an automatic symbol cycles through diamond, square, triangle, x,
+ * star, circle, plus, dot and dash by series index; a shape without fill
+ * takes a theme fill style, and a fill or line (after the theme's line
+ * style 1) without colour the series colour. */
+FUT_EXPORT void Oa12DefaultChartMarker(Oa12ChartMarker* marker, Oa12ChartCtx* ctx);
 FUT_EXPORT void Oa12DefaultChartSpaceFill(Oa12Shape* shape, Oa12ChartCtx* ctx);
 FUT_EXPORT void Oa12DefaultChartPlotFill(Oa12Shape* shape, Oa12ChartCtx* ctx);
 FUT_EXPORT void Oa12DefaultChartLine(Oa12Line* line, Oa12ChartCtx* ctx);
@@ -475,6 +508,7 @@ FUT_EXPORT uint32_t Oa12OutputCurrencySymbol(const char16_t* text, uint32_t posi
 }
 #include <cstddef>
 static_assert(sizeof(Oa12ChartString) == 24, "series string entry is 24 bytes");
+static_assert(sizeof(Oa12ChartCellRange) == 24, "cell range is 24 bytes");
 static_assert(sizeof(Oa12ChartCellRanges) == 484, "cell range block is 484 bytes");
 static_assert(sizeof(Oa12ChartPoint) == 24, "point is 24 bytes");
 static_assert(sizeof(Oa12ChartLabel) == 40, "category label is 40 bytes");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/dml_reader_fixture.h"
@@ -80,6 +81,32 @@ class Frame {
   PKGFile* slide_ = nullptr;
   dmlreader::State state;
   Oa12Shape shape{};
+};
+
+// A chart record on a shape and the working context over it, as the series
+// readers take them; frees the context's points, series strings and pool.
+struct SeriesContext {
+  SeriesContext() {
+    Oa12NewChart(&shape);
+    shape.kind = kOa12KindChart;
+    std::memset(&ctx, 0, sizeof ctx);
+    ctx.table = &state->host;
+    ctx.state = state.get();
+    ctx.shape = &shape;
+    ctx.chart = static_cast<Oa12Chart*>(shape.graphicData);
+    ctx.numData.formatOffset = 0xFFFFFFFFu;
+  }
+  ~SeriesContext() {
+    FUTFreeImp(&ctx.numData.points.handle, &ctx.numData.points.pointer);
+    FUTFreeImp(&ctx.strings.block.handle, &ctx.strings.block.pointer);
+    FUTFreeImp(&ctx.pool.block.handle, &ctx.pool.block.pointer);
+    Oa12DestroyShape(&shape);
+  }
+  SeriesContext(const SeriesContext&) = delete;
+  SeriesContext& operator=(const SeriesContext&) = delete;
+  dmlreader::State state;
+  Oa12Shape shape{};
+  Oa12ChartCtx ctx;
 };
 
 }  // namespace charttest

@@ -1,9 +1,14 @@
 // zavdump over every corpus document with charts: each chart frame gives a
 // chart object that is begun, closed and placed, as many as an independent
 // count of the chart frames of the parts the drawing road reads; no crash,
-// sanitizer report or crossed pair.
+// sanitizer report or crossed pair. Every chart part scans with the series
+// count, and per series the cached values and category labels the readers
+// collect, of an independent Python reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,6 +17,7 @@
 
 #include "charts/chart_fixture.h"
 #include "common/run_process.h"
+#include "oa12charttags.h"
 #include "pkg.h"
 #include "zavut_io.h"
 
@@ -86,14 +92,24 @@ std::string MemberBytes(const std::string& doc, const std::string& member) {
   return out;
 }
 
+// A Python oracle over the documents; its output.
+::testing::AssertionResult RunOracle(const char* script, const std::vector<std::string>& docs,
+                                     std::string* out) {
+  std::vector<std::string> command = {ZAV_PYTHON3, script};
+  command.insert(command.end(), docs.begin(), docs.end());
+  const zavtest::Outcome py = zavtest::Execute(command);
+  if (!WIFEXITED(py.status) || WEXITSTATUS(py.status) != 0)
+    return ::testing::AssertionFailure() << script << " failed: " << py.err;
+  *out = py.out;
+  return ::testing::AssertionSuccess();
+}
+
 TEST(ChartCorpus, EveryChartPartScansWithItsSeries) {
   const std::vector<std::string> docs = ChartDocuments();
   if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
-  std::vector<std::string> oracle = {ZAV_PYTHON3, SERIES_ORACLE};
-  oracle.insert(oracle.end(), docs.begin(), docs.end());
-  const zavtest::Outcome py = zavtest::Execute(oracle);
-  ASSERT_TRUE(WIFEXITED(py.status) && WEXITSTATUS(py.status) == 0) << py.err;
-  std::stringstream ps(py.out);
+  std::string out;
+  ASSERT_TRUE(RunOracle(SERIES_ORACLE, docs, &out));
+  std::stringstream ps(out);
   int parts = 0;
   for (std::string l; std::getline(ps, l);) {
     std::vector<std::string> f;
@@ -112,15 +128,203 @@ TEST(ChartCorpus, EveryChartPartScansWithItsSeries) {
   EXPECT_GT(parts, 200);
 }
 
+// The series data of one chart part as the library's readers collect it:
+// per series (c:ser of a chart group), its values (val or yVal) and
+// categories (cat or xVal), in the oracle's notation.
+struct SeriesData {
+  std::vector<std::pair<uint32_t, double>> values;
+  char categoryKind = '-';  // '-' none, 'N' numeric, 'S' strings
+  std::vector<std::pair<uint32_t, double>> numbers;
+  std::vector<std::pair<uint32_t, std::string>> strings;  // idx, hex of the UTF-8 text
+};
+
+std::string HexUtf8(const char16_t* t) {
+  std::string utf8;
+  for (; *t; ++t) {
+    uint32_t c = *t;
+    if (c >= 0xD800 && c < 0xDC00 && t[1] >= 0xDC00 && t[1] < 0xE000) c = 0x10000 + ((c - 0xD800) << 10) + (*++t - 0xDC00);
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | c >> 6), utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | c >> 12), utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | c >> 18), utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F)), utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  std::string hex;
+  for (unsigned char b : utf8) {
+    char buf[3];
+    std::snprintf(buf, sizeof buf, "%02x", b);
+    hex += buf;
+  }
+  return hex;
+}
+
+class SeriesReader : charttest::SeriesContext {
+ public:
+  // Walks the part; false on a reader failure.
+  bool Read(const std::string& part, std::vector<SeriesData>* out) {
+    dmlreader::Reader reader(part);
+    if (!reader.ok()) return false;
+    struct Open {
+      bool chart;
+      std::u16string name;
+      int holder;  // 1 values, 2 categories (a data holder directly in a series)
+    };
+    std::vector<Open> stack;
+    bool filled[3] = {};
+    for (;;) {
+      O12TagRecord tag{};
+      const char16_t* local = nullptr;
+      const uint16_t s = FutStatusWord(UTXMLReadNextTag(reader.get(), &tag, &local));
+      if (s == kFutXmlText) continue;
+      if (s == kFutXmlEnd) return true;
+      if (s != 0 && s != kFutXmlTag) return false;
+      if (tag.flags & kO12TagEnd) {
+        if (!stack.empty()) stack.pop_back();
+        continue;
+      }
+      const bool chart = tag.group == kOa12GroupChart;
+      const std::u16string name(local ? local : u"");
+      const Open* parent = stack.empty() ? nullptr : &stack.back();
+      int holder = 0;
+      if (chart && name == u"ser" && parent && parent->chart && parent->name.size() > 5 &&
+          parent->name.compare(parent->name.size() - 5, 5, u"Chart") == 0) {
+        out->emplace_back();
+        filled[1] = filled[2] = false;
+      } else if (chart && parent && parent->chart && parent->name == u"ser" && !out->empty()) {
+        if (name == u"val" || name == u"yVal") holder = 1;
+        if (name == u"cat" || name == u"xVal") holder = 2;
+      } else if (chart && parent && parent->holder && !filled[parent->holder] &&
+                 (tag.id == kOa12ChTagNumRef || tag.id == kOa12ChTagNumLit || tag.id == kOa12ChTagStrRef ||
+                  tag.id == kOa12ChTagStrLit || tag.id == kOa12ChTagMultiLvlStrRef)) {
+        filled[parent->holder] = true;
+        if (!ReadData(tag, reader.get(), parent->holder, &out->back())) return false;
+        continue;  // the reader stands past the element's end tag
+      }
+      stack.push_back({chart, name, holder});
+    }
+  }
+
+ private:
+  bool ReadData(const O12TagRecord& tag, UTXMLREADER* reader, int holder, SeriesData* series) {
+    Oa12ChartNumData& data = ctx.numData;
+    data.formatOffset = 0xFFFFFFFFu;
+    data.count = data.maxIndex = data.flags = 0;
+    ctx.strings.count = 0;
+    ctx.pool.used = 0;
+    O12TagStackReset(&state->tagStack);
+    O12TagStackPush(&tag, &state->tagStack);
+    const bool numeric = tag.id == kOa12ChTagNumRef || tag.id == kOa12ChTagNumLit;
+    if (numeric) {
+      if (Oa12ParseChartNumData(&data, &ctx.pool, &tag, reader, &ctx) ||
+          Oa12NumberChartPoints(&data) || Oa12SortChartPoints(&data))
+        return false;
+      auto& points = holder == 1 ? series->values : series->numbers;
+      const auto* p = static_cast<const Oa12ChartPoint*>(data.points.pointer);
+      for (uint32_t k = 0; k < data.count; ++k) points.emplace_back(p[k].index, p[k].value);
+      if (holder == 2) series->categoryKind = 'N';
+      return true;
+    }
+    // Values given as strings have no numeric points (nor in the oracle).
+    if (holder == 1) return Oa12SkipChartElement(&tag, reader) == 0;
+    if (Oa12ParseChartStrData(&ctx.strings, &ctx.pool, &tag, reader, &ctx)) return false;
+    series->categoryKind = 'S';
+    const auto* e = static_cast<const Oa12ChartString*>(ctx.strings.block.pointer);
+    const auto* pool = static_cast<const char16_t*>(ctx.pool.block.pointer);
+    for (uint32_t k = 0; k < ctx.strings.count; ++k)
+      series->strings.emplace_back(e[k].point, (e[k].flags & kOa12StringText) ? HexUtf8(pool + e[k].text) : "");
+    return true;
+  }
+
+};
+
+std::vector<std::string> Split(const std::string& text, char by) {
+  std::vector<std::string> f;
+  std::stringstream ss(text);
+  for (std::string col; std::getline(ss, col, by);) f.push_back(col);
+  if (!text.empty() && text.back() == by) f.emplace_back();
+  return f;
+}
+
+// "idx=value;..." of the oracle against the points read; values compared as
+// doubles (relative difference at most 1e-12: the two sides parse the same
+// decimal text).
+::testing::AssertionResult SamePoints(const std::string& expected,
+                                      const std::vector<std::pair<uint32_t, double>>& got) {
+  const std::vector<std::string> items = expected.empty() ? std::vector<std::string>() : Split(expected, ';');
+  if (items.size() != got.size())
+    return ::testing::AssertionFailure() << got.size() << " points, expected " << items.size();
+  for (size_t k = 0; k < items.size(); ++k) {
+    const size_t eq = items[k].find('=');
+    const unsigned long idx = std::stoul(items[k].substr(0, eq));
+    const double v = std::strtod(items[k].c_str() + eq + 1, nullptr);
+    const double tolerance = 1e-12 * std::max(1.0, std::fabs(v));
+    if (idx != got[k].first || !(std::fabs(v - got[k].second) <= tolerance))
+      return ::testing::AssertionFailure() << "point " << k << ": " << got[k].first << "=" << got[k].second
+                                           << ", expected " << items[k];
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Per series of every chart part, the cached values and the category labels
+// (numeric points, or the texts of string caches and literals) the readers
+// collect equal the oracle's reading.
+TEST(ChartCorpus, EverySeriesHasTheCachedValuesAndCategories) {
+  const std::vector<std::string> docs = ChartDocuments();
+  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  std::string out;
+  ASSERT_TRUE(RunOracle(SERIES_DATA_ORACLE, docs, &out));
+  std::stringstream ps(out);
+  std::string current;
+  std::vector<SeriesData> read;
+  int series = 0, values = 0, labels = 0;
+  for (std::string l; std::getline(ps, l);) {
+    const std::vector<std::string> f = Split(l, '\t');
+    ASSERT_EQ(f.size(), 5u) << l;
+    SCOPED_TRACE(f[0] + " " + f[1] + " series " + f[2]);
+    if (current != f[0] + "\t" + f[1]) {
+      current = f[0] + "\t" + f[1];
+      read.clear();
+      dmlreader::HeapBalance balance;
+      SeriesReader reader;
+      ASSERT_TRUE(reader.Read(MemberBytes(f[0], f[1]), &read));
+    }
+    const size_t n = std::stoul(f[2]);
+    ASSERT_LT(n, read.size());
+    const SeriesData& s = read[n];
+    EXPECT_TRUE(SamePoints(f[3], s.values));
+    values += static_cast<int>(s.values.size());
+    ASSERT_FALSE(f[4].empty());
+    EXPECT_EQ(std::string(1, s.categoryKind), f[4].substr(0, 1));
+    if (f[4][0] == 'N') {
+      EXPECT_TRUE(SamePoints(f[4].substr(2), s.numbers));
+      labels += static_cast<int>(s.numbers.size());
+    } else if (f[4][0] == 'S') {
+      std::string got;
+      for (const auto& e : s.strings) got += (got.empty() ? "" : ";") + std::to_string(e.first) + "=" + e.second;
+      EXPECT_EQ(got, f[4].substr(2));
+      labels += static_cast<int>(s.strings.size());
+    }
+    ++series;
+  }
+  RecordProperty("series", series);
+  RecordProperty("values", values);
+  RecordProperty("labels", labels);
+  EXPECT_GT(series, 500);
+}
+
 TEST(ChartCorpus, EveryChartFrameIsBegunAndPlaced) {
   const std::vector<std::string> docs = ChartDocuments();
   if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
-  std::vector<std::string> oracle = {ZAV_PYTHON3, CHART_ORACLE};
-  oracle.insert(oracle.end(), docs.begin(), docs.end());
-  const zavtest::Outcome py = zavtest::Execute(oracle);
-  ASSERT_TRUE(WIFEXITED(py.status) && WEXITSTATUS(py.status) == 0) << py.err;
+  std::string out;
+  ASSERT_TRUE(RunOracle(CHART_ORACLE, docs, &out));
   std::map<std::string, long> expected;
-  std::stringstream ps(py.out);
+  std::stringstream ps(out);
   for (std::string l; std::getline(ps, l);) {
     const size_t tab = l.find('\t');
     if (tab != std::string::npos) expected[l.substr(tab + 1)] = std::stol(l.substr(0, tab));

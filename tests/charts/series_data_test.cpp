@@ -14,22 +14,7 @@ namespace {
 
 using dmlreader::HeapBalance;
 
-struct Series {
-  Series() {
-    Oa12NewChart(&shape);
-    shape.kind = kOa12KindChart;
-    std::memset(&ctx, 0, sizeof ctx);
-    ctx.table = &state->host;
-    ctx.state = state.get();
-    ctx.shape = &shape;
-    ctx.chart = static_cast<Oa12Chart*>(shape.graphicData);
-    ctx.numData.formatOffset = 0xFFFFFFFFu;
-  }
-  ~Series() {
-    FUTFreeImp(&ctx.numData.points.handle, &ctx.numData.points.pointer);
-    FUTFreeImp(&ctx.pool.block.handle, &ctx.pool.block.pointer);
-    Oa12DestroyShape(&shape);
-  }
+struct Series : charttest::SeriesContext {
   // Reads a numRef or numLit fragment, numbers and sorts its points.
   uint16_t Read(const std::string& body, const char* element = "numRef") {
     dmlreader::Reader reader(std::string("<c:") + element + " xmlns:c=\"" + charttest::kNsC + "\">" +
@@ -50,9 +35,6 @@ struct Series {
     }
     return out;
   }
-  dmlreader::State state;
-  Oa12Shape shape{};
-  Oa12ChartCtx ctx;
 };
 
 std::string Pt(const std::string& idx, const std::string& v) {
@@ -293,6 +275,81 @@ TEST(SeriesData, CategoriesAreReadAgainFromTheirBookmark) {
     ASSERT_EQ(Oa12ReadChartSeriesCategories(&kinds, &group, reader.get(), &s.ctx), 0);
     EXPECT_EQ(kinds, 0u);
   }
+}
+
+// The sort keeps file order for equal indexes, whether the indexes are
+// dense (a counting sort) or sparse (a merge sort); without scratch memory
+// the points stay as they were.
+TEST(SeriesData, SortIsStableForDenseAndSparseIndexes) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> indexes;
+    uint64_t failAt;
+    uint16_t status;
+    std::string points;
+  };
+  const Case cases[] = {
+      {"dense", {2, 0, 1, 0, 2}, 0, 0, "0=1 0=3 1=2 2=0 2=4"},
+      {"sparse", {900000, 7, 900000, 3}, 0, 0, "3=3 7=1 900000=0 900000=2"},
+      {"dense, no scratch", {1, 0}, 1, 0xFF9A, "1=0 0=1"},
+      {"dense, no counters", {1, 0}, 2, 0xFF9A, "1=0 0=1"},
+      {"sparse, no scratch", {5000, 0}, 1, 0xFF9A, "5000=0 0=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeapBalance balance;
+    Series s;
+    const uint32_t n = static_cast<uint32_t>(c.indexes.size());
+    ASSERT_EQ(Oa12GrowChartPoints(&s.ctx.numData, n), 0);
+    auto* p = static_cast<Oa12ChartPoint*>(s.ctx.numData.points.pointer);
+    for (uint32_t k = 0; k < n; ++k) p[k] = Oa12ChartPoint{c.indexes[k], kOa12PointIndexed, 0, double(k), 0, kOa12ValueDouble};
+    s.ctx.numData.count = n;
+    HeapTestFailAt(c.failAt);
+    EXPECT_EQ(Oa12SortChartPoints(&s.ctx.numData), c.status);
+    HeapTestFailAt(0);
+    EXPECT_EQ(s.Points(), c.points);
+  }
+}
+
+// The range list grows to at least the count asked for, keeps what it
+// holds and never shrinks; counts beyond the cap and a failed allocation
+// answer 0xFF9A with the list as it was.
+TEST(SeriesData, RangeListGrowth) {
+  HeapBalance balance;
+  Oa12ChartRangeList list{};
+  struct Step {
+    uint32_t count;
+    uint64_t failAt;
+    uint16_t status;
+    uint32_t minCapacity, maxCapacity;
+  };
+  const Step steps[] = {
+      {0, 0, 0, 0, 0},                              // nothing asked, nothing taken
+      {3, 0, 0, 3, 16},
+      {2, 0, 0, 3, 16},                             // never shrinks
+      {40, 1, 0xFF9A, 3, 16},                       // the allocation fails: unchanged
+      {40, 0, 0, 40, 64},
+      {kOa12ChartMaxPoints + 1, 0, 0xFF9A, 40, 64}, // beyond the cap
+      {0xFFFFFFFFu, 0, 0xFF9A, 40, 64},
+      {kOa12ChartMaxPoints, 0, 0, kOa12ChartMaxPoints, kOa12ChartMaxPoints},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE("count " + std::to_string(st.count));
+    const uint32_t before = list.capacity;
+    for (uint32_t k = 0; k < before && k < 64; ++k)
+      static_cast<Oa12ChartCellRange*>(list.block.pointer)[k] = {k, k + 1, k + 2, k, k + 3, k + 4};
+    HeapTestFailAt(st.failAt);
+    EXPECT_EQ(Oa12GrowChartRanges(&list, st.count), st.status);
+    HeapTestFailAt(0);
+    EXPECT_GE(list.capacity, st.minCapacity);
+    EXPECT_LE(list.capacity, st.maxCapacity);
+    for (uint32_t k = 0; k < before && k < 64; ++k) {
+      const Oa12ChartCellRange& r = static_cast<const Oa12ChartCellRange*>(list.block.pointer)[k];
+      EXPECT_TRUE(r.sheet == k && r.firstRow == k + 1 && r.lastColumn == k + 4) << "range " << k << " kept";
+    }
+  }
+  EXPECT_EQ(Oa12GrowChartRanges(nullptr, 1), kFutBadArgument);
+  FUTFreeImp(&list.block.handle, &list.block.pointer);
 }
 
 }  // namespace

@@ -109,6 +109,58 @@ TEST(ChartStyles, SeriesColourOfEveryStyleAndPosition) {
   EXPECT_EQ(a.value, b.value) << "both accent1";
 }
 
+// The marker of series i of n: an automatic symbol cycles by series index
+// (9 comes back to the diamond), a given one stays; without a theme the fill
+// becomes solid, and fill and line without colour take the series colour
+// (a given colour stays); the line takes the theme-less line style.
+TEST(ChartStyles, MarkerDefaults) {
+  struct Case {
+    uint32_t style, i, n, symbol;
+    bool fillColour;
+    uint32_t wantSymbol;
+  };
+  const Case cases[] = {
+      {2, 0, 3, kOa12MarkerAuto, false, 0x4003}, {2, 1, 3, kOa12MarkerAuto, false, 0x4002},
+      {18, 2, 3, kOa12MarkerAuto, false, 0x4007}, {41, 5, 12, kOa12MarkerAuto, false, 0x4005},
+      {0, 8, 12, kOa12MarkerAuto, false, 12},    {34, 9, 12, kOa12MarkerAuto, false, 0x4003},
+      {48, 7, 12, kOa12MarkerAuto, true, 16},    {2, 0, 1, kOa12MarkerNone, false, kOa12MarkerNone},
+      {10, 1, 2, 9, true, 9},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("style " + std::to_string(k.style) + " series " + std::to_string(k.i) + " of " +
+                 std::to_string(k.n));
+    HeapBalance balance;
+    Ctx c;
+    c.chart.style = k.style;
+    c.chart.seriesIndex = k.i;
+    c.chart.seriesTotal = k.n;
+    Oa12ChartMarker marker{};
+    marker.symbol = k.symbol;
+    marker.size = kOa12MarkerDefaultSize;
+    if (k.fillColour) {
+      marker.shape.flags |= kOa12ShapeFill;
+      marker.shape.fill.kind = kOa12FillSolid;
+      marker.shape.fill.flags |= kOa12FillHasColor;
+      marker.shape.fill.color.value = 0x123456;
+    }
+    Oa12DefaultChartMarker(&marker, &c.ctx);
+    EXPECT_EQ(marker.symbol, k.wantSymbol);
+    EXPECT_EQ(marker.size, kOa12MarkerDefaultSize);
+    const Oa12Color want = Rule(k.style, k.i, k.n, c.map).colour;
+    EXPECT_EQ(marker.shape.fill.kind, kOa12FillSolid);
+    EXPECT_EQ(marker.shape.fill.color.value, k.fillColour ? 0x123456u : want.value);
+    if (!k.fillColour) {
+      EXPECT_EQ(marker.shape.fill.color.tint, want.tint);
+      EXPECT_EQ(marker.shape.fill.color.shade, want.shade);
+    }
+    EXPECT_EQ(marker.shape.line.fill.kind, kOa12FillSolid);
+    EXPECT_EQ(marker.shape.line.fill.color.value, want.value);
+    EXPECT_EQ(marker.shape.line.fill.color.flags, want.flags);
+    EXPECT_EQ(marker.shape.line.width, 15u);
+    Oa12DestroyShape(&marker.shape);
+  }
+}
+
 TEST(ChartStyles, ChartAndPlotAreaDefaultsAndOptionBit4) {
   struct Case {
     uint32_t style;

@@ -194,6 +194,27 @@ void Oa12DefaultChartSeriesLine(Oa12Shape* shape, Oa12ChartCtx* ctx) {
   }
 }
 
+void Oa12DefaultChartMarker(Oa12ChartMarker* marker, Oa12ChartCtx* ctx) {
+  if (!marker || !ctx || !ctx->chart) return;
+  // Automatic symbols by series index: diamond, square, triangle, x, star,
+  // circle, plus, dot, dash.
+  static const uint32_t kSymbols[9] = {0x4003, 0x4002, 0x4007, 6, 9, 0x4005, 4, 16, 12};
+  const uint32_t style = Style(ctx);
+  const uint32_t i = ctx->chart->seriesIndex, n = ctx->chart->seriesTotal;
+  if (marker->symbol == kOa12MarkerAuto) marker->symbol = kSymbols[i % 9];
+  Oa12Shape* shape = &marker->shape;
+  if (!(shape->flags & kOa12ShapeFill)) {
+    Oa12ApplyThemeFillStyle((style >= 17 && style <= 32) || style >= 41 ? 3 : 1, &shape->fill, ctx);
+    shape->flags |= kOa12ShapeFill;
+  }
+  Oa12Color c;
+  memset(&c, 0, sizeof c);
+  Oa12GetChartSeriesColor(i, n, kStyleVariants[style], &c, ctx);
+  if (!FillHasColor(shape->fill)) SetFillColor(&shape->fill, c);
+  Oa12ApplyThemeLineStyle(1, &shape->line, ctx);
+  if (!LineHasColor(shape->line)) SetLineColor(&shape->line, c);
+}
+
 void Oa12DefaultChartSpaceFill(Oa12Shape* shape, Oa12ChartCtx* ctx) {
   if (!shape || !ctx) return;
   const uint32_t style = Style(ctx);

@@ -120,6 +120,11 @@ uint16_t Oa12GrowChartPoints(Oa12ChartNumData* data, uint32_t count) {
   return GrowBlock(&data->points, &data->capacity, count, sizeof(Oa12ChartPoint), kOa12ChartMaxPoints + 1);
 }
 
+uint16_t Oa12GrowChartRanges(Oa12ChartRangeList* list, uint32_t count) {
+  if (!list) return kFutBadArgument;
+  return GrowBlock(&list->block, &list->capacity, count, sizeof(Oa12ChartCellRange), kOa12ChartMaxPoints);
+}
+
 uint16_t Oa12AskChartFormula(Oa12ChartCellRanges* ranges, Oa12ChartPool* pool, UTXMLREADER* reader,
                              Oa12ChartCtx* ctx, bool* resolved) {
   *resolved = false;
@@ -253,9 +258,29 @@ uint16_t Oa12SortChartPoints(Oa12ChartNumData* data) {
   bool sorted = true;
   for (uint32_t k = 1; k < n && sorted; ++k) sorted = a[k - 1].index <= a[k].index;
   if (sorted) return 0;
-  // Stable bottom-up merge sort through one scratch block.
   auto* b = static_cast<Oa12ChartPoint*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(n) * sizeof *a));
   if (!b) return kFutNoMemoryStack;
+  uint32_t top = 0;
+  for (uint32_t k = 0; k < n; ++k) top = a[k].index > top ? a[k].index : top;
+  if (top < 2ull * n) {
+    // Numbered points have dense indexes: a stable counting sort, linear in
+    // the points.
+    const size_t slots = static_cast<size_t>(top) + 2;
+    auto* at = static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, slots * sizeof(uint32_t)));
+    if (!at) {
+      HeapFree(GetProcessHeap(), 0, b);
+      return kFutNoMemoryStack;
+    }
+    memset(at, 0, slots * sizeof(uint32_t));
+    for (uint32_t k = 0; k < n; ++k) ++at[a[k].index + 1];
+    for (size_t k = 1; k < slots; ++k) at[k] += at[k - 1];
+    for (uint32_t k = 0; k < n; ++k) b[at[a[k].index]++] = a[k];
+    memcpy(a, b, static_cast<size_t>(n) * sizeof *a);
+    HeapFree(GetProcessHeap(), 0, at);
+    HeapFree(GetProcessHeap(), 0, b);
+    return 0;
+  }
+  // Sparse indexes: a stable bottom-up merge sort through the scratch block.
   Oa12ChartPoint* from = a;
   Oa12ChartPoint* to = b;
   for (uint64_t width = 1; width < n; width *= 2) {
