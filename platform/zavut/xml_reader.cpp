@@ -1445,6 +1445,19 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
   uint64_t declared = sized ? end - here : 0;
   if (declared > kUTXMLMaxPart) return kUTXMLErrPartSize;
   uint64_t cap = !sized ? 65536 : declared < kFirstReserve ? declared : kFirstReserve;
+  // A member that can hold what it declares is read whole in one request (the
+  // ZIP layer then inflates it straight into the buffer): its stored bytes
+  // bound what it can inflate to (deflate gives at most about 1032 bytes per
+  // byte), so a small member claiming a huge size still starts small.
+  IOByteRange range{};
+  if (sized && declared > cap && s->GetInfo &&
+      (s->GetInfo(s, kIOInfoByteRange, &range) & 0xFFFF) == 0 && range.last >= range.first) {
+    const uint64_t stored = range.last - range.first + 1;
+    const uint64_t most = range.compressed ? (stored > (kUTXMLMaxPart >> 11) ? kUTXMLMaxPart
+                                                                              : stored * 1032 + 65536)
+                                           : stored;
+    if (most >= declared) cap = declared;
+  }
   uint8_t* b = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, cap + kPad));
   if (!b) return kFutNoMemory;
   AdviseLarge(b, cap + kPad);
