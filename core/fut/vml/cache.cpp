@@ -79,7 +79,9 @@ void FreeMap(void** mapWord) {
 uint16_t VMLGrowBlock(FUTBlock* block, uint32_t* capacity, uint32_t count, uint32_t step,
                       uint32_t elementSize, uint32_t cap) {
   if (count < *capacity && block->pointer) return 0;
-  uint64_t grown = static_cast<uint64_t>(*capacity) + step;
+  // At least doubles once past the first step, so that appending one entry
+  // at a time costs linear time however the heap reallocates.
+  uint64_t grown = static_cast<uint64_t>(*capacity) + (step > *capacity ? step : *capacity);
   if (grown > cap) grown = cap;
   if (grown <= count || grown * elementSize > 0xFFFFFFFFull) return kFutNoMemoryStore;
   const uint32_t s = FUTAllocImp(&block->handle, &block->pointer,
@@ -111,8 +113,12 @@ uint16_t VMLAddPoolString(uint32_t* offset, const char16_t* text, uint32_t count
   const uint64_t need = static_cast<uint64_t>(state->poolUsed) + count;
   if (need >= 0x7FFFFFFFull) return kFutNoMemory;
   if (state->poolCapacity <= need || !state->pool.pointer) {
-    uint64_t capacity = state->poolCapacity;
-    while (capacity <= need) capacity += kPoolStep;
+    // Twice the old room or what is needed, in whole steps; never past what
+    // the 32-bit byte size can hold.
+    uint64_t capacity = static_cast<uint64_t>(state->poolCapacity) * 2;
+    if (capacity <= need) capacity = need + 1;
+    capacity = (capacity + kPoolStep - 1) / kPoolStep * kPoolStep;
+    if (capacity * sizeof(char16_t) > 0xFFFFFFFFull) capacity = need + 1;
     const uint32_t s = FUTAllocImp(&state->pool.handle, &state->pool.pointer,
                                    static_cast<uint32_t>(capacity * sizeof(char16_t)));
     if (FutStatusWord(s) != 0) return FutStatusWord(s);
