@@ -10,8 +10,9 @@
 #include <string.h>
 
 #include "diagrams/dgm_part_reader.h"
-#include "drawingml/state/state_internal.h"
 #include "drawingml/shared/host_output.h"
+#include "drawingml/shared/read_steps.h"
+#include "drawingml/state/state_internal.h"
 #include "oa12diagram.h"
 #include "oa12paint.h"
 #include "oa12shaperead.h"
@@ -24,10 +25,6 @@ constexpr uint32_t kDsp = kOa12GroupDiagramDrawing;
 constexpr uint32_t kBodyDiagramWrap = 0x2000;  // the text wraps in the diagram's way
 
 bool IsDsp(const O12TagRecord& tag, uint32_t id) { return tag.group == kDsp && tag.id == id; }
-bool IsMain(const O12TagRecord& tag, uint32_t id) {
-  return tag.group == kOa12GroupMain && tag.id == id;
-}
-
 struct DrawingContext {
   Oa12Diagram* diagram;
   Oa12Fill background;  // the drawing's own bg, zero-filled until read
@@ -285,7 +282,7 @@ uint16_t Oa12ParseDgmGrpSpPr(UTXMLREADER* reader, Oa12Group* group, Oa12State* s
   if (!reader || !group || !state) return kFutNullArgument;
   return Oa12DgmChildrenIn(reader, state, kDsp, kOa12DspTagGrpSpPr,
                            [&](const O12TagRecord& tag, bool* handled) {
-                             *handled = IsMain(tag, kOa12TagXfrm);
+                             *handled = Oa12ReadIsMain(tag, kOa12TagXfrm);
                              if (!*handled) return uint16_t{0};
                              const uint16_t r = Oa12ParseXFRM(reader, &group->xfrm, state);
                              if (group->parent == 0) {

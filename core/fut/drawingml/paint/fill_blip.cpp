@@ -13,10 +13,6 @@
 
 namespace {
 
-bool IsMain(const O12TagRecord& tag, uint32_t id) {
-  return tag.group == kOa12GroupMain && tag.id == id;
-}
-
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // The groups in which a blipFill element may stand.
@@ -83,7 +79,7 @@ uint16_t ReadDuotone(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12State* 
     if (s) return s;
     if (step == kOa12ReadDone) break;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagDuotone)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagDuotone)) return kFutMalformed;
     if (Oa12PaintIsColor(&tag) && count < 2) {
       s = Oa12ParseColorType(reader, tag.id, &picture->duotone[count], state);
       if (s) return s;
@@ -138,16 +134,16 @@ uint16_t Oa12ParseBLIPFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     if (tag.id == kOa12TagBlipFill && IsBlipFillGroup(tag.group)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagBlip)) {
+    if (Oa12ReadIsMain(tag, kOa12TagBlip)) {
       s = Oa12ParseBLIP(reader, picture, state);
-    } else if (IsMain(tag, kOa12TagSrcRect)) {
+    } else if (Oa12ReadIsMain(tag, kOa12TagSrcRect)) {
       picture->flags |= kOa12PicSrcRect;
       s = ReadRect(reader, picture->srcRect);
       if (s) return s;
       continue;  // its end tag is popped by this loop
-    } else if (IsMain(tag, kOa12TagStretch)) {
+    } else if (Oa12ReadIsMain(tag, kOa12TagStretch)) {
       s = Oa12ParseSTRETCH(reader, picture, state);
-    } else if (IsMain(tag, kOa12TagTile)) {
+    } else if (Oa12ReadIsMain(tag, kOa12TagTile)) {
       s = Oa12ParseTILE(reader, picture, state);
       if (s) return s;
       continue;
@@ -238,8 +234,8 @@ uint16_t Oa12ParseSTRETCH(UTXMLREADER* reader, Oa12PictureBlock* picture, Oa12St
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagStretch)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagFillRect)) {
+    if (Oa12ReadIsMain(tag, kOa12TagStretch)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagFillRect)) {
       picture->flags |= kOa12PicFillRect;
       s = ReadRect(reader, picture->fillRect);
       if (s) return s;
@@ -271,9 +267,9 @@ uint16_t Oa12ParseCLRCHANGE(UTXMLREADER* reader, Oa12Color* from, Oa12Color* to,
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagClrChange)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagClrFrom)) s = ReadChangeColor(reader, from, state);
-    else if (IsMain(tag, kOa12TagClrTo)) s = ReadChangeColor(reader, to, state);
+    if (Oa12ReadIsMain(tag, kOa12TagClrChange)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagClrFrom)) s = ReadChangeColor(reader, from, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagClrTo)) s = ReadChangeColor(reader, to, state);
     else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }

@@ -9,10 +9,6 @@
 
 namespace {
 
-bool IsMain(const O12TagRecord& tag, uint32_t id) {
-  return tag.group == kOa12GroupMain && tag.id == id;
-}
-
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void* ZeroBlock(size_t bytes) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes); }
@@ -60,7 +56,7 @@ uint16_t Oa12ReadColorChildren(UTXMLREADER* reader, uint32_t nestedId, Oa12Color
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (nestedId != kOa12NoNesting && IsMain(tag, nestedId)) return kFutMalformed;
+    if (nestedId != kOa12NoNesting && Oa12ReadIsMain(tag, nestedId)) return kFutMalformed;
     if (Oa12PaintIsColor(&tag)) {
       s = Oa12ParseColorType(reader, tag.id, colour, state);
       if (!s && got) *got = true;
@@ -90,10 +86,10 @@ uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagGradFill)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagGsLst)) {
+    if (Oa12ReadIsMain(tag, kOa12TagGradFill)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagGsLst)) {
       s = Oa12ParseGSLST(reader, &grad->stops, state);
-    } else if (IsMain(tag, kOa12TagLin) || IsMain(tag, kOa12TagPath)) {
+    } else if (Oa12ReadIsMain(tag, kOa12TagLin) || Oa12ReadIsMain(tag, kOa12TagPath)) {
       // Only the first of lin and path counts; a later one is passed
       // through (its children are met and skipped one by one).
       if (grad->path != kOa12GradPathNone) continue;
@@ -124,8 +120,8 @@ uint16_t Oa12ParseGSLST(UTXMLREADER* reader, Oa12List* stops, Oa12State* state) 
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagGsLst)) return kFutMalformed;
-    if (!IsMain(tag, kOa12TagGs)) {
+    if (Oa12ReadIsMain(tag, kOa12TagGsLst)) return kFutMalformed;
+    if (!Oa12ReadIsMain(tag, kOa12TagGs)) {
       s = Oa12ReadSkip(reader, state);
       if (s) return s;
       continue;
@@ -159,8 +155,8 @@ uint16_t Oa12ParseGradPath(UTXMLREADER* reader, Oa12GradientBlock* gradient, Oa1
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagPath)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagFillToRect)) {
+    if (Oa12ReadIsMain(tag, kOa12TagPath)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagFillToRect)) {
       static const char* const kSides[4] = {"l", "t", "r", "b"};
       for (int i = 0; i < 4; ++i)
         Oa12PaintInt(reader, kOa12GroupMain, kSides[i], &gradient->fillToRect[i], &failure);
@@ -195,10 +191,10 @@ uint16_t Oa12ParsePATTFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagPattFill)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagFgClr))
+    if (Oa12ReadIsMain(tag, kOa12TagPattFill)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagFgClr))
       s = Oa12ReadColorChildren(reader, tag.id, &patt->foreground, nullptr, state);
-    else if (IsMain(tag, kOa12TagBgClr))
+    else if (Oa12ReadIsMain(tag, kOa12TagBgClr))
       s = Oa12ReadColorChildren(reader, tag.id, &patt->background, nullptr, state);
     else s = Oa12ReadSkip(reader, state);
     if (s) return s;
@@ -215,12 +211,12 @@ uint16_t Oa12ParseFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagFill)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagSolidFill)) s = Oa12ParseSOLIDFILL(reader, fill, state);
-    else if (IsMain(tag, kOa12TagGradFill)) s = Oa12ParseGRADFILL(reader, fill, state);
-    else if (IsMain(tag, kOa12TagBlipFill)) s = Oa12ParseBLIPFILL(reader, fill, state);
-    else if (IsMain(tag, kOa12TagPattFill)) s = Oa12ParsePATTFILL(reader, fill, state);
-    else if (IsMain(tag, kOa12TagNoFill)) {
+    if (Oa12ReadIsMain(tag, kOa12TagFill)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagSolidFill)) s = Oa12ParseSOLIDFILL(reader, fill, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagGradFill)) s = Oa12ParseGRADFILL(reader, fill, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagBlipFill)) s = Oa12ParseBLIPFILL(reader, fill, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagPattFill)) s = Oa12ParsePATTFILL(reader, fill, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagNoFill)) {
       Oa12ParseNOFILL(fill);  // its end tag is popped by this loop
       continue;
     } else s = Oa12ReadSkip(reader, state);

@@ -14,10 +14,6 @@
 
 namespace {
 
-bool IsMain(const O12TagRecord& tag, uint32_t id) {
-  return tag.group == kOa12GroupMain && tag.id == id;
-}
-
 // Entry i of a style list chosen from the override or the theme; NULL when
 // neither has it.
 template <typename T>

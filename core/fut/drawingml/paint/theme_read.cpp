@@ -10,10 +10,6 @@
 
 namespace {
 
-bool IsMain(const O12TagRecord& tag, uint32_t id) {
-  return tag.group == kOa12GroupMain && tag.id == id;
-}
-
 // The scheme index of a colour-scheme slot element, or -1.
 int SlotIndex(const O12TagRecord& tag) {
   if (tag.group != kOa12GroupMain) return -1;
@@ -47,13 +43,13 @@ uint16_t ReadScheme(UTXMLREADER* reader, const O12TagRecord& tag, Oa12List* list
                     Oa12State* state, bool* handled) {
   *handled = true;
   uint16_t s = 0;
-  if (IsMain(tag, kOa12TagClrScheme)) {
+  if (Oa12ReadIsMain(tag, kOa12TagClrScheme)) {
     s = Oa12ParseCLRSCHEME(reader, ThemeAt(list, index)->colors, state);
     if (!s) ThemeAt(list, index)->flags |= kOa12ThemeColorScheme;
-  } else if (IsMain(tag, kOa12TagFmtScheme)) {
+  } else if (Oa12ReadIsMain(tag, kOa12TagFmtScheme)) {
     s = Oa12ParseFMTSCHEME(reader, ThemeAt(list, index), state);
     if (!s) ThemeAt(list, index)->flags |= kOa12ThemeFormatScheme;
-  } else if (IsMain(tag, kOa12TagFontScheme)) {
+  } else if (Oa12ReadIsMain(tag, kOa12TagFontScheme)) {
     s = Oa12ParseFONTSCHEME(reader, ThemeAt(list, index), state);
     if (!s) ThemeAt(list, index)->flags |= kOa12ThemeFontScheme;
   } else {
@@ -71,7 +67,7 @@ uint16_t ReadThemeElements(UTXMLREADER* reader, Oa12List* list, int32_t index, O
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagThemeElements)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagThemeElements)) return kFutMalformed;
     bool handled = false;
     s = ReadScheme(reader, tag, list, index, state, &handled);
     if (!handled) s = Oa12ReadSkip(reader, state);
@@ -93,10 +89,10 @@ uint16_t ReadPart(UTXMLREADER* reader, const char16_t* name, Oa12State* state, b
     uint16_t s = Oa12ReadStep(reader, state, base + 1, &tag, &step);
     if (s) return s;
     if (step != kOa12ReadStart) {
-      if (IsMain(tag, rootId)) return 0;
+      if (Oa12ReadIsMain(tag, rootId)) return 0;
       continue;
     }
-    if (IsMain(tag, rootId)) {
+    if (Oa12ReadIsMain(tag, rootId)) {
       if (index >= 0) return kFutMalformed;
       s = Oa12AddTheme(list);
       if (s) return s;
@@ -106,7 +102,7 @@ uint16_t ReadPart(UTXMLREADER* reader, const char16_t* name, Oa12State* state, b
       else state->currentTheme = index;
       continue;
     }
-    if (!override && IsMain(tag, kOa12TagThemeElements)) {
+    if (!override && Oa12ReadIsMain(tag, kOa12TagThemeElements)) {
       // Before the theme element it is only passed through: its children
       // are met (and skipped) one by one.
       if (index < 0) continue;
@@ -147,7 +143,7 @@ uint16_t Oa12ParseCLRSCHEME(UTXMLREADER* reader, Oa12Color* colours, Oa12State* 
     s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
     if (s || step == kOa12ReadDone) break;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagClrScheme)) {
+    if (Oa12ReadIsMain(tag, kOa12TagClrScheme)) {
       s = kFutMalformed;
       break;
     }
@@ -196,11 +192,11 @@ uint16_t Oa12ParseFMTSCHEME(UTXMLREADER* reader, Oa12Theme* theme, Oa12State* st
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagFmtScheme)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagFillStyleLst)) s = Oa12ParseFILLSTYLE(reader, &theme->fillStyles, state);
-    else if (IsMain(tag, kOa12TagBgFillStyleLst))
+    if (Oa12ReadIsMain(tag, kOa12TagFmtScheme)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagFillStyleLst)) s = Oa12ParseFILLSTYLE(reader, &theme->fillStyles, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagBgFillStyleLst))
       s = Oa12ParseFILLSTYLE(reader, &theme->bgFillStyles, state);
-    else if (IsMain(tag, kOa12TagLnStyleLst))
+    else if (Oa12ReadIsMain(tag, kOa12TagLnStyleLst))
       s = Oa12ParseLNSTYLELST(reader, &theme->lineStyles, state);
     else s = Oa12ReadSkip(reader, state);
     if (s) return s;
@@ -216,13 +212,13 @@ uint16_t Oa12ParseFILLSTYLE(UTXMLREADER* reader, Oa12List* fills, Oa12State* sta
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagFillStyleLst) || IsMain(tag, kOa12TagBgFillStyleLst))
+    if (Oa12ReadIsMain(tag, kOa12TagFillStyleLst) || Oa12ReadIsMain(tag, kOa12TagBgFillStyleLst))
       return kFutMalformed;
     uint16_t (*reader_fn)(UTXMLREADER*, Oa12Fill*, Oa12State*) = nullptr;
-    if (IsMain(tag, kOa12TagSolidFill)) reader_fn = Oa12ParseSOLIDFILL;
-    else if (IsMain(tag, kOa12TagGradFill)) reader_fn = Oa12ParseGRADFILL;
-    else if (IsMain(tag, kOa12TagBlipFill)) reader_fn = Oa12ParseBLIPFILL;
-    else if (IsMain(tag, kOa12TagPattFill)) reader_fn = Oa12ParsePATTFILL;
+    if (Oa12ReadIsMain(tag, kOa12TagSolidFill)) reader_fn = Oa12ParseSOLIDFILL;
+    else if (Oa12ReadIsMain(tag, kOa12TagGradFill)) reader_fn = Oa12ParseGRADFILL;
+    else if (Oa12ReadIsMain(tag, kOa12TagBlipFill)) reader_fn = Oa12ParseBLIPFILL;
+    else if (Oa12ReadIsMain(tag, kOa12TagPattFill)) reader_fn = Oa12ParsePATTFILL;
     if (!reader_fn) {
       // noFill and grpFill add no entry: style indexes count only the four
       // kinds read.
@@ -246,8 +242,8 @@ uint16_t Oa12ParseLNSTYLELST(UTXMLREADER* reader, Oa12List* lines, Oa12State* st
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagLnStyleLst)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagLn)) {
+    if (Oa12ReadIsMain(tag, kOa12TagLnStyleLst)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagLn)) {
       void* entry = nullptr;
       s = Oa12ListAppend(lines, sizeof(Oa12Line), kFutNoMemoryStack, &entry);
       if (s) return s;
@@ -268,9 +264,9 @@ uint16_t Oa12ParseFONTSCHEME(UTXMLREADER* reader, Oa12Theme* theme, Oa12State* s
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagFontScheme)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagMajorFont)) s = Oa12ParseFontCollection(reader, &theme->majorFont, state);
-    else if (IsMain(tag, kOa12TagMinorFont))
+    if (Oa12ReadIsMain(tag, kOa12TagFontScheme)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagMajorFont)) s = Oa12ParseFontCollection(reader, &theme->majorFont, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagMinorFont))
       s = Oa12ParseFontCollection(reader, &theme->minorFont, state);
     else s = Oa12ReadSkip(reader, state);
     if (s) return s;
@@ -286,13 +282,13 @@ uint16_t Oa12ParseFontCollection(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12St
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagMajorFont) || IsMain(tag, kOa12TagMinorFont)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagMajorFont) || Oa12ReadIsMain(tag, kOa12TagMinorFont)) return kFutMalformed;
     // latin, ea, cs and font are read for their attributes; their end tags
     // are popped by this loop.
-    if (IsMain(tag, kOa12TagLatin)) s = Oa12ParseFontFace(reader, &fonts->latin, state);
-    else if (IsMain(tag, kOa12TagEa)) s = Oa12ParseFontFace(reader, &fonts->eastAsian, state);
-    else if (IsMain(tag, kOa12TagCs)) s = Oa12ParseFontFace(reader, &fonts->complexScript, state);
-    else if (IsMain(tag, kOa12TagFont)) s = Oa12ParseFontScript(reader, fonts, state);
+    if (Oa12ReadIsMain(tag, kOa12TagLatin)) s = Oa12ParseFontFace(reader, &fonts->latin, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagEa)) s = Oa12ParseFontFace(reader, &fonts->eastAsian, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagCs)) s = Oa12ParseFontFace(reader, &fonts->complexScript, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagFont)) s = Oa12ParseFontScript(reader, fonts, state);
     else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }

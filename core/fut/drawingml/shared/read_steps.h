@@ -21,6 +21,11 @@ uint16_t Oa12ReadStep(UTXMLREADER* reader, Oa12State* state, int32_t entryTop, O
                       int* step);
 // Skips the element just pushed, with everything inside it.
 uint16_t Oa12ReadSkip(UTXMLREADER* reader, Oa12State* state);
+
+// True when tag is the main DrawingML element id.
+inline bool Oa12ReadIsMain(const O12TagRecord& tag, uint32_t id) {
+  return tag.group == kOa12GroupMain && tag.id == id;
+}
 // An attribute's value of the current start tag, or NULL when absent;
 // *units (may be NULL) its length without the NUL. Any other answer of the
 // XML reader (a value it could not decode for want of memory) also reads as

@@ -17,10 +17,6 @@ namespace {
 // Cells allocated for a row at its first cell.
 constexpr int32_t kFirstCells = 64;
 
-bool IsMain(const O12TagRecord& tag, uint32_t id) {
-  return tag.group == kOa12GroupMain && tag.id == id;
-}
-
 // An EMU length attribute: negative values count as 0; absent leaves *value.
 bool ReadEmu(UTXMLREADER* reader, const char* name, uint32_t* value, uint16_t* failure) {
   int32_t v = 0;
@@ -127,8 +123,8 @@ uint16_t ReadRow(UTXMLREADER* reader, Oa12TableRow* row, int32_t columns, int32_
       return 0;
     }
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagTr)) return kFutMalformed;
-    if (!IsMain(tag, kOa12TagTc) || row->cellCount >= columns) {
+    if (Oa12ReadIsMain(tag, kOa12TagTr)) return kFutMalformed;
+    if (!Oa12ReadIsMain(tag, kOa12TagTc) || row->cellCount >= columns) {
       s = Oa12ReadSkip(reader, state);
       if (s) return s;
       continue;
@@ -172,12 +168,12 @@ uint16_t Oa12ParseTBL(UTXMLREADER* reader, Oa12Table* table, Oa12State* state) {
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagTbl)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagTblGrid)) {
+    if (Oa12ReadIsMain(tag, kOa12TagTbl)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagTblGrid)) {
       s = Oa12ParseTBLGRID(reader, table, state);
-    } else if (IsMain(tag, kOa12TagTblPr)) {
+    } else if (Oa12ReadIsMain(tag, kOa12TagTblPr)) {
       s = Oa12ParseTBLPR(reader, table, state);
-    } else if (IsMain(tag, kOa12TagTr)) {
+    } else if (Oa12ReadIsMain(tag, kOa12TagTr)) {
       void* entry = nullptr;
       s = Oa12ListAppend(&table->rows, sizeof(Oa12TableRow), kFutNoMemoryStack, &entry);
       if (s) return s;
@@ -205,8 +201,8 @@ uint16_t Oa12ParseTBLGRID(UTXMLREADER* reader, Oa12Table* table, Oa12State* stat
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagTblGrid)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagGridCol)) {
+    if (Oa12ReadIsMain(tag, kOa12TagTblGrid)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagGridCol)) {
       uint32_t width = 0;
       uint16_t failure = 0;
       ReadEmu(reader, "w", &width, &failure);
@@ -243,11 +239,11 @@ uint16_t Oa12ParseTBLPR(UTXMLREADER* reader, Oa12Table* table, Oa12State* state)
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagTblPr)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagTblPr)) return kFutMalformed;
     if (IsFill(tag, false) && !fillRead) {
       fillRead = true;
       s = ReadFill(reader, tag.id, &table->style.background, state);
-    } else if (IsMain(tag, kOa12TagTableStyleId)) {
+    } else if (Oa12ReadIsMain(tag, kOa12TagTableStyleId)) {
       char16_t id[48];
       uint32_t length = 0;
       s = ReadStyleId(reader, state, id, &length);
@@ -298,11 +294,11 @@ uint16_t Oa12ParseTC(UTXMLREADER* reader, Oa12TableCell* cell, Oa12State* state)
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagTc)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagTcPr) && !propsRead) {
+    if (Oa12ReadIsMain(tag, kOa12TagTc)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagTcPr) && !propsRead) {
       propsRead = true;
       s = Oa12ParseTCPR(reader, cell, state);
-    } else if (IsMain(tag, kOa12TagTxBody) && !bodyRead) {
+    } else if (Oa12ReadIsMain(tag, kOa12TagTxBody) && !bodyRead) {
       bodyRead = true;
       // The cell properties may come first and set the body's vert.
       const uint32_t vert = cell->body.vert, vertFlag = cell->body.flags & kOa12BodyVert;
@@ -355,7 +351,7 @@ uint16_t Oa12ParseTCPR(UTXMLREADER* reader, Oa12TableCell* cell, Oa12State* stat
     }
     if (step == kOa12ReadDone) break;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagTcPr)) {
+    if (Oa12ReadIsMain(tag, kOa12TagTcPr)) {
       result = kFutMalformed;
       break;
     }

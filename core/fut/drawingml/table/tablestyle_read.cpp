@@ -13,10 +13,6 @@
 
 namespace {
 
-bool IsMain(const O12TagRecord& tag, uint32_t id) {
-  return tag.group == kOa12GroupMain && tag.id == id;
-}
-
 // The part index of a part element, or -1.
 int PartOf(const O12TagRecord& tag) {
   if (tag.group != kOa12GroupMain) return -1;
@@ -70,11 +66,11 @@ bool ReadId(UTXMLREADER* reader, const char* name, char16_t id[48], uint32_t* le
 uint16_t ReadStyleFill(UTXMLREADER* reader, const O12TagRecord& tag, Oa12Fill* fill,
                        Oa12State* state, bool* read) {
   *read = false;
-  if (IsMain(tag, kOa12TagFill) && fill->kind == kOa12FillNotGiven) {
+  if (Oa12ReadIsMain(tag, kOa12TagFill) && fill->kind == kOa12FillNotGiven) {
     *read = true;
     return Oa12ParseFILL(reader, fill, state);
   }
-  if (IsMain(tag, kOa12TagFillRef) && fill->kind == kOa12FillNotGiven) {
+  if (Oa12ReadIsMain(tag, kOa12TagFillRef) && fill->kind == kOa12FillNotGiven) {
     *read = true;
     return Oa12ParseFILLREF(reader, fill, state);
   }
@@ -90,8 +86,8 @@ uint16_t ParseTCSTYLE(UTXMLREADER* reader, Oa12CellStyle* style, Oa12State* stat
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagTcStyle)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagTcBdr)) {
+    if (Oa12ReadIsMain(tag, kOa12TagTcStyle)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagTcBdr)) {
       s = Oa12ParseTCBDR(reader, style, state);
     } else {
       bool read = false;
@@ -120,7 +116,7 @@ uint16_t Oa12ParseTableStyles(UTXMLREADER* reader, Oa12State* state) {
     if (s == kFutXmlEnd) return 0;
     if (s != 0 && s != kFutXmlTag) return s;
     if (tag.flags & kO12TagEnd) continue;
-    if (IsMain(tag, kOa12TagTblStyleLst)) break;
+    if (Oa12ReadIsMain(tag, kOa12TagTblStyleLst)) break;
   }
   O12TagStackReset(&state->tagStack);
   uint16_t s = FutStatusWord(O12TagStackPush(&tag, &state->tagStack));
@@ -137,8 +133,8 @@ uint16_t Oa12ParseTableStyles(UTXMLREADER* reader, Oa12State* state) {
     if (s) return s;
     if (step == kOa12ReadDone) break;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagTblStyleLst)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagTblStyle)) {
+    if (Oa12ReadIsMain(tag, kOa12TagTblStyleLst)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagTblStyle)) {
       s = Oa12AddTableStyle(&state->tableStyles);
       if (s) return s;
       s = Oa12ParseTBLSTYLE(
@@ -172,12 +168,12 @@ uint16_t Oa12ParseTBLSTYLE(UTXMLREADER* reader, Oa12TableStyle* style, Oa12State
       if (backgroundTop >= 0 && state->tagStack.top < backgroundTop) backgroundTop = -1;
       continue;
     }
-    if (IsMain(tag, kOa12TagTblStyle)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagTblStyle)) return kFutMalformed;
     if (backgroundTop >= 0) {
-      if (IsMain(tag, kOa12TagTblBg)) return kFutMalformed;
+      if (Oa12ReadIsMain(tag, kOa12TagTblBg)) return kFutMalformed;
       bool read = false;
       s = ReadStyleFill(reader, tag, &style->background, state, &read);
-    } else if (IsMain(tag, kOa12TagTblBg)) {
+    } else if (Oa12ReadIsMain(tag, kOa12TagTblBg)) {
       backgroundTop = state->tagStack.top;
       continue;
     } else if (PartOf(tag) >= 0) {
@@ -203,8 +199,8 @@ uint16_t Oa12ParseCellStyle(UTXMLREADER* reader, Oa12CellStyle* style, Oa12State
     }
     if (step == kOa12ReadEnd) continue;
     if (PartOf(tag) >= 0) return kFutMalformed;
-    if (IsMain(tag, kOa12TagTcStyle)) s = ParseTCSTYLE(reader, style, state);
-    else if (IsMain(tag, kOa12TagTcTxStyle)) s = Oa12ParseTCTXSTYLE(reader, style, state);
+    if (Oa12ReadIsMain(tag, kOa12TagTcStyle)) s = ParseTCSTYLE(reader, style, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagTcTxStyle)) s = Oa12ParseTCTXSTYLE(reader, style, state);
     else s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
@@ -220,7 +216,7 @@ uint16_t Oa12ParseTCBDR(UTXMLREADER* reader, Oa12CellStyle* style, Oa12State* st
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagTcBdr)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagTcBdr)) return kFutMalformed;
     Oa12Line* line = nullptr;
     const uint32_t flag = BorderOf(tag, style, &line);
     if (flag && !(style->flags & flag)) {
@@ -247,10 +243,10 @@ uint16_t Oa12ParseCellBorder(UTXMLREADER* reader, Oa12Line* line, Oa12State* sta
     Oa12Line* unused = nullptr;
     Oa12CellStyle scratch;
     if (BorderOf(tag, &scratch, &unused)) return kFutMalformed;
-    if (!filled && IsMain(tag, kOa12TagLn)) {
+    if (!filled && Oa12ReadIsMain(tag, kOa12TagLn)) {
       filled = true;
       s = Oa12ParseLine(reader, line, state);
-    } else if (!filled && IsMain(tag, kOa12TagLnRef)) {
+    } else if (!filled && Oa12ReadIsMain(tag, kOa12TagLnRef)) {
       filled = true;
       s = Oa12ParseLNREF(reader, line, state);
     } else {
@@ -276,11 +272,11 @@ uint16_t Oa12ParseTCTXSTYLE(UTXMLREADER* reader, Oa12CellStyle* style, Oa12State
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsMain(tag, kOa12TagTcTxStyle)) return kFutMalformed;
-    if (IsMain(tag, kOa12TagFont)) {
+    if (Oa12ReadIsMain(tag, kOa12TagTcTxStyle)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagFont)) {
       s = Oa12ParseFontCollection(reader, &style->fonts, state);
       style->flags |= kOa12CellFonts;
-    } else if (IsMain(tag, kOa12TagFontRef)) {
+    } else if (Oa12ReadIsMain(tag, kOa12TagFontRef)) {
       s = Oa12ParseFONTREF(reader, &style->fonts, state);
       style->flags |= kOa12CellFonts;
     } else if (Oa12PaintIsColor(&tag)) {
