@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/corpus_archive.h"
 #include "host_check.h"
 #include "paint_fixture.h"
 
@@ -40,50 +41,6 @@ std::vector<Package> Packages() {
   }
   return out;
 }
-
-// The members of one package, opened through the ZIP view.
-class Archive {
- public:
-  explicit Archive(const std::string& path) {
-    if (IOOpenFilePath(&file_, path.c_str()) != 0 || !file_) return;
-    if (file_->Open(file_, &view_, kIOTypeZipView, nullptr, 0) != 0) view_ = nullptr;
-  }
-  ~Archive() {
-    if (view_) view_->Close(view_);
-    if (file_) file_->Close(file_);
-  }
-  bool ok() const { return view_ != nullptr; }
-  std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    uint32_t count = 0;
-    if (IOZipGetEntryCount(view_, &count) != 0) return names;
-    for (uint32_t i = 0; i < count; ++i) {
-      char buf[kIOMaxPath] = {};
-      IOZipGetEntryName(view_, i, buf, sizeof buf, nullptr);
-      names.push_back(buf);
-    }
-    return names;
-  }
-  // The bytes of a member.
-  bool Read(const std::string& name, std::string* bytes) {
-    IOSPECZIPNODEtag spec{};
-    spec.archive = view_;
-    snprintf(spec.path, sizeof spec.path, "%s", name.c_str());
-    spec.index = kIOZipIndexByPath;
-    HIOFILE member = nullptr;
-    if (view_->Open(view_, &member, kIOTypeZipMember, &spec, 0) != 0 || !member) return false;
-    bytes->clear();
-    char buf[65536];
-    uint32_t got = 0;
-    while (member->Read(member, buf, sizeof buf, &got) == 0 && got > 0) bytes->append(buf, got);
-    member->Close(member);
-    return true;
-  }
-
- private:
-  HIOFILE file_ = nullptr;
-  HIOFILE view_ = nullptr;
-};
 
 struct Counts {
   int themes = 0, overrides = 0, strict = 0, fills = 0, lines = 0, refs = 0;
@@ -146,7 +103,7 @@ void RunShard(int shard, int shards) {
   const std::vector<Package> packages = Packages();
   Counts counts;
   for (size_t i = shard; i < packages.size(); i += shards) {
-    Archive archive(packages[i].path);
+    zavtest::Archive archive(packages[i].path);
     if (!archive.ok()) continue;  // not a ZIP package
     HeapBalance balance;
     State state;
@@ -220,7 +177,7 @@ TEST(PaintCorpus, OfficeThemeCheckedByHand) {
   if (!std::ifstream(path)) GTEST_SKIP() << "no shared corpus";
   HeapBalance balance;
   State state;
-  Archive archive(path);
+  zavtest::Archive archive(path);
   ASSERT_TRUE(archive.ok());
   std::string bytes;
   ASSERT_TRUE(archive.Read("ppt/theme/theme1.xml", &bytes));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/corpus_archive.h"
 #include "table_fixture.h"
 #include "zavut_io.h"
 
@@ -37,38 +38,6 @@ std::vector<std::string> Packages() {
   }
   return out;
 }
-
-// The members of one package, through the library's ZIP view.
-class Archive {
- public:
-  explicit Archive(const std::string& path) {
-    if (IOOpenFilePath(&file_, path.c_str()) != 0 || !file_) return;
-    if (file_->Open(file_, &view_, kIOTypeZipView, nullptr, 0) != 0) view_ = nullptr;
-  }
-  ~Archive() {
-    if (view_) view_->Close(view_);
-    if (file_) file_->Close(file_);
-  }
-  bool ok() const { return view_ != nullptr; }
-  bool Read(const std::string& name, std::string* bytes) {
-    IOSPECZIPNODEtag spec{};
-    spec.archive = view_;
-    snprintf(spec.path, sizeof spec.path, "%s", name.c_str());
-    spec.index = kIOZipIndexByPath;
-    HIOFILE member = nullptr;
-    if (view_->Open(view_, &member, kIOTypeZipMember, &spec, 0) != 0 || !member) return false;
-    bytes->clear();
-    char buf[65536];
-    uint32_t got = 0;
-    while (member->Read(member, buf, sizeof buf, &got) == 0 && got > 0) bytes->append(buf, got);
-    member->Close(member);
-    return true;
-  }
-
- private:
-  HIOFILE file_ = nullptr;
-  HIOFILE view_ = nullptr;
-};
 
 // What the host received: rows, cells and the text (control characters
 // dropped, as the count drops them).
@@ -194,7 +163,7 @@ TEST(TableCorpus, EveryTableReachesTheHost) {
   for (const auto& [path, list] : expected) {
     tabletest::HeapBalance balance;
     tabletest::State state;
-    Archive archive(path);
+    zavtest::Archive archive(path);
     ASSERT_TRUE(archive.ok()) << path;
     std::string bytes;
     if (archive.Read("ppt/tableStyles.xml", &bytes)) {
