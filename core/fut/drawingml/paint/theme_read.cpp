@@ -193,7 +193,8 @@ uint16_t Oa12ParseFMTSCHEME(UTXMLREADER* reader, Oa12Theme* theme, Oa12State* st
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     if (Oa12ReadIsMain(tag, kOa12TagFmtScheme)) return kFutMalformed;
-    if (Oa12ReadIsMain(tag, kOa12TagFillStyleLst)) s = Oa12ParseFILLSTYLE(reader, &theme->fillStyles, state);
+    if (Oa12ReadIsMain(tag, kOa12TagFillStyleLst))
+      s = Oa12ParseFILLSTYLE(reader, &theme->fillStyles, state);
     else if (Oa12ReadIsMain(tag, kOa12TagBgFillStyleLst))
       s = Oa12ParseFILLSTYLE(reader, &theme->bgFillStyles, state);
     else if (Oa12ReadIsMain(tag, kOa12TagLnStyleLst))
@@ -265,7 +266,8 @@ uint16_t Oa12ParseFONTSCHEME(UTXMLREADER* reader, Oa12Theme* theme, Oa12State* s
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     if (Oa12ReadIsMain(tag, kOa12TagFontScheme)) return kFutMalformed;
-    if (Oa12ReadIsMain(tag, kOa12TagMajorFont)) s = Oa12ParseFontCollection(reader, &theme->majorFont, state);
+    if (Oa12ReadIsMain(tag, kOa12TagMajorFont))
+      s = Oa12ParseFontCollection(reader, &theme->majorFont, state);
     else if (Oa12ReadIsMain(tag, kOa12TagMinorFont))
       s = Oa12ParseFontCollection(reader, &theme->minorFont, state);
     else s = Oa12ReadSkip(reader, state);
@@ -282,12 +284,15 @@ uint16_t Oa12ParseFontCollection(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12St
     if (s) return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12ReadIsMain(tag, kOa12TagMajorFont) || Oa12ReadIsMain(tag, kOa12TagMinorFont)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagMajorFont) || Oa12ReadIsMain(tag, kOa12TagMinorFont))
+      return kFutMalformed;
     // latin, ea, cs and font are read for their attributes; their end tags
     // are popped by this loop.
     if (Oa12ReadIsMain(tag, kOa12TagLatin)) s = Oa12ParseFontFace(reader, &fonts->latin, state);
-    else if (Oa12ReadIsMain(tag, kOa12TagEa)) s = Oa12ParseFontFace(reader, &fonts->eastAsian, state);
-    else if (Oa12ReadIsMain(tag, kOa12TagCs)) s = Oa12ParseFontFace(reader, &fonts->complexScript, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagEa))
+      s = Oa12ParseFontFace(reader, &fonts->eastAsian, state);
+    else if (Oa12ReadIsMain(tag, kOa12TagCs))
+      s = Oa12ParseFontFace(reader, &fonts->complexScript, state);
     else if (Oa12ReadIsMain(tag, kOa12TagFont)) s = Oa12ParseFontScript(reader, fonts, state);
     else s = Oa12ReadSkip(reader, state);
     if (s) return s;
