@@ -70,7 +70,7 @@ uint16_t ReadLegacyDrawing(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* sta
   uint16_t failure = 0;
   const char16_t* spid = Oa12ShapeAttr(reader, kOa12GroupCompat, "spid", nullptr, &failure);
   if (!spid) return failure;
-  if (!state->vmlHandle || !VMLFileGetDrawingInfo) return 0;
+  if (!state->vmlHandle) return 0;
   uint32_t index = 0;
   const uint16_t s = VMLFileGetDrawingInfo(state->vmlHandle, &index, nullptr,
                                            state->vmlCacheIndex, spid);
@@ -127,7 +127,7 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
     switch (tag.group) {
       case kOa12GroupMain:
         if (tag.id == kOa12TagGraphicData) return 9;
-        if (tag.id == kOa12TagTbl && Oa12ParseTBL && MayHang(shape, kOa12KindTable)) {
+        if (tag.id == kOa12TagTbl && MayHang(shape, kOa12KindTable)) {
           auto* record = static_cast<Oa12Table*>(
               HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Oa12Table)));
           if (!record) return kFutNoMemoryList;

@@ -189,14 +189,14 @@ void Oa12OutputShapeContent(Oa12Shape* shape, Oa12State* state, const HostFuncti
       }
       return;
     case kOa12KindTable:
-      if (shape->graphicData && Oa12OutputTable)
+      if (shape->graphicData)
         Oa12OutputTable(static_cast<Oa12Table*>(shape->graphicData), state, table);
       return;
     case kOa12KindChart:
       Oa12OutputChart(shape, state, table);
       return;
     case kOa12KindDiagram:
-      if (shape->graphicData && Oa12OutputDiagram)
+      if (shape->graphicData)
         Oa12OutputDiagram(static_cast<Oa12Diagram*>(shape->graphicData), state, table);
       return;
     case kOa12KindLegacy:

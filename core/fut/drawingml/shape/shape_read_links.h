@@ -1,10 +1,10 @@
 // shape_read_links.h: the operations of other DrawingML families that the
 // shape readers and the shape output call (library-internal).
 //
-// Paint, text, paragraph and chart operations come from their headers. The
-// table operations are referenced weakly: until that family is linked in,
-// the address is null and the caller goes on without them (the element is
-// skipped, the content is not sent); every call site checks it.
+// Paint, text, paragraph, chart, table, diagram and VML lookup operations
+// come from their headers. The VML reading calls are referenced weakly:
+// until they are linked in, the address is null and the caller goes on
+// without them (the drawing is not sent); every call site checks it.
 #ifndef ZAV_DRAWINGML_SHAPE_READ_LINKS_H
 #define ZAV_DRAWINGML_SHAPE_READ_LINKS_H
 
@@ -12,6 +12,7 @@
 
 #include "o12tagrecord.h"
 #include "oa12chart.h"
+#include "oa12diagram.h"
 #include "oa12paint.h"
 #include "oa12textout.h"
 #include "oa12textread.h"
@@ -19,28 +20,12 @@
 #include "oa12state.h"
 #include "oa12table.h"
 #include "oa12text.h"
+#include "vml.h"
 #include "zavut_xml.h"
 
+// Reading a VML drawing out (the VML reading loop): referenced weakly until
+// it is linked in; every call site checks the address.
 extern "C" {
-// Tables: entered on tbl (pushed); zero-fills the record first.
-FUT_EXPORT uint16_t Oa12ParseTBL(UTXMLREADER* reader, Oa12Table* table, Oa12State* state)
-    __attribute__((weak));
-// Table output.
-FUT_EXPORT void Oa12OutputTable(Oa12Table* record, Oa12State* state,
-                                const HostFunctionTable* table) __attribute__((weak));
-// Diagram output.
-FUT_EXPORT void Oa12OutputDiagram(Oa12Diagram* diagram, Oa12State* state,
-                                  const HostFunctionTable* table) __attribute__((weak));
-}
-
-// VML drawings: the shape that a legacyDrawing names, and reading it out.
-typedef struct VMLShapeEntry VMLShapeEntry;
-typedef uint16_t (*VMLElementCallback)(uint32_t isText, O12TagRecord* tag, UTXMLREADER* reader,
-                                       const char16_t* name, void* context);
-extern "C" {
-FUT_EXPORT uint16_t VMLFileGetDrawingInfo(VMLHandle* handle, uint32_t* shapeIndex,
-                                          VMLShapeEntry** entry, uint16_t cacheIndex,
-                                          const char16_t* id) __attribute__((weak));
 FUT_EXPORT uint16_t VMLFilePrepDrawing(VMLHandle* handle, int32_t shapeIndex, uint16_t mode)
     __attribute__((weak));
 FUT_EXPORT uint16_t VMLFileReadDrawing(VMLHandle* handle, uint32_t shapeIndex, uint16_t cacheIndex,
