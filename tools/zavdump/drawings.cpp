@@ -570,12 +570,9 @@ void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* maste
 
 }  // namespace
 
-// The families that send the content of graphic frames: present when they
-// are linked into the library.
+// The VML reading calls that send a legacy drawing's content: present when
+// they are linked into the library.
 extern "C" {
-void Oa12OutputTable(Oa12Table*, Oa12State*, const HostFunctionTable*) __attribute__((weak));
-uint16_t Oa12OutputChart(Oa12Shape*, Oa12State*, const HostFunctionTable*) __attribute__((weak));
-void Oa12OutputDiagram(Oa12Diagram*, Oa12State*, const HostFunctionTable*) __attribute__((weak));
 uint16_t VMLFilePrepDrawing(VMLHandle*, int32_t, uint16_t) __attribute__((weak));
 }
 
@@ -585,12 +582,6 @@ namespace {
 // the trace as passed over.
 const char* PassedOver(const Oa12Shape* shape, const Oa12State* state) {
   switch (shape->kind) {
-    case kOa12KindTable:
-      return shape->graphicData && Oa12OutputTable ? nullptr : "table";
-    case kOa12KindChart:
-      return Oa12OutputChart ? nullptr : "chart";
-    case kOa12KindDiagram:
-      return shape->graphicData && Oa12OutputDiagram ? nullptr : "diagram";
     case kOa12KindLegacy:
       return shape->graphicData && state->vmlHandle && VMLFilePrepDrawing
                  ? nullptr
