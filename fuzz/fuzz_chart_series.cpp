@@ -65,12 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       O12TagRecord tag{};
       if (UTXMLReadNextTag(&reader, &tag, nullptr) == 0) {
         if (mode % 5 < 2) {
+          // Points are in index order only once a read that succeeded has
+          // been numbered and sorted.
           if (Oa12ParseChartNumData(&ctx.numData, &ctx.pool, &tag, &reader, &ctx) == 0 &&
-              Oa12NumberChartPoints(&ctx.numData) == 0)
-            Oa12SortChartPoints(&ctx.numData);
-          const auto* p = static_cast<const Oa12ChartPoint*>(ctx.numData.points.pointer);
-          for (uint32_t k = 1; k < ctx.numData.count; ++k)
-            if ((mode & 0x20) && p[k - 1].index > p[k].index) abort();
+              Oa12NumberChartPoints(&ctx.numData) == 0 && Oa12SortChartPoints(&ctx.numData) == 0) {
+            const auto* p = static_cast<const Oa12ChartPoint*>(ctx.numData.points.pointer);
+            for (uint32_t k = 1; k < ctx.numData.count; ++k)
+              if ((mode & 0x20) && p[k - 1].index > p[k].index) abort();
+          }
         } else {
           Oa12ParseChartStrData(&ctx.strings, &ctx.pool, &tag, &reader, &ctx);
         }
