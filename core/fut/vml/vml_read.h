@@ -24,6 +24,9 @@ void VMLOutputPenBrush(VMLState* state);
 uint16_t VMLOutputFill(VMLState* state);
 uint16_t VMLOutputImageObject(VMLImageRel* rel, uint32_t* id, VMLState* state);
 uint16_t VMLOutputDrawingObject(VMLState* state);
+// The image of a shape that ends (shape flag 2): sent, placed, or kept for
+// the drawing object of an OLE shape.
+uint16_t VMLOutputShapePicture(VMLState* state);
 
 // ---- Text boxes, text paths, comment text and controls -------------------
 // Reads the element whose start tag the reader stands on, and its content.

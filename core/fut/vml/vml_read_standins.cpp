@@ -17,6 +17,7 @@ ZAV_WEAK uint16_t VMLOutputImageObject(VMLImageRel*, uint32_t* id, VMLState*) {
   return id ? 0 : 15;
 }
 ZAV_WEAK uint16_t VMLOutputDrawingObject(VMLState*) { return 0; }
+ZAV_WEAK uint16_t VMLOutputShapePicture(VMLState*) { return 0; }
 ZAV_WEAK uint16_t VMLReadTextboxContent(UTXMLREADER* reader, VMLState*) {
   O12TagRecord tag{};
   const uint32_t r = UTXMLReadNextTag(reader, &tag, nullptr);
