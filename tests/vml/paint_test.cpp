@@ -168,6 +168,7 @@ TEST(VmlPaint, StrokeAttributes) {
       {"dashstyle=\"shortdot\"", " 514 15 15 0 0" + kEnd + kEnd},
       {"dashstyle=\"longdashdot\"", " 515 15 15 0 0" + kEnd + kEnd},
       {"dashstyle=\"longdashdotdot\"", " 516 15 15 0 0" + kEnd + kEnd},
+      {"dashstyle=\"longDashDot\" joinstyle=\"Bevel\"", " 4611 15 15 0 0" + kEnd + kEnd},
       // Custom patterns: (dash, gap) pairs into at most three slots.
       {"dashstyle=\"4 3\"", " 513 15 15 0 0" + kEnd + kEnd},
       {"dashstyle=\"1 1\"", " 514 15 15 0 0" + kEnd + kEnd},

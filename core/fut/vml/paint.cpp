@@ -40,7 +40,7 @@ constexpr UTXMLMAPENTRY kDashes[] = {
     {4, "longdashdotdot"}, {1, "shortdash"}, {3, "shortdashdot"}, {4, "shortdashdotdot"},
     {2, "shortdot"}, {0, "solid"}};
 constexpr UTXMLMAPENTRY kFillTypes[] = {
-    {5, "frame"}, {1, "gradient"}, {2, "gradientRadial"}, {2, "gradientradial"},
+    {5, "frame"}, {1, "gradient"}, {2, "gradientradial"},
     {4, "pattern"}, {0, "solid"}, {3, "tile"}};
 
 template <size_t N>
@@ -54,11 +54,19 @@ static_assert(Sorted(kArrows) && Sorted(kWidths) && Sorted(kLengths) && Sorted(k
                   Sorted(kCaps) && Sorted(kDashes) && Sorted(kFillTypes),
               "keyword tables are sorted by name");
 
-// The id of a keyword value, or false.
+// The id of a keyword value, or false. Keywords fold case: documents write
+// "longDash", "dashDot" and the like.
 template <size_t N>
 bool Keyword(const VMLAttribute& a, const UTXMLMAPENTRY (&rows)[N], uint32_t* id) {
+  char16_t lower[32];
+  if (a.units >= sizeof lower / sizeof lower[0]) return false;
+  for (uint32_t i = 0; i < a.units; ++i) {
+    const char16_t c = a.value[i];
+    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
+  }
+  lower[a.units] = 0;
   uint64_t v = 0;
-  if (UTXMLFindStringInMap(a.value, rows, N, &v) != 0) return false;
+  if (UTXMLFindStringInMap(lower, rows, N, &v) != 0) return false;
   *id = static_cast<uint32_t>(v);
   return true;
 }
