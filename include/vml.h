@@ -289,7 +289,12 @@ enum {
   kVMLReadInShape = 0x1,
   kVMLReadSendingText = 0x2,
   kVMLReadShapeTypeContent = 0x4,
-  kVMLReadControlAdded = 0x8
+  kVMLReadControlAdded = 0x8,
+  /* a reading call is running: the calls that scan or read refuse (15) */
+  kVMLReadActive = 0x10,
+  /* the shapetype read for a shape is open: shapes and shapetypes inside it
+   * are passed over */
+  kVMLReadShapeTypeOpen = 0x20
 };
 
 /* Caps of the 16-bit counters that the input drives. */
@@ -404,12 +409,46 @@ FUT_EXPORT uint16_t VMLFileSetDrawingOLE(VMLHandle* handle, uint32_t shapeIndex,
                                          uint16_t cacheIndex, const char16_t* id,
                                          uint32_t idLength, PKGFile* part);
 
+/* ---- Reading ------------------------------------------------------------------
+ * One top-level shape at a time: prepare, read until done, finish. While a
+ * reading call runs (also from its element callback) the calls that scan or
+ * read (VMLFileCache, the Prep and Read calls, VMLFinishDrawing,
+ * VMLRestoreData) answer 15 and change nothing: a nested read never
+ * disturbs the one that is running. */
+
+/* Readies shape shapeIndex of a cached part for reading in mode (2: inside a
+ * DrawingML graphic frame, no drawing object of its own); 15 for a null
+ * handle or state or a shape index of -1. */
+FUT_EXPORT uint16_t VMLFilePrepDrawing(VMLHandle* handle, int32_t shapeIndex, uint16_t mode);
+/* VMLBlockReadDrawing with the cached part's own reader (15 when the cache
+ * index names no usable part or the part has no reader). */
+FUT_EXPORT uint16_t VMLFileReadDrawing(VMLHandle* handle, uint32_t shapeIndex, uint16_t cacheIndex,
+                                       VMLElementCallback callback, void* context, uint32_t* done);
+/* Pre-scans the inline block that reader stands in, up to the end of the
+ * element whose identity and tag id root[0], root[1] give; answers the
+ * block's top-level shape and the cache index of part (-1 / 0xFFFF when the
+ * block holds none). The reader is left so that its next read delivers the
+ * block's end tag. */
+FUT_EXPORT uint16_t VMLBlockPrepDrawing(VMLHandle* handle, uint32_t* shapeIndex,
+                                        uint16_t* cacheIndex, const uint32_t* root, PKGFile* part,
+                                        UTXMLREADER* reader);
+/* Reads (part of) one shape on reader, which is put back where it was; *done
+ * is 1 when the shape is complete, 0 when the host paused the read (the next
+ * call continues). */
+FUT_EXPORT uint16_t VMLBlockReadDrawing(VMLHandle* handle, uint32_t shapeIndex, uint16_t cacheIndex,
+                                        UTXMLREADER* reader, VMLElementCallback callback,
+                                        void* context, uint32_t* done);
+/* Sends the drawing object of the finished shape when one is pending (once:
+ * a second call sends nothing); clears the handle's drawing record pointer
+ * and top percent. */
+FUT_EXPORT uint16_t VMLFinishDrawing(VMLHandle* handle, uint16_t cacheIndex, uint32_t shapeIndex);
+
 /* Reads form control number control (in row order) of the cached part from
  * its shape's bookmark, with no element callback: its text and glyph, then
  * the control as a picture placed on the sheet. argument is kept in the
  * VMLDrawInfo; rowHeight (twips) places the glyph. 15 for a null handle or
- * state, a bad cache index, a control number not below the count or a part
- * without a reader of its own; 25 when the control's shape is unknown or
+ * state, a bad cache index, a control number not below the count, a part
+ * without a reader of its own, or while a reading call runs; 25 when the control's shape is unknown or
  * has no cell anchor; else the reading loop's status. */
 FUT_EXPORT uint16_t VMLProcessControl(VMLHandle* handle, uint16_t cacheIndex, uint32_t control,
                                       uint32_t argument, uint32_t rowHeight);

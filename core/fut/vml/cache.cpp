@@ -339,6 +339,8 @@ FUT_EXPORT uint16_t VMLFileCache(VMLHandle* handle, uint16_t* cacheIndex, HIOFIL
   if (cacheIndex) *cacheIndex = kVMLNoIndex;
   VMLState* state = VMLStateOf(handle);
   if (!state || !cacheIndex || !archive || !part) return kFutBadArgument;
+  // A scan from inside a reading call would overwrite the read's state.
+  if (state->readingFlags & kVMLReadActive) return kFutBadArgument;
 
   if (!state->archive) {
     if (!archive->Open) return kFutBadArgument;

@@ -177,7 +177,8 @@ FUT_EXPORT uint16_t VMLSaveData(VMLHandle* handle, uint16_t key) {
 
 FUT_EXPORT uint16_t VMLRestoreData(VMLHandle* handle, uint16_t key) {
   VMLState* state = VMLStateOf(handle);
-  if (!state) return kFutBadArgument;
+  // The frame stack of a running read is not replaced under it.
+  if (!state || (state->readingFlags & kVMLReadActive)) return kFutBadArgument;
   VMLDrawInfo* info = state->drawInfo;
   void* copy = state->frames.pointer;
   const uint32_t s = FUTRestoreDynamicVar(&state->store, state->storeVar, key, &copy);

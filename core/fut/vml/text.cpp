@@ -15,8 +15,6 @@ namespace {
 constexpr uint32_t kCharset = 0x14B00000u;
 constexpr uint32_t kRecordTextFrame = 804;
 constexpr uint32_t kRecordTextFrameEnd = 805;
-constexpr uint32_t kAttributeTextBegin = 1024;
-constexpr uint32_t kAttributeTextEnd = 1025;
 constexpr uint32_t kTextPiece = 256;         // units per piece of text-box content
 constexpr uint32_t kTextPathBuffer = 2048;   // units buffered for a text path
 constexpr uint32_t kMaxTargetUnits = 512;    // targets this long are not opened
@@ -58,9 +56,6 @@ bool ReadAt(UTXMLREADER* reader, const UTXMLBOOKMARK* mark, O12TagRecord* tag) {
 
 void PutRecord(VMLState* s, uint32_t code, uint32_t size, const void* data) {
   FUT_HOST_CALL(&s->host, HostPutGraphicsRecord, code, size, data);
-}
-void PutAttribute(VMLState* s, uint32_t code) {
-  FUT_HOST_CALL(&s->host, HostPutGraphicsAttribute, code, 0u, nullptr);
 }
 
 // The i32 words of the text frame record (804).
@@ -144,63 +139,6 @@ void FontStart(UTXMLREADER* reader, uint32_t group, VMLState* s) {
   UTXMLSetOptions(reader, options);
 }
 
-// The insets of a v:textbox inset attribute: comma-separated lengths for
-// left, top, right and bottom; an empty field keeps its default.
-void ParseInsets(const char16_t* text, uint32_t length, int32_t* insets, VMLState* s) {
-  const uint32_t n = VMLTextLength(text, length);
-  uint32_t which = 0;
-  uint32_t i = 0;
-  while (i < n) {
-    const char16_t c = text[i];
-    if (c == u',') {
-      ++which;
-      ++i;
-      continue;
-    }
-    if (c == u'"') {  // a delimiter of its own, which reads as no length
-      ++i;
-      continue;
-    }
-    uint32_t end = i;
-    while (end < n && text[end] != u',' && text[end] != u'"') ++end;
-    if (which < 4) {
-      VMLLength len;
-      std::memset(&len, 0, sizeof len);
-      VMLParseLength(&len, text + i, end - i, nullptr, s);
-      VMLLengthToTwips(&len, &insets[which]);
-    }
-    i = end;
-  }
-}
-
-// v:textbox met while its shape's text is sent: the text frame and the text
-// block around its content.
-uint16_t TextboxTag(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
-  if (tag.flags & kO12TagEnd) {
-    PutAttribute(s, kAttributeTextEnd);
-    PutRecord(s, kRecordTextFrameEnd, 0, nullptr);
-    return 0;
-  }
-  VMLStyle style;
-  std::memset(&style, 0, sizeof style);
-  uint32_t n = 0;
-  if (const char16_t* text = Attr(reader, kVMLGroupVml, "style", &n)) {
-    VMLParseStyle(&style, text, n, s);
-  }
-  int32_t insets[4] = {kInsetX, kInsetY, kInsetX, kInsetY};
-  if (const char16_t* text = Attr(reader, kVMLGroupVml, "inset", &n)) {
-    ParseInsets(text, n, insets, s);
-  }
-  style.box.insetLeft = insets[0];
-  style.box.insetTop = insets[1];
-  style.box.insetRight = insets[2];
-  style.box.insetBottom = insets[3];
-  VMLOutputTextboxFrame(&style, s);
-  PutAttribute(s, kAttributeTextBegin);
-  if (s->shape.flags & kVMLBlockTextData) VMLOutputCommentTextData(reader, s);
-  return 0;
-}
-
 // A tag or text that is not of the VML vocabularies, without a callback.
 uint16_t BuiltIn(uint32_t r, const O12TagRecord& tag, const char16_t* name, UTXMLREADER* reader,
                  VMLState* s) {
@@ -244,12 +182,7 @@ uint16_t VMLReadTextboxContent(UTXMLREADER* reader, VMLState* s) {
     const bool end = r == 0 && (tag.flags & kO12TagEnd);
     if (r == 0 && !end && SameElement(tag, root)) ++depth;
     if (r == 0 && IsVmlGroup(tag.group)) {
-      if (tag.group == kVMLGroupVml && tag.id == kVMLTagTextbox &&
-          (s->readingFlags & kVMLReadSendingText)) {
-        status = TextboxTag(tag, reader, s);
-      } else {
-        status = VMLDispatchElement(&tag, reader, s);
-      }
+      status = VMLDispatchElement(&tag, reader, s);
     } else if (s->callback) {
       const uint16_t answer =
           s->callback(r == kFutXmlText ? 1u : 0u, &tag, reader, name, s->callbackContext);

@@ -149,7 +149,6 @@ void OutputPreset(const Oa12Shape* shape, Oa12State* state, const HostFunctionTa
 const uint32_t kOa12VmlReadCap = 1u << 16;
 
 void OutputLegacyDrawing(const Oa12LegacyDrawingRef* ref, Oa12State* state) {
-  if (!VMLFilePrepDrawing || !VMLFileReadDrawing) return;
   VMLHandle* vml = state->vmlHandle;
   if (VMLFilePrepDrawing(vml, static_cast<int32_t>(ref->shapeIndex), 2) != 0) return;
   uint32_t done = 0;
