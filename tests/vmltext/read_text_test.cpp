@@ -134,4 +134,28 @@ TEST(VmlReadText, CheckBoxesAndRadioButtonsThroughProcessControl) {
                 "glyph. Then the control's picture object and its sheet placement.");
 }
 
+TEST(VmlReadText, ButtonsAndListsAreNotControlsWithGlyphs) {
+  // Only check boxes and radio buttons are form controls: a button's or a
+  // list's text box reads as any shape's, with no glyph and no font needed.
+  vmltest::HeapBalance balance;
+  State st(1);
+  WordRecords(st);
+  VmlPackage pkg(Xml(
+      "<v:shape id=\"b\" style=\"position:absolute;width:60pt;height:15pt\"><v:textbox><div>Button 1</div>"
+      "</v:textbox><x:ClientData ObjectType=\"Button\"><x:Anchor>1,0,1,0,3,0,2,0</x:Anchor></x:ClientData></v:shape>"
+      "<v:shape id=\"l\" style=\"position:absolute;width:60pt;height:15pt\"><v:textbox>items</v:textbox>"
+      "<x:ClientData ObjectType=\"List\"><x:Anchor>1,0,4,0,3,0,8,0</x:Anchor></x:ClientData></v:shape>"));
+  EXPECT_EQ(vmltest::ReadPart(st, pkg).status, 0);
+  uint32_t controls = 9;
+  EXPECT_EQ(VMLGetControlCnt(&st.handle, 0, &controls), 0);
+  EXPECT_EQ(controls, 0u);
+  EXPECT_EQ(VMLProcessControl(&st.handle, 0, 0, 0, 300), kFutBadArgument);
+  for (const char* glyph : {"#51 record 771", "#51 record 773", "#52 attribute 257"}) {
+    EXPECT_TRUE(LinesWith(st.host, glyph).empty()) << glyph;
+  }
+  std::string text;
+  for (const std::string& l : LinesWith(st.host, "#6 ")) text += l.substr(l.find("text=") + 5);
+  EXPECT_EQ(text, "\"Button 1\"\"items\"");
+}
+
 }  // namespace

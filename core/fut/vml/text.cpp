@@ -39,19 +39,15 @@ bool SameElement(const O12TagRecord& a, const O12TagRecord& b) {
   return a.identity == b.identity && a.id == b.id;
 }
 
-const char16_t* Attr(UTXMLREADER* reader, uint32_t group, const char* name, uint32_t* length) {
-  const char16_t* v = nullptr;
-  uint32_t n = 0;
-  if (UTXMLGetAttribute(reader, group, name, &v, &n) != 0 || !v) return nullptr;
-  if (length) *length = n;
-  return v;
-}
 
-// Moves the reader just before the bookmarked tag and reads it again.
-bool ReadAt(UTXMLREADER* reader, const UTXMLBOOKMARK* mark, O12TagRecord* tag) {
+// Moves the reader just before the bookmarked tag and reads it again: true
+// when it is a start tag of (group, id).
+bool StartTagAt(UTXMLREADER* reader, const UTXMLBOOKMARK* mark, uint32_t group, uint32_t id) {
   if (UTXMLRestoreStateInfoEx(reader, mark) != 0) return false;
-  std::memset(tag, 0, sizeof *tag);
-  return UTXMLReadNextTag(reader, tag, nullptr) == 0;
+  O12TagRecord tag;
+  std::memset(&tag, 0, sizeof tag);
+  return UTXMLReadNextTag(reader, &tag, nullptr) == 0 && tag.group == group && tag.id == id &&
+         !(tag.flags & kO12TagEnd);
 }
 
 void PutRecord(VMLState* s, uint32_t code, uint32_t size, const void* data) {
@@ -132,9 +128,9 @@ void FontStart(UTXMLREADER* reader, uint32_t group, VMLState* s) {
   const uint32_t options = UTXMLGetOptions(reader);
   UTXMLSetOptions(reader, options | kUTXMLOptionAnyNamespaceAttrs);
   uint32_t n = 0;
-  const char16_t* face = Attr(reader, group, "face", &n);
+  const char16_t* face = VMLGetAttr(reader, group, "face", &n);
   if (face && face[0]) FUT_HOST_CALL(&s->host, HostSetFontName, 1u, face);
-  const char16_t* size = Attr(reader, group, "size", &n);
+  const char16_t* size = VMLGetAttr(reader, group, "size", &n);
   if (size && size[0]) FUT_HOST_CALL(&s->host, HostSetAttribute, 9u, U(UTwtoi(size)), 0u, 0u);
   UTXMLSetOptions(reader, options);
 }
@@ -293,9 +289,7 @@ uint16_t VMLOutputTextPath(UTXMLREADER* reader, VMLState* s) {
 
   UTXMLBOOKMARK back;
   UTXMLGetStateInfo(reader, &back);
-  O12TagRecord tag;
-  if (!ReadAt(reader, &s->shape.textPath, &tag) || tag.group != kVMLGroupVml ||
-      tag.id != kVMLTagTextpath || (tag.flags & kO12TagEnd)) {
+  if (!StartTagAt(reader, &s->shape.textPath, kVMLGroupVml, kVMLTagTextpath)) {
     UTXMLRestoreStateInfo(reader, &back);
     return 0;
   }
@@ -303,7 +297,7 @@ uint16_t VMLOutputTextPath(UTXMLREADER* reader, VMLState* s) {
   VMLStyle style;
   std::memset(&style, 0, sizeof style);
   uint32_t n = 0;
-  const char16_t* styleText = Attr(reader, kVMLGroupVml, "style", &n);
+  const char16_t* styleText = VMLGetAttr(reader, kVMLGroupVml, "style", &n);
   uint32_t size = 0;
   if (styleText) {
     VMLParseStyle(&style, styleText, n, s);
@@ -331,7 +325,7 @@ uint16_t VMLOutputTextPath(UTXMLREADER* reader, VMLState* s) {
     FUT_HOST_CALL(&s->host, HostSetTextBorder, 1u, border);
   }
 
-  if (const char16_t* text = Attr(reader, kVMLGroupVml, "string", &n)) {
+  if (const char16_t* text = VMLGetAttr(reader, kVMLGroupVml, "string", &n)) {
     if (size != 0) FUT_HOST_CALL(&s->host, HostSetTextPathSize, size);
     if (style.fontFamily[0]) {
       style.fontFamily[63] = 0;
@@ -365,14 +359,12 @@ uint16_t VMLOutputCommentTextData(UTXMLREADER* reader, VMLState* s) {
   if (!reader || !s) return kFutBadArgument;
   UTXMLBOOKMARK back;
   UTXMLGetStateInfo(reader, &back);
-  O12TagRecord tag;
-  if (!ReadAt(reader, &s->shape.textData, &tag) || tag.group != kVMLGroupPowerPoint ||
-      tag.id != kVMLTagTextData || (tag.flags & kO12TagEnd)) {
+  if (!StartTagAt(reader, &s->shape.textData, kVMLGroupPowerPoint, kVMLTagTextData)) {
     UTXMLRestoreStateInfo(reader, &back);
     return 18;
   }
   uint32_t n = 0;
-  const char16_t* id = Attr(reader, kVMLGroupPowerPoint, "id", &n);
+  const char16_t* id = VMLGetAttr(reader, kVMLGroupPowerPoint, "id", &n);
   const VMLImageRel* rel = id ? VMLFindImageRel(id, n, s) : nullptr;
   UTXMLRestoreStateInfo(reader, &back);
   if (!rel) return kFutNotFound;
