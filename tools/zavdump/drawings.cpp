@@ -16,6 +16,7 @@
 #include "oa12table.h"
 #include "oa12textread.h"
 #include "textstyles.h"
+#include "vml_drawings.h"
 #include "walk.h"
 
 // Text bodies are read, and sent, when the text family is there.
@@ -570,36 +571,28 @@ void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* maste
 
 }  // namespace
 
-// The VML reading calls that send a legacy drawing's content: present when
-// they are linked into the library.
-extern "C" {
-uint16_t VMLFilePrepDrawing(VMLHandle*, int32_t, uint16_t) __attribute__((weak));
-}
-
 namespace {
 
-// What of a graphic frame's content nothing here can send, or NULL: named in
-// the trace as passed over.
-const char* PassedOver(const Oa12Shape* shape, const Oa12State* state) {
-  switch (shape->kind) {
-    case kOa12KindLegacy:
-      return shape->graphicData && state->vmlHandle && VMLFilePrepDrawing
-                 ? nullptr
-                 : "OLE object or VML drawing";
-    default:
-      return nullptr;
+// A graphic frame's legacy content in words: the VML shape it draws (mode
+// 2), or that it has none.
+void NoteLegacy(const Oa12Shape* shape, zavhost::RecordingHost& host) {
+  if (shape->kind != kOa12KindLegacy) return;
+  char line[160];
+  if (const auto* ref = static_cast<const Oa12LegacyDrawingRef*>(shape->graphicData)) {
+    std::snprintf(line, sizeof line, "zavdump: graphic frame %d: VML shape %u (mode 2)",
+                  static_cast<int>(shape->id), ref->shapeIndex);
+  } else {
+    std::snprintf(line, sizeof line,
+                  "zavdump: graphic frame %d: OLE object or VML drawing without a VML shape",
+                  static_cast<int>(shape->id));
   }
+  host.Record(line);
 }
 
 void Output(PartShapes* part, Oa12State* state, zavhost::RecordingHost& host) {
   for (int32_t i = 0; i < part->shapes.count; ++i) {
     Oa12Shape* shape = OA12_LIST_AT(&part->shapes, Oa12Shape, i);
-    if (const char* what = PassedOver(shape, state)) {
-      char line[160];
-      std::snprintf(line, sizeof line, "zavdump: graphic frame %d: %s passed over (not built)",
-                    static_cast<int>(shape->id), what);
-      host.Record(line);
-    }
+    NoteLegacy(shape, host);
     uint32_t done = 0;
     // A stopped output is continued with the same shape; the bound keeps a
     // host that stops every time from holding the dump.
@@ -817,8 +810,18 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   std::vector<Unread> unread;
   std::map<std::string, bool> reported;
   std::string theme, presentation;
+  // VML parts by their source part, in the order the walk reaches them;
+  // whether the document is a workbook.
+  std::vector<std::pair<std::string, std::string>> vmlParts;
+  bool workbook = false;
   WalkPackage(package, [&](const WalkEntry& w, PKGFile* part) {
     if (w.external) return 0;
+    const std::string leaf = WalkUtf8(w.type).substr(WalkUtf8(w.type).rfind('/') + 1);
+    if (leaf == "worksheet" || leaf == "chartsheet" || leaf == "dialogsheet") workbook = true;
+    if (leaf == "vmlDrawing" && part) {
+      const std::pair<std::string, std::string> p(w.source, w.part);
+      if (std::find(vmlParts.begin(), vmlParts.end(), p) == vmlParts.end()) vmlParts.push_back(p);
+    }
     const PartKind k = KindOfType(w.type);
     if (k == kOther) return 0;
     if (!part) {
@@ -851,7 +854,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
       rc = 1;
     }
   }
-  if (parts.empty()) return rc;
+  if (parts.empty() && vmlParts.empty()) return rc;
   bool presentationParts = false;
   for (const PartEntry& e : parts) presentationParts |= e.kind == kMaster || e.kind == kSlide || e.kind == kLayout;
   if (!presentationParts) presentation.clear();
@@ -871,6 +874,17 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   FUT_HOST_CALL(host.table(), HostRegisterString, u"package", kOa12Charset, 7, &locator);
   Oa12SetPackageLocatorId(locator, state);
   Oa12SetEncrypted(encrypted ? 1 : 0, state);
+  // One VML state for the document. A presentation's graphic frames draw
+  // the VML shapes of their OLE objects and legacy drawings themselves.
+  const uint16_t vmlKind = presentationParts ? 2 : workbook ? 1 : 0;
+  VmlDrawings vml(package, host, vmlKind, encrypted, locator);
+  if (vmlKind == 2) Oa12SetCallback(VmlDrawings::ElementCallback, nullptr, state);
+  auto vmlOf = [&](const std::string& source) -> std::string {
+    for (const auto& p : vmlParts) {
+      if (p.first == source) return p.second;
+    }
+    return "";
+  };
 
   {
     Presentation deck(package, state, host);
@@ -911,6 +925,10 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         if (layoutShapes) shapes.map = layoutShapes->map;
         else if (masterShapes && e.kind != kMaster) shapes.map = masterShapes->map;
         else IdentityMap(&shapes.map, state);
+        // A deck part's graphic frames find their VML shapes in its VML part.
+        const std::string legacy = deckPart ? vmlOf(e.name) : "";
+        const uint16_t legacyIndex = legacy.empty() ? kOa12NoVmlCache : vml.Cache(legacy);
+        if (legacyIndex != kOa12NoVmlCache) Oa12SetVmlInfo(vml.handle(), legacyIndex, state);
         const uint16_t s = ReadPart(package, e.name, state, host, &shapes);
         char line[512];
         if (s) {
@@ -933,6 +951,9 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         Oa12SetColorMap(deckPart ? &shapes.map : nullptr, state);
         Output(&shapes, state, host);
         Oa12SetColorMap(nullptr, state);
+        Oa12SetVmlInfo(nullptr, kOa12NoVmlCache, state);
+        // The VML blocks of a word-processing part, on the part's own reader.
+        if (e.kind == kWordPart && vmlKind == 0 && vml.ReadBlocks(e.name) != 0) rc = 1;
         if (e.kind == kMaster || e.kind == kLayout) {
           PartShapes& slot = kept[e.name];
           Destroy(&slot);
@@ -943,6 +964,12 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
       }
     }
     for (auto& k : kept) Destroy(&k.second);
+  }
+  // A workbook's legacy drawings (comments and form controls), every shape.
+  if (vmlKind == 1) {
+    for (const auto& p : vmlParts) {
+      if (vml.ReadShapes(p.second) != 0) rc = 1;
+    }
   }
   Oa12DeInit(state);
   delete state;
