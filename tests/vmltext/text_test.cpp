@@ -9,6 +9,7 @@
 #include "legacytext/legacy_writer.h"
 #include "msbin.h"
 #include "text_fixture.h"
+#include "vml/read_fixture.h"
 
 namespace {
 
@@ -467,6 +468,32 @@ TEST(VmlCommentText, LegacyTextDataOfAComment) {
   EXPECT_EQ(Close(st, kVMLTagShape, reader), 0);
   const std::string trace = st.host.Trace();
   const size_t frame = trace.find("#51 record 804 0 0 2000 1000");
+  const size_t begin = trace.find("#52 attribute 1024");
+  const size_t text = trace.find("Hello");
+  const size_t end = trace.find("#52 attribute 1025");
+  const size_t close = trace.find("#51 record 805");
+  EXPECT_TRUE(frame < begin && begin < text && text < end && end < close) << trace;
+}
+
+TEST(VmlCommentText, PresentationCommentReadWhole) {
+  // The first comment shape read by the reading pass: its legacy text goes
+  // out inside a text frame and text block at the shape's end.
+  vmltest::HeapBalance balance;
+  TextDataPackage pkg;
+  ASSERT_NE(pkg.vml(), nullptr);
+  State st(2);
+  WordRecords(st);
+  MSBINLegacyDocTextInfo info = {};
+  VMLSetLegacyDocTextInfo(&st.handle, &info);
+  uint16_t cache = kVMLNoIndex;
+  ASSERT_EQ(VMLFileCache(&st.handle, &cache, pkg.file(), pkg.vml()), 0);
+  vmltest::ReadStats stats;
+  ASSERT_EQ(VMLFilePrepDrawing(&st.handle, 0, 0), 0);
+  vmltest::ReadShape(st, 0, cache, &stats);
+  EXPECT_EQ(stats.status, 0);
+  EXPECT_PAIRS_CLOSED(st.host);
+  const std::string trace = st.host.Trace();
+  const size_t frame = trace.find("#51 record 804");
   const size_t begin = trace.find("#52 attribute 1024");
   const size_t text = trace.find("Hello");
   const size_t end = trace.find("#52 attribute 1025");

@@ -122,7 +122,10 @@ uint16_t VMLOutputControlObject(VMLState* s) {
 FUT_EXPORT uint16_t VMLProcessControl(VMLHandle* handle, uint16_t cacheIndex, uint32_t control,
                                       uint32_t argument, uint32_t rowHeight) {
   VMLState* s = VMLStateOf(handle);
-  if (!s || VMLSelectPart(cacheIndex, s) != 0) return kFutBadArgument;
+  // A control read from inside a reading call would overwrite the read's state.
+  if (!s || (s->readingFlags & kVMLReadActive) || VMLSelectPart(cacheIndex, s) != 0) {
+    return kFutBadArgument;
+  }
   VMLFileEntry* e = s->currentEntry;
   if (control >= e->controlCount || !e->controls.pointer) return kFutBadArgument;
   // A part cached for inline blocks has no reader of its own.
@@ -145,7 +148,9 @@ FUT_EXPORT uint16_t VMLProcessControl(VMLHandle* handle, uint16_t cacheIndex, ui
   UTXMLGetStateInfo(reader, &back);
   uint16_t status = kFutXmlTag;
   if (UTXMLRestoreStateInfoEx(reader, &entry->start) == 0) {
+    s->readingFlags |= kVMLReadActive;
     status = VMLReadDrawingElements(reader, s);
+    s->readingFlags &= ~static_cast<uint32_t>(kVMLReadActive);
   }
   UTXMLGetStateInfo(reader, &info->bookmark);
   if (info->rootDepth == 0) {

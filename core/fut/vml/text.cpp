@@ -15,8 +15,6 @@ namespace {
 constexpr uint32_t kCharset = 0x14B00000u;
 constexpr uint32_t kRecordTextFrame = 804;
 constexpr uint32_t kRecordTextFrameEnd = 805;
-constexpr uint32_t kAttributeTextBegin = 1024;
-constexpr uint32_t kAttributeTextEnd = 1025;
 constexpr uint32_t kTextPiece = 256;         // units per piece of text-box content
 constexpr uint32_t kTextPathBuffer = 2048;   // units buffered for a text path
 constexpr uint32_t kMaxTargetUnits = 512;    // targets this long are not opened
@@ -41,26 +39,19 @@ bool SameElement(const O12TagRecord& a, const O12TagRecord& b) {
   return a.identity == b.identity && a.id == b.id;
 }
 
-const char16_t* Attr(UTXMLREADER* reader, uint32_t group, const char* name, uint32_t* length) {
-  const char16_t* v = nullptr;
-  uint32_t n = 0;
-  if (UTXMLGetAttribute(reader, group, name, &v, &n) != 0 || !v) return nullptr;
-  if (length) *length = n;
-  return v;
-}
 
-// Moves the reader just before the bookmarked tag and reads it again.
-bool ReadAt(UTXMLREADER* reader, const UTXMLBOOKMARK* mark, O12TagRecord* tag) {
+// Moves the reader just before the bookmarked tag and reads it again: true
+// when it is a start tag of (group, id).
+bool StartTagAt(UTXMLREADER* reader, const UTXMLBOOKMARK* mark, uint32_t group, uint32_t id) {
   if (UTXMLRestoreStateInfoEx(reader, mark) != 0) return false;
-  std::memset(tag, 0, sizeof *tag);
-  return UTXMLReadNextTag(reader, tag, nullptr) == 0;
+  O12TagRecord tag;
+  std::memset(&tag, 0, sizeof tag);
+  return UTXMLReadNextTag(reader, &tag, nullptr) == 0 && tag.group == group && tag.id == id &&
+         !(tag.flags & kO12TagEnd);
 }
 
 void PutRecord(VMLState* s, uint32_t code, uint32_t size, const void* data) {
   FUT_HOST_CALL(&s->host, HostPutGraphicsRecord, code, size, data);
-}
-void PutAttribute(VMLState* s, uint32_t code) {
-  FUT_HOST_CALL(&s->host, HostPutGraphicsAttribute, code, 0u, nullptr);
 }
 
 // The i32 words of the text frame record (804).
@@ -137,68 +128,11 @@ void FontStart(UTXMLREADER* reader, uint32_t group, VMLState* s) {
   const uint32_t options = UTXMLGetOptions(reader);
   UTXMLSetOptions(reader, options | kUTXMLOptionAnyNamespaceAttrs);
   uint32_t n = 0;
-  const char16_t* face = Attr(reader, group, "face", &n);
+  const char16_t* face = VMLGetAttr(reader, group, "face", &n);
   if (face && face[0]) FUT_HOST_CALL(&s->host, HostSetFontName, 1u, face);
-  const char16_t* size = Attr(reader, group, "size", &n);
+  const char16_t* size = VMLGetAttr(reader, group, "size", &n);
   if (size && size[0]) FUT_HOST_CALL(&s->host, HostSetAttribute, 9u, U(UTwtoi(size)), 0u, 0u);
   UTXMLSetOptions(reader, options);
-}
-
-// The insets of a v:textbox inset attribute: comma-separated lengths for
-// left, top, right and bottom; an empty field keeps its default.
-void ParseInsets(const char16_t* text, uint32_t length, int32_t* insets, VMLState* s) {
-  const uint32_t n = VMLTextLength(text, length);
-  uint32_t which = 0;
-  uint32_t i = 0;
-  while (i < n) {
-    const char16_t c = text[i];
-    if (c == u',') {
-      ++which;
-      ++i;
-      continue;
-    }
-    if (c == u'"') {  // a delimiter of its own, which reads as no length
-      ++i;
-      continue;
-    }
-    uint32_t end = i;
-    while (end < n && text[end] != u',' && text[end] != u'"') ++end;
-    if (which < 4) {
-      VMLLength len;
-      std::memset(&len, 0, sizeof len);
-      VMLParseLength(&len, text + i, end - i, nullptr, s);
-      VMLLengthToTwips(&len, &insets[which]);
-    }
-    i = end;
-  }
-}
-
-// v:textbox met while its shape's text is sent: the text frame and the text
-// block around its content.
-uint16_t TextboxTag(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
-  if (tag.flags & kO12TagEnd) {
-    PutAttribute(s, kAttributeTextEnd);
-    PutRecord(s, kRecordTextFrameEnd, 0, nullptr);
-    return 0;
-  }
-  VMLStyle style;
-  std::memset(&style, 0, sizeof style);
-  uint32_t n = 0;
-  if (const char16_t* text = Attr(reader, kVMLGroupVml, "style", &n)) {
-    VMLParseStyle(&style, text, n, s);
-  }
-  int32_t insets[4] = {kInsetX, kInsetY, kInsetX, kInsetY};
-  if (const char16_t* text = Attr(reader, kVMLGroupVml, "inset", &n)) {
-    ParseInsets(text, n, insets, s);
-  }
-  style.box.insetLeft = insets[0];
-  style.box.insetTop = insets[1];
-  style.box.insetRight = insets[2];
-  style.box.insetBottom = insets[3];
-  VMLOutputTextboxFrame(&style, s);
-  PutAttribute(s, kAttributeTextBegin);
-  if (s->shape.flags & kVMLBlockTextData) VMLOutputCommentTextData(reader, s);
-  return 0;
 }
 
 // A tag or text that is not of the VML vocabularies, without a callback.
@@ -244,12 +178,7 @@ uint16_t VMLReadTextboxContent(UTXMLREADER* reader, VMLState* s) {
     const bool end = r == 0 && (tag.flags & kO12TagEnd);
     if (r == 0 && !end && SameElement(tag, root)) ++depth;
     if (r == 0 && IsVmlGroup(tag.group)) {
-      if (tag.group == kVMLGroupVml && tag.id == kVMLTagTextbox &&
-          (s->readingFlags & kVMLReadSendingText)) {
-        status = TextboxTag(tag, reader, s);
-      } else {
-        status = VMLDispatchElement(&tag, reader, s);
-      }
+      status = VMLDispatchElement(&tag, reader, s);
     } else if (s->callback) {
       const uint16_t answer =
           s->callback(r == kFutXmlText ? 1u : 0u, &tag, reader, name, s->callbackContext);
@@ -360,9 +289,7 @@ uint16_t VMLOutputTextPath(UTXMLREADER* reader, VMLState* s) {
 
   UTXMLBOOKMARK back;
   UTXMLGetStateInfo(reader, &back);
-  O12TagRecord tag;
-  if (!ReadAt(reader, &s->shape.textPath, &tag) || tag.group != kVMLGroupVml ||
-      tag.id != kVMLTagTextpath || (tag.flags & kO12TagEnd)) {
+  if (!StartTagAt(reader, &s->shape.textPath, kVMLGroupVml, kVMLTagTextpath)) {
     UTXMLRestoreStateInfo(reader, &back);
     return 0;
   }
@@ -370,7 +297,7 @@ uint16_t VMLOutputTextPath(UTXMLREADER* reader, VMLState* s) {
   VMLStyle style;
   std::memset(&style, 0, sizeof style);
   uint32_t n = 0;
-  const char16_t* styleText = Attr(reader, kVMLGroupVml, "style", &n);
+  const char16_t* styleText = VMLGetAttr(reader, kVMLGroupVml, "style", &n);
   uint32_t size = 0;
   if (styleText) {
     VMLParseStyle(&style, styleText, n, s);
@@ -398,7 +325,7 @@ uint16_t VMLOutputTextPath(UTXMLREADER* reader, VMLState* s) {
     FUT_HOST_CALL(&s->host, HostSetTextBorder, 1u, border);
   }
 
-  if (const char16_t* text = Attr(reader, kVMLGroupVml, "string", &n)) {
+  if (const char16_t* text = VMLGetAttr(reader, kVMLGroupVml, "string", &n)) {
     if (size != 0) FUT_HOST_CALL(&s->host, HostSetTextPathSize, size);
     if (style.fontFamily[0]) {
       style.fontFamily[63] = 0;
@@ -432,14 +359,12 @@ uint16_t VMLOutputCommentTextData(UTXMLREADER* reader, VMLState* s) {
   if (!reader || !s) return kFutBadArgument;
   UTXMLBOOKMARK back;
   UTXMLGetStateInfo(reader, &back);
-  O12TagRecord tag;
-  if (!ReadAt(reader, &s->shape.textData, &tag) || tag.group != kVMLGroupPowerPoint ||
-      tag.id != kVMLTagTextData || (tag.flags & kO12TagEnd)) {
+  if (!StartTagAt(reader, &s->shape.textData, kVMLGroupPowerPoint, kVMLTagTextData)) {
     UTXMLRestoreStateInfo(reader, &back);
     return 18;
   }
   uint32_t n = 0;
-  const char16_t* id = Attr(reader, kVMLGroupPowerPoint, "id", &n);
+  const char16_t* id = VMLGetAttr(reader, kVMLGroupPowerPoint, "id", &n);
   const VMLImageRel* rel = id ? VMLFindImageRel(id, n, s) : nullptr;
   UTXMLRestoreStateInfo(reader, &back);
   if (!rel) return kFutNotFound;

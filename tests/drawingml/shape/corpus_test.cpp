@@ -72,7 +72,8 @@ size_t Markers(const std::string& trace) {
 }
 
 // Pictures and picture brushes of a trace (graphic objects whose word at
-// byte 140 is 72 or 24), and the byte ranges that references name.
+// byte 140 is 72 or 24), and the byte ranges that references name. VML
+// pictures (their records carry 1 at byte 68) are the VML tests' to count.
 size_t Pictures(const std::string& trace, std::multiset<std::string>* ranges) {
   size_t n = 0;
   std::stringstream ss(trace);
@@ -82,8 +83,11 @@ size_t Pictures(const std::string& trace, std::multiset<std::string>* ranges) {
     if (line.rfind(object, 0) == 0) {
       std::stringstream words(line.substr(object.size()));
       std::string w;
-      for (int i = 0; i <= 35 && words >> w; ++i)
-        if (i == 35 && (w == "72" || w == "24")) ++n;
+      bool vml = false;
+      for (int i = 0; i <= 35 && words >> w; ++i) {
+        if (i == 17) vml = w == "1";
+        if (i == 35 && !vml && (w == "72" || w == "24")) ++n;
+      }
       continue;
     }
     const size_t at = line.find(range);
