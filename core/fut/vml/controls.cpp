@@ -15,7 +15,6 @@ constexpr uint32_t kRecordEllipse = 771;
 constexpr uint32_t kRecordLine = 773;
 constexpr uint32_t kRecordRectangle = 777;
 constexpr uint32_t kGlyphSize = 175;   // side of the glyph's box, twips
-constexpr uint32_t kControlWord16 = 1654;
 constexpr uint32_t kControlWord140 = 35;
 
 uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
@@ -42,10 +41,9 @@ void PenBrush(VMLState* s, uint32_t colour) {
   FUT_HOST_CALL(&s->host, HostPutGraphicsAttribute, kAttributeBrush, 16u, brush);
 }
 
-// The placement of a spreadsheet picture, from the drawing record: its
-// first 84 bytes, the mean horizontal and vertical wrap distances, bytes
-// 100 to 191 and the word at 192.
-void SheetPlacement(const VMLDrawingRecord& d, uint8_t* out) {
+}  // namespace
+
+void VMLSheetPlacement(const VMLDrawingRecord& d, uint8_t* out) {
   const uint8_t* r = reinterpret_cast<const uint8_t*>(&d);
   std::memcpy(out, r, 84);
   const uint32_t h = (U(d.wrapLeft) + U(d.wrapRight)) / 2;
@@ -55,8 +53,6 @@ void SheetPlacement(const VMLDrawingRecord& d, uint8_t* out) {
   std::memcpy(out + 92, r + 100, 92);
   std::memcpy(out + 184, r + 192, 4);
 }
-
-}  // namespace
 
 uint16_t VMLOutputControlGlyph(VMLState* s) {
   if (!s) return 0;
@@ -90,30 +86,16 @@ uint16_t VMLOutputControlObject(VMLState* s) {
   const VMLShapeEntry* entry = Current(s);
   const uint32_t serial = entry ? entry->serial : 0;
 
-  uint32_t reference = kOa12NoReference;
-  FUT_HOST_CALL(&s->host, HostBeginReference, &reference);
-  FUT_HOST_CALL(&s->host, HostSetReferenceProperty, static_cast<uint32_t>(kOa12RefEmbeddedDrawing),
-                serial | 0x100000u, 6u);
-  FUT_HOST_CALL(&s->host, HostEndReference);
-
   HostGraphicObject g;
-  std::memset(&g, 0, sizeof g);
-  g.size = sizeof g;
-  g.kind = 1;
-  g.fullHeight = g.visibleHeight = U(info->position.height);
-  g.fullWidth = g.visibleWidth = U(info->position.width);
-  for (int group = 0; group < 4; ++group) g.reserved60[group * 5 + 2] = 1;
-  g.word16 = kControlWord16;
+  VMLBeginDrawingGraphic(&g, s);
   g.word140 = kControlWord140;
-  g.referenceId = reference;
-  g.mediaReferenceId = 0xFFFFFFFFu;
 
   const uint32_t id = serial | 0x200000u;
   FUT_HOST_CALL(&s->host, HostBeginObject, kOa12ObjPicture, id, nullptr);
   FUT_HOST_CALL(&s->host, HostPutGraphicObject, &g);
   FUT_HOST_CALL(&s->host, HostEndObject, kOa12ObjPicture, id);
   uint8_t placement[188];
-  SheetPlacement(info->drawing, placement);
+  VMLSheetPlacement(info->drawing, placement);
   FUT_HOST_CALL(&s->host, HostPlaceObject, 0u, id, placement);
   s->shape.flags &= ~kVMLBlockControl;
   return 0;

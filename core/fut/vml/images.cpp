@@ -8,6 +8,7 @@
 #include "package/pkg_local.h"
 #include "paint_common.h"
 #include "vml_read.h"
+#include "vml_text.h"
 
 namespace {
 
@@ -100,10 +101,6 @@ bool OleRelation(const VMLShapeEntry* e, VMLImageRel* rel) {
   return true;
 }
 
-void PictureGroups(HostGraphicObject* g) {
-  for (int k = 0; k < 4; ++k) g->reserved60[5 * k + 2] = 1;
-}
-
 void Reference(VMLState* s, uint32_t* id, uint32_t property, uint32_t value, uint32_t value2) {
   *id = kNone;
   FUT_HOST_CALL(&s->host, HostBeginReference, id);
@@ -112,6 +109,41 @@ void Reference(VMLState* s, uint32_t* id, uint32_t property, uint32_t value, uin
 }
 
 }  // namespace
+
+HIOFILE VMLOpenMember(const char16_t* target, uint32_t units, VMLState* s) {
+  if (!target || units >= kMaxTargetUnits || !s || !s->archive || !s->archive->Open) return nullptr;
+  IOSPECZIPNODEtag spec;
+  std::memset(&spec, 0, sizeof spec);
+  spec.archive = s->archive;
+  spec.index = kIOZipIndexByPath;
+  // Member names are UTF-8, as the package layer writes them.
+  if (PkgEncodeMemberPath(target, units, spec.path, sizeof spec.path) != 0) return nullptr;
+  HIOFILE member = nullptr;
+  const uint32_t os = s->archive->Open(s->archive, &member, kIOTypeZipMember, &spec, 0);
+  if (FutStatusWord(os) != 0 || !member) {
+    if (member && member->Close) member->Close(member);
+    return nullptr;
+  }
+  return member;
+}
+
+uint32_t VMLBeginDrawingGraphic(HostGraphicObject* g, VMLState* s) {
+  const VMLDrawInfo* info = s->drawInfo;
+  const VMLShapeEntry* e = CurrentEntry(s);
+  const uint32_t serial = e ? e->serial : 0;
+  uint32_t reference = kNone;
+  Reference(s, &reference, kOa12RefEmbeddedDrawing, serial | kDrawingIdBase, kOa12DrawingKindVml);
+  std::memset(g, 0, sizeof *g);
+  g->size = sizeof *g;
+  g->kind = 1;
+  g->fullHeight = g->visibleHeight = U(info->position.height);
+  g->fullWidth = g->visibleWidth = U(info->position.width);
+  VMLSetPictureGroups(g);
+  g->word16 = 1654;
+  g->referenceId = reference;
+  g->mediaReferenceId = kNone;
+  return reference;
+}
 
 uint16_t VMLOutputImageObject(VMLImageRel* rel, uint32_t* id, VMLState* s) {
   if (!id || !rel || !s) return kFutBadArgument;
@@ -124,19 +156,8 @@ uint16_t VMLOutputImageObject(VMLImageRel* rel, uint32_t* id, VMLState* s) {
     return 0;
   }
   if (units >= kMaxTargetUnits) return 18;
-  IOSPECZIPNODEtag spec;
-  std::memset(&spec, 0, sizeof spec);
-  spec.archive = s->archive;
-  spec.index = kIOZipIndexByPath;
-  // Member names are UTF-8, as the package layer writes them.
-  if (PkgEncodeMemberPath(target, units, spec.path, sizeof spec.path) != 0) return 18;
-  if (!s->archive || !s->archive->Open) return 0;
-  HIOFILE member = nullptr;
-  const uint32_t os = s->archive->Open(s->archive, &member, kIOTypeZipMember, &spec, 0);
-  if (FutStatusWord(os) != 0 || !member) {
-    if (member && member->Close) member->Close(member);
-    return 0;
-  }
+  HIOFILE member = VMLOpenMember(target, units, s);
+  if (!member) return 0;
   IOByteRange range;
   std::memset(&range, 0, sizeof range);
   const bool known = member->GetInfo &&
@@ -176,9 +197,10 @@ uint16_t VMLHandleImageData(const O12TagRecord* tag, UTXMLREADER* reader, VMLSta
 
   uint32_t idUnits = 0;
   const char16_t* rid = RelationshipId(reader, &idUnits);
-  VMLImageRel* rel = rid ? VMLFindImageRelation(rid, idUnits, s) : nullptr;
-  if (!rel) return 0;
-  const uint16_t os = VMLOutputImageObject(rel, &g.referenceId, s);
+  const VMLImageRel* found = rid ? VMLFindImageRel(rid, idUnits + 1, s) : nullptr;
+  if (!found) return 0;
+  VMLImageRel rel = *found;
+  const uint16_t os = VMLOutputImageObject(&rel, &g.referenceId, s);
   if (os != 0) return os;
 
   const VMLFrame* f = s->topFrame;
@@ -237,7 +259,7 @@ uint16_t VMLHandleImageData(const O12TagRecord* tag, UTXMLREADER* reader, VMLSta
   g.fullWidth = U(coordWidth);
   g.visibleHeight = U(coordHeight) - g.cropBottom - g.cropTop;
   g.visibleWidth = U(coordWidth) - g.cropRight - g.cropLeft;
-  PictureGroups(&g);
+  VMLSetPictureGroups(&g);
   g.word140 = 72;
   g.mediaReferenceId = kNone;
   g.altTextId = b.altId;
@@ -313,16 +335,8 @@ uint16_t VMLOutputDrawingObject(VMLState* s) {
   VMLDrawInfo* info = s->drawInfo;
   VMLShapeEntry* e = CurrentEntry(s);
   const uint32_t serial = e ? e->serial : 0;
-  uint32_t reference = kNone;
-  Reference(s, &reference, kOa12RefEmbeddedDrawing, serial | kDrawingIdBase, kOa12DrawingKindVml);
-
   HostGraphicObject g;
-  std::memset(&g, 0, sizeof g);
-  g.size = sizeof g;
-  g.kind = 1;
-  g.fullHeight = g.visibleHeight = U(info->position.height);
-  g.fullWidth = g.visibleWidth = U(info->position.width);
-  PictureGroups(&g);
+  VMLBeginDrawingGraphic(&g, s);
   g.altTextId = info->altTextId;
   uint16_t status = 0;
   if (e && (e->flags & kVMLShapeOle)) {
@@ -332,19 +346,16 @@ uint16_t VMLOutputDrawingObject(VMLState* s) {
     g.cropLeft = U(e->oleCrop[0]);
     g.cropBottom = U(e->oleCrop[3]);
     g.cropRight = U(e->oleCrop[2]);
+    g.word16 = 0;
     g.word140 = 64;
     g.referenceId = U(e->oleImageId);
     g.reserved172 = U(e->oleEffectsId);
-    g.mediaReferenceId = kNone;
     VMLImageRel ole;
     if (OleRelation(e, &ole)) status = VMLOutputImageObject(&ole, &g.mediaReferenceId, s);
   } else {
     // The text-fitted height is the drawing record's flag 4.
     const bool grows = (info->drawing.flags & 4) && info->drawingFlags >= kVMLDrawPlainRect;
     g.word140 = grows ? 554 : 42;
-    g.word16 = 1654;
-    g.referenceId = reference;
-    g.mediaReferenceId = kNone;
   }
 
   // The hyperlink takes the object number at its opening, so that the
@@ -365,17 +376,8 @@ uint16_t VMLOutputDrawingObject(VMLState* s) {
     ++info->objectNumber;
     FUT_HOST_CALL(&s->host, HostEndObject, kOa12ObjWordVmlImage, id);
   } else if (s->hostKind == 1) {
-    // The placement record: the drawing record with the wrap distances
-    // folded into their halves.
-    const unsigned char* r = reinterpret_cast<const unsigned char*>(&info->drawing);
-    unsigned char place[188];
-    std::memcpy(place, r, 84);
-    const uint32_t half[2] = {
-        static_cast<uint32_t>((uint64_t{U(info->drawing.wrapLeft)} + U(info->drawing.wrapRight)) / 2),
-        static_cast<uint32_t>((uint64_t{U(info->drawing.wrapTop)} + U(info->drawing.wrapBottom)) / 2)};
-    std::memcpy(place + 84, half, 8);
-    std::memcpy(place + 92, r + 100, 92);
-    std::memcpy(place + 184, r + 192, 4);
+    uint8_t place[188];
+    VMLSheetPlacement(info->drawing, place);
     const uint32_t id = serial | kPictureIdBase;
     FUT_HOST_CALL(&s->host, HostPlaceObject, 0u, id, place);
     FUT_HOST_CALL(&s->host, HostBeginObject, kOa12ObjPicture, id, nullptr);

@@ -5,6 +5,7 @@
 
 #include "paint_common.h"
 #include "vml_read.h"
+#include "vml_text.h"
 
 namespace {
 
@@ -175,18 +176,6 @@ void ReadFocusPosition(const VMLAttribute& a, VMLShapeBlock& b) {
 
 uint32_t* ImageIdWord(VMLShapeBlock& b) { return reinterpret_cast<uint32_t*>(&b.fillImageId); }
 
-// The image relation of the current part with that Id, or null.
-VMLImageRel* FindImageRel(const VMLAttribute& a, VMLState* s) {
-  VMLFileEntry* e = s->currentEntry;
-  VMLImageRel* rels = e ? static_cast<VMLImageRel*>(e->imageRels.pointer) : nullptr;
-  if (!rels) return nullptr;
-  const std::u16string_view id(a.value, a.units);
-  for (uint16_t i = 0; i < e->imageRelCount; ++i) {
-    if (std::u16string_view(VMLPoolString(rels[i].id, s)) == id) return &rels[i];
-  }
-  return nullptr;
-}
-
 // Truncated and taken & 255.
 uint32_t Byte(double v) { return static_cast<uint32_t>(static_cast<uint64_t>(VMLTruncate(v)) & 255); }
 
@@ -194,16 +183,16 @@ bool TopHidden(const VMLState* s) { return s->topFrame && (s->topFrame->flags & 
 
 }  // namespace
 
+void VMLSetPictureGroups(HostGraphicObject* g) {
+  for (int k = 0; k < 4; ++k) g->reserved60[5 * k + 2] = 1;
+}
+
 double VMLReadOpacity(const VMLAttribute& a) {
   const char16_t* end = a.value;
   double v = ReadDouble(a.value, &end);
   if (*end == 'f') v /= 65535.0;
   if (v <= 0 || v > 1 || *end == '%') return v * 255 / 100;
   return v * 255;
-}
-
-VMLImageRel* VMLFindImageRelation(const char16_t* id, uint32_t units, VMLState* s) {
-  return FindImageRel(VMLAttribute{0, {}, id, units}, s);
 }
 
 uint16_t VMLHandleStroke(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* s) {
@@ -278,8 +267,9 @@ uint16_t VMLHandleFill(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* s
     const std::u16string_view n = a.name;
     if (a.group == kVMLAttrRelationship || (a.group == kVMLGroupOffice && n == u"relid")) {
       if (!take(kFillImage)) return;
-      if (VMLImageRel* rel = FindImageRel(a, s)) {
-        const uint16_t r = VMLOutputImageObject(rel, ImageIdWord(b), s);
+      if (const VMLImageRel* found = VMLFindImageRel(a.value, a.units + 1, s)) {
+        VMLImageRel rel = *found;
+        const uint16_t r = VMLOutputImageObject(&rel, ImageIdWord(b), s);
         if (r != 0 && failure == 0) failure = r;
       }
       return;
@@ -394,7 +384,7 @@ uint16_t VMLOutputFill(VMLState* s) {
     g.flags = 16;
     g.kind = 1;
     g.visibleWidth = static_cast<uint32_t>(width);
-    for (int k = 0; k < 4; ++k) g.reserved60[5 * k + 2] = 1;
+    VMLSetPictureGroups(&g);
     g.word140 = 8;
     g.referenceId = static_cast<uint32_t>(b.fillImageId);
     g.mediaReferenceId = 0xFFFFFFFFu;

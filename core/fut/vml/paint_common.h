@@ -57,8 +57,8 @@ inline int64_t VMLTruncate(double v) {
 // each truncated and & 255.
 double VMLReadOpacity(const VMLAttribute& a);
 
-// The image relation of the current part whose Id is the units of id, or
-// null.
-VMLImageRel* VMLFindImageRelation(const char16_t* id, uint32_t units, VMLState* state);
+// The four groups of five words 0, 0, 1, 0, 0 from byte 60 that every
+// VML picture record carries.
+void VMLSetPictureGroups(HostGraphicObject* g);
 
 #endif

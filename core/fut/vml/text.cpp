@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "msbin.h"
-#include "package/pkg_local.h"
 #include "vml_read.h"
 #include "vml_text.h"
 #include "zavut_str.h"
@@ -373,17 +372,8 @@ uint16_t VMLOutputCommentTextData(UTXMLREADER* reader, VMLState* s) {
   const uint32_t units = VMLTextLength(target, kMaxTargetUnits);
   if (units >= kMaxTargetUnits) return 0;
 
-  IOSPECZIPNODEtag spec;
-  std::memset(&spec, 0, sizeof spec);
-  spec.archive = s->archive;
-  spec.index = kIOZipIndexByPath;
-  if (PkgEncodeMemberPath(target, units, spec.path, sizeof spec.path) != 0) return 0;
-  HIOFILE member = nullptr;
-  const uint32_t os = s->archive->Open(s->archive, &member, kIOTypeZipMember, &spec, 0);
-  if (FutStatusWord(os) != 0 || !member) {
-    if (member && member->Close) member->Close(member);
-    return 0;
-  }
+  HIOFILE member = VMLOpenMember(target, units, s);
+  if (!member) return 0;
   MSBINOutputTextDataImp(member, s->legacyText, s, s->host.context1, s->host.context2);
   if (member->Close) member->Close(member);
   return 0;
