@@ -2,24 +2,17 @@
 // every shape element with its v:stroke, v:fill and v:imagedata children,
 // read from a VML part of its own and finished, as one golden trace.
 #include "host_check.h"
+#include "paint_fixture.h"
 #include "read_fixture.h"
 
 namespace {
 
 using vmltest::State;
 using vmltest::VmlPackage;
-using vmltest::Words;
 using vmltest::Xml;
+using vmltest::kRelNs;
 
-constexpr const char* kRelNs =
-    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
-
-// The attributes as words, so that the golden reads by eye.
-uint32_t Attribute(uint32_t code, uint32_t size, const void* data, void* c1, void*) {
-  static_cast<zavhost::RecordingHost*>(c1)->Record("#52 attr " + std::to_string(code) +
-                                                   Words(data, size));
-  return 0;
-}
+constexpr auto Attribute = vmltest::AttributeWords;
 
 const char kPictureType[] =
     "<v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" o:spt=\"75\" path=\"m@4@5l@4@11@9@11@9@5xe\""

@@ -11,22 +11,16 @@
 
 #include "host_check.h"
 #include "vml/vml_read.h"
-#include "vml_fixture.h"
+#include "paint_fixture.h"
 
 namespace {
 
 using vmltest::State;
 using vmltest::Words;
 using vmltest::Xml;
+using vmltest::kRelNs;
 
-constexpr const char* kRelNs =
-    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
-
-uint32_t Attribute(uint32_t code, uint32_t size, const void* data, void* c1, void*) {
-  static_cast<zavhost::RecordingHost*>(c1)->Record("#52 attr " + std::to_string(code) +
-                                                   Words(data, size));
-  return 0;
-}
+constexpr auto Attribute = vmltest::AttributeWords;
 
 // A package with one VML part whose shapes name every image relation of
 // the part: rId2 deflated, rId4 stored, rId5 an empty member, rId6 a
