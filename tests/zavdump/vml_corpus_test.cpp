@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host_check.h"
 #include "zavdump/zavdump_run.h"
 
 namespace {
@@ -84,5 +85,59 @@ TEST_P(VmlCorpus, DrawsTheShapesTheOracleCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, VmlCorpus, ::testing::Range(0, kShards));
+
+// The lines of section from the first that begins with from, up to and
+// including the first after it that begins with to ("" keeps the rest).
+std::string From(const std::vector<std::string>& section, const std::string& from, const std::string& to) {
+  std::string out;
+  bool in = false;
+  for (const std::string& line : section) {
+    if (!in && line.rfind(from, 0) == 0) in = true;
+    if (!in) continue;
+    out += line + "\n";
+    if (!to.empty() && line.rfind(to, 0) == 0) break;
+  }
+  return out;
+}
+
+// One document of each road as a golden trace. Pens, brushes, pictures and
+// text are sent by their own handlers; the traces are re-recorded when
+// those are linked in.
+TEST(VmlCorpusGolden, EachRoadAsATrace) {
+  struct stat st;
+  if (stat((Corpus() + "/MANIFEST.tsv").c_str(), &st) != 0) GTEST_SKIP() << "no corpus at " << Corpus();
+  struct Case {
+    const char* doc;
+    const char* part;
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"openxml-sdk/624173b9-Comments.xlsx", "xl/drawings/vmlDrawing1.vml", "zavdump: VML part", ""},
+      {"openxml-sdk/14b667c6-pict_pict.docx", "", "zavdump: VML block", ""},
+      {"python-pptx/a448dc27-shp-access-ole-object.pptx", "ppt/slides/slide1.xml",
+       "zavdump: graphic frame 2: VML", "#63 HostEndObject code=0x005C0010"},
+  };
+  std::string trace;
+  for (const Case& c : cases) {
+    const auto r = zavdumptest::RunZavdump({Corpus() + "/" + c.doc});
+    ASSERT_EQ(r.exitCode, 0) << c.doc << r.err;
+    // A word-processing part without DrawingML shapes has no part line.
+    const std::string kept =
+        From(*c.part ? zavdumptest::Section(r.out, c.part) : zavdumptest::Lines(r.out), c.from, c.to);
+    EXPECT_FALSE(kept.empty()) << c.doc;
+    trace += std::string("== ") + c.doc + "\n" + kept;
+  }
+  EXPECT_GOLDEN(trace, "tests/zavdump/golden/vml_roads.trace",
+                "The three VML roads of zavdump, one corpus document each. Comments.xlsx: the\n"
+                "workbook's comment drawing cached (1 shape) and its comment read as drawing object\n"
+                "0xA0150000 id 0x100001: header, charset, the comment's v:shape (259), its end break\n"
+                "11, 23 and the object's end; the comment is hidden, so no drawing object is pending.\n"
+                "pict_pict.docx: two w:pict blocks, each shape (ids 0x100001 and 0x100002) read on the\n"
+                "document's own reader, 1 in by 48 pt (1440 x 960 twips). shp-access-ole-object.pptx:\n"
+                "the OLE frame's VML shape drawn in mode 2 inside the frame's own object\n"
+                "(0x005C0010): the frame's pen, line ends, brush and 782, then the shape's 259 and\n"
+                "break, and the frame's 783. Pens, brushes, pictures and text of VML come with their\n"
+                "own handlers; then this trace is re-recorded.");
+}
 
 }  // namespace
