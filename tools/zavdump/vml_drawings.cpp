@@ -94,6 +94,30 @@ int VmlDrawings::ReadShapes(const std::string& name) {
   return rc;
 }
 
+int VmlDrawings::ReadControls(const std::string& name) {
+  // A sheet's default row height (15 points): zavdump reads no row heights.
+  constexpr uint32_t kRowHeight = 300;
+  const uint16_t cache = Cache(name);
+  if (cache == 0xFFFF) return 0;
+  uint32_t controls = 0;
+  VMLGetControlCnt(&handle_, cache, &controls);
+  int rc = 0;
+  for (uint32_t c = 0; c < controls; ++c) {
+    char line[640];
+    std::snprintf(line, sizeof line, "zavdump: VML control %u of %s", c, name.c_str());
+    host_.Record(line);
+    const uint16_t s = VMLProcessControl(&handle_, cache, c, c, kRowHeight);
+    // 25: a control without a cell anchor is not placed; not a failure.
+    if (s != 0 && s != kFutNotFound) {
+      std::snprintf(line, sizeof line, "zavdump: VML control %u of %s: status 0x%X", c, name.c_str(), s);
+      host_.Record(line);
+      std::fprintf(stderr, "%s\n", line);
+      rc = 1;
+    }
+  }
+  return rc;
+}
+
 int VmlDrawings::ReadBlocks(const std::string& name) {
   if (!handle()) return 0;
   PKGFile* part = Open(package_, name);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "vml_internal.h"
+#include "vml_read.h"
+#include "vml_text.h"
 
 namespace {
 
@@ -13,6 +15,9 @@ constexpr uint32_t kObjectDrawing = 0xA0150000u;
 constexpr uint32_t kTransformPush = 782;
 constexpr uint32_t kTransformPop = 783;
 constexpr uint32_t kCharset = 0x14B00000u;
+constexpr uint32_t kAttributeTextBegin = 1024;
+constexpr uint32_t kAttributeTextEnd = 1025;
+constexpr uint32_t kRecordTextFrameEnd = 805;
 
 uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
 int32_t I(uint32_t v) { return static_cast<int32_t>(v); }
@@ -56,6 +61,64 @@ bool PerMille(int32_t page, int32_t margin1, int32_t margin2, int32_t permille, 
   if (v <= 0) return false;
   *out = I(static_cast<uint32_t>(v));
   return true;
+}
+
+// Pops the frames that an element read inside text-box content left open
+// (its end tag cut off), down to count.
+void PopFramesTo(uint16_t count, VMLState* s) {
+  VMLDrawInfo* info = s->drawInfo;
+  while (info->frameCount > count && s->frames.pointer) {
+    --info->frameCount;
+    if (Frames(s)[info->frameCount].flags & 1) {
+      FUT_HOST_CALL(&s->host, HostPutGraphicsRecord, kTransformPop, 0u, nullptr);
+    }
+  }
+  SetTop(s);
+}
+
+// The text box of the shape, read from its bookmark. What the content's own
+// shapes do to the current-shape block and the frame stack is undone, so
+// that the shape ends as it was.
+void ReadShapeTextbox(UTXMLREADER* reader, VMLState* s) {
+  VMLShapeBlock kept = s->shape;
+  const uint16_t frames = s->drawInfo->frameCount;
+  UTXMLBOOKMARK back;
+  UTXMLGetStateInfo(reader, &back);
+  if (UTXMLRestoreStateInfoEx(reader, &s->shape.textBox) == 0) VMLReadTextboxContent(reader, s);
+  UTXMLRestoreStateInfo(reader, &back);
+  PopFramesTo(frames, s);
+  s->shape = kept;
+  s->drawInfo->drawingFlags &= ~static_cast<uint32_t>(kVMLDrawInFont);
+}
+
+// The picture, text path and text of a shape that ends, before its frame is
+// popped. Text is read at one level only: a shape inside text-box content
+// (text already being sent) reads no text box or legacy text of its own.
+void EndShapeContent(UTXMLREADER* reader, VMLState* s) {
+  const bool hidden = s->topFrame && (s->topFrame->flags & 2);
+  VMLShapeBlock& b = s->shape;
+  if (b.flags & kVMLBlockImage) {
+    if (!hidden) VMLOutputShapePicture(s);
+    b.flags &= ~kVMLBlockImage;
+  }
+  if (b.flags & kVMLBlockTextPath) {
+    b.flags &= ~kVMLBlockTextPath;
+    if (!hidden && reader) VMLOutputTextPath(reader, s);
+  }
+  if (!hidden && reader && !(s->readingFlags & kVMLReadSendingText)) {
+    s->readingFlags |= kVMLReadSendingText;
+    if (b.flags & kVMLBlockTextBox) {
+      ReadShapeTextbox(reader, s);
+    } else if (b.flags & kVMLBlockTextData) {
+      VMLOutputTextboxFrame(nullptr, s);
+      FUT_HOST_CALL(&s->host, HostPutGraphicsAttribute, kAttributeTextBegin, 0u, nullptr);
+      VMLOutputCommentTextData(reader, s);
+      FUT_HOST_CALL(&s->host, HostPutGraphicsAttribute, kAttributeTextEnd, 0u, nullptr);
+      FUT_HOST_CALL(&s->host, HostPutGraphicsRecord, kRecordTextFrameEnd, 0u, nullptr);
+    }
+    s->readingFlags &= ~static_cast<uint32_t>(kVMLReadSendingText);
+  }
+  b.flags &= ~(kVMLBlockTextBox | kVMLBlockTextData);
 }
 
 }  // namespace
@@ -300,6 +363,7 @@ uint16_t VMLApplyShapeStyle(VMLStyle* style, uint16_t coordFlags, VMLState* s) {
 uint16_t VMLEndShape(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* s) {
   if (!s || !tag) return kFutBadArgument;
   VMLDrawInfo* info = s->drawInfo;
+  if (tag->id != kVMLTagShapetype) EndShapeContent(reader, s);
   if (info->frameCount > 0 && s->frames.pointer) {
     VMLFrame popped = Frames(s)[info->frameCount - 1];
     --info->frameCount;

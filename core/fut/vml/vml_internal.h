@@ -214,4 +214,15 @@ int32_t VMLMulDiv(int32_t a, int32_t b, int32_t c);
 // Length of text up to its NUL, reading at most max units.
 uint32_t VMLTextLength(const char16_t* text, uint32_t max);
 
+// The value of an attribute of the current start tag (its length with the
+// NUL in *length, when given), or null.
+inline const char16_t* VMLGetAttr(UTXMLREADER* reader, uint32_t group, const char* name,
+                                  uint32_t* length) {
+  const char16_t* v = nullptr;
+  uint32_t n = 0;
+  if (UTXMLGetAttribute(reader, group, name, &v, &n) != 0 || !v) return nullptr;
+  if (length) *length = n;
+  return v;
+}
+
 #endif

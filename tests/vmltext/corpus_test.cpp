@@ -1,0 +1,227 @@
+// The corpus: every VML part of ../shared/corpus is cached and every shape
+// read with the built-in text reader; the text of every v:textbox and
+// v:textpath that an independent reading (shape_text.py over expat) finds
+// appears, whitespace collapsed, in the characters sent, in document order.
+// The heap is balanced after each package. Skips cleanly without the corpus.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "text_fixture.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool EndsWithVml(const std::string& n) {
+  if (n.size() < 4) return false;
+  std::string tail = n.substr(n.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".vml";
+}
+
+// UTF-16 to UTF-8, for comparing with the oracle's JSON strings.
+std::string Utf8(const std::u16string& s) {
+  std::string o;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      o += static_cast<char>(c);
+    } else if (c < 0x800) {
+      o += static_cast<char>(0xC0 | (c >> 6));
+      o += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      o += static_cast<char>(0xE0 | (c >> 12));
+      o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      o += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      o += static_cast<char>(0xF0 | (c >> 18));
+      o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      o += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return o;
+}
+
+// Every run of whitespace as one space.
+std::string Collapse(const std::string& s) {
+  std::string o;
+  bool white = false;
+  for (char c : s) {
+    const bool w = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (w && !white) o += ' ';
+    if (!w) o += c;
+    white = w;
+  }
+  return o;
+}
+
+// A JSON string of the oracle (ASCII escapes as Python writes them).
+std::string Unjson(const std::string& j) {
+  std::u16string u;
+  for (size_t i = 1; i + 1 < j.size(); ++i) {
+    if (j[i] != '\\') {
+      u += static_cast<char16_t>(static_cast<unsigned char>(j[i]));
+      continue;
+    }
+    const char e = j[++i];
+    if (e == 'u' && i + 4 < j.size()) {
+      u += static_cast<char16_t>(std::stoul(j.substr(i + 1, 4), nullptr, 16));
+      i += 4;
+    } else {
+      u += e == 'n' ? u'\n' : e == 't' ? u'\t' : e == 'r' ? u'\r' : e == 'b' ? u'\b' : e == 'f' ? u'\f'
+                                                                                        : static_cast<char16_t>(e);
+    }
+  }
+  return Utf8(u);
+}
+
+// The characters a read sends: committed buffers and text-path characters;
+// special characters count as whitespace.
+struct Sink {
+  std::u16string text;
+  std::vector<char16_t> buffer = std::vector<char16_t>(4096);
+};
+uint32_t GetBuffer(char16_t** b, uint32_t count, void* c1, void*) {
+  Sink* s = static_cast<Sink*>(c1);
+  if (count > s->buffer.size()) s->buffer.resize(count);
+  *b = s->buffer.data();
+  return 0;
+}
+uint32_t Commit(uint32_t count, uint32_t, void* c1, void*) {
+  Sink* s = static_cast<Sink*>(c1);
+  s->text.append(s->buffer.data(), count <= s->buffer.size() ? count : s->buffer.size());
+  return 0;
+}
+uint32_t Chars(const char16_t* chars, uint32_t count, uint32_t, void* c1, void*) {
+  static_cast<Sink*>(c1)->text.append(chars, count);
+  return 0;
+}
+uint32_t Special(uint32_t, void* c1, void*) {
+  static_cast<Sink*>(c1)->text += u' ';
+  return 0;
+}
+
+std::map<std::string, std::vector<std::string>> Oracle(const std::filesystem::path& package,
+                                                       const std::vector<std::string>& members) {
+  std::string cmd = std::string(ZAV_PYTHON3) + " " + ZAV_SOURCE_DIR + "/tests/vmltext/shape_text.py '" +
+                    package.string() + "'";
+  for (const std::string& m : members) cmd += " '" + m + "'";
+  std::map<std::string, std::vector<std::string>> out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  std::string current;
+  char line[65536];
+  while (std::fgets(line, sizeof line, p)) {
+    std::string l = line;
+    if (!l.empty() && l.back() == '\n') l.pop_back();
+    if (l.compare(0, 5, "part ") == 0) {
+      current = l.substr(5);
+      out[current];
+    } else if (!current.empty() && !l.empty() && l[0] == '"') {
+      out[current].push_back(Collapse(Unjson(l)));
+    }
+  }
+  pclose(p);
+  return out;
+}
+
+TEST(VmlTextCorpus, TextOfEveryTextboxAndTextPathIsSent) {
+  const std::filesystem::path root = std::filesystem::path(ZAV_SHARED_DIR) / "corpus";
+  std::ifstream manifest(root / "MANIFEST.tsv");
+  if (!manifest) GTEST_SKIP() << "no corpus at " << root;
+  std::string line;
+  std::getline(manifest, line);
+  int parts = 0, texts = 0;
+  while (std::getline(manifest, line)) {
+    std::istringstream fields(line);
+    std::string file, size, sha, repo, path, features;
+    std::getline(fields, file, '\t');
+    for (std::string* f : {&size, &sha, &repo, &path, &features}) std::getline(fields, *f, '\t');
+    if (features.find("encrypted") != std::string::npos) continue;
+    const std::string bytes = ReadAll(root / file);
+    vmltest::HeapBalance balance;
+    HIOFILE stream = nullptr;
+    PKGFile* pkg = nullptr;
+    ASSERT_EQ(IOOpenMemory(&stream, bytes.data(), bytes.size(), 0), 0u);
+    if (PKGInit(stream, &pkg) != 0) {
+      stream->Close(stream);
+      continue;
+    }
+    std::vector<std::string> members;
+    HIOFILE view = PKGGetZipHIOFILE(pkg);
+    uint32_t count = 0;
+    IOZipGetEntryCount(view, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+      char name[1024];
+      if (IOZipGetEntryName(view, i, name, sizeof name, nullptr) == 0 && EndsWithVml(name)) {
+        members.push_back(name);
+      }
+    }
+    const auto expected = members.empty() ? decltype(Oracle(root, members)){} : Oracle(root / file, members);
+    const uint16_t kind = file.find(".xlsx") != std::string::npos ? 1 : file.find(".pptx") != std::string::npos ? 2 : 0;
+    for (const std::string& member : members) {
+      const auto want = expected.find(member);
+      if (want == expected.end()) continue;  // not well-formed for expat
+      // A host that takes only the characters.
+      Sink sink;
+      HostFunctionTable table;
+      std::memset(&table, 0, sizeof table);
+      table.HostGetCharBuffer = GetBuffer;
+      table.HostCommitCharBuffer = Commit;
+      table.HostPutChars = Chars;
+      table.HostPutSpecialChar = Special;
+      VMLHandle handle = {};
+      VMLDrawInfo info = {};
+      ASSERT_EQ(VMLInitImp(&handle, &info, kind, &table, &sink, nullptr), 0);
+      std::u16string target = u"/";
+      for (unsigned char c : member) target += static_cast<char16_t>(c);
+      PKGFile* part = nullptr;
+      if (PKGOpenFileByTarget(&part, target.c_str(), pkg) != 0) {
+        VMLDeinit(&handle);
+        continue;
+      }
+      uint16_t cache = kVMLNoIndex;
+      EXPECT_EQ(VMLFileCache(&handle, &cache, stream, part), 0) << file << " " << member;
+      uint32_t shapes = 0;
+      VMLGetShapeCnt(&handle, cache, &shapes);
+      for (uint32_t i = 0; i < shapes; ++i) {
+        EXPECT_EQ(VMLFilePrepDrawing(&handle, static_cast<int32_t>(i), 0), 0);
+        uint32_t done = 0;
+        for (int calls = 0; !done && calls < 100000; ++calls) {
+          if (VMLFileReadDrawing(&handle, i, cache, nullptr, nullptr, &done) != 0) break;
+        }
+        VMLFinishDrawing(&handle, cache, i);
+      }
+      VMLDeinit(&handle);
+      PKGCloseFile(part);
+      ++parts;
+      const std::string sent = Collapse(Utf8(sink.text));
+      size_t at = 0;
+      for (const std::string& t : want->second) {
+        const size_t found = sent.find(t, at);
+        EXPECT_NE(found, std::string::npos) << file << " " << member << ": \"" << t << "\" not sent (after "
+                                            << at << ")";
+        if (found != std::string::npos) at = found + t.size();
+        ++texts;
+      }
+    }
+    PKGDeinit(pkg);
+    stream->Close(stream);
+  }
+  std::printf("VML parts read: %d, texts compared: %d\n", parts, texts);
+  EXPECT_GT(parts, 20);
+}
+
+}  // namespace
