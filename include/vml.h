@@ -24,6 +24,7 @@
 #include "fut_dynstore.h"
 #include "fut_types.h"
 #include "host.h"
+#include "oa12host.h"
 #include "o12tagrecord.h"
 #include "pkg.h"
 #include "zavut_io.h"
@@ -268,6 +269,14 @@ typedef struct VMLShapeBlock {
   uint32_t fillOn;
   uint32_t fillColor;
   int32_t fillImageId;     /* -1 none */
+  uint32_t fillType;       /* solid 0, gradient 1, radial 2, tile 3, pattern 4, frame 5 */
+  uint32_t fillColor2;
+  int32_t fillAmount;      /* colour 2 from the fill colour: lighten > 0, darken < 0 */
+  uint32_t fillTransparency;
+  int32_t fillFocus;       /* percent */
+  uint16_t fillFocusX, fillFocusY; /* percent */
+  int32_t fillAngle;       /* degrees */
+  uint32_t fillTitleId;    /* string id (fill presence 0x800) */
   uint32_t strokePresence; /* 1 stroked given, ... */
   uint32_t strokeOn;
   VMLPen pen;
@@ -275,6 +284,10 @@ typedef struct VMLShapeBlock {
   uint32_t hyperlinkFlags, hyperlinkRef, hyperlinkTitle;
   uint32_t altId;
   int32_t titleId;         /* graphic-object title id, -1 none */
+  HostGraphicObject picture; /* the image of v:imagedata (shape flag 2) */
+  int32_t brightness;      /* percent, image effects */
+  int32_t contrast;
+  uint32_t effects;        /* 1 brightness given, 2 contrast given */
   uint32_t autoHeight;
   uint32_t textPathFits;
   UTXMLBOOKMARK textBox, textPath, textData;

@@ -73,9 +73,10 @@ TEST(VmlRead, EveryElementAsGoldenTrace) {
   }
   EXPECT_GOLDEN(trace, "tests/vml/golden/elements.trace",
                 "Every shape element read from a VML part of its own (spreadsheet host), shape by\n"
-                "shape: prepare, read until done, finish. Pens, brushes and the drawing object are\n"
-                "sent by their own handlers (not in this trace until they are linked in; then it is\n"
-                "re-recorded). Read by eye: drawing object 0xA0150000 with id serial | 0x100000, its\n"
+                "shape: prepare, read until done, finish. Each element but a group sends its brush\n"
+                "(275), pen (274) and line ends (276, 277) before its record; the finish sends the\n"
+                "drawing object (reference 16384 and its graphic object, placed on the sheet).\n"
+                "Read by eye: drawing object 0xA0150000 with id serial | 0x100000, its\n"
                 "header (48, box, 1440, 1440, flags), charset, 782 transforms of scaled frames, the\n"
                 "element records (777 rect, 771 oval, 784 roundrect with corner 80, and 240 for both\n"
                 "arcsize 0.3 and 19661f, 773 line 200,200 to 0,0, 775/787/776 polyline of 4 points,\n"
@@ -428,7 +429,15 @@ TEST(VmlRead, HyperlinkRegistersWhatIsGiven) {
     vmltest::ReadPart(st, pkg);
     std::string props;
     bool begun = false;
-    for (const std::string& l : st.host.lines()) {
+    const std::vector<std::string>& lines = st.host.lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      // The drawing object's own reference (16384) is not the hyperlink's.
+      if (l.rfind("#111 ", 0) == 0 && i + 1 < lines.size() &&
+          lines[i + 1].find("property=16384 ") != std::string::npos) {
+        ++i;
+        continue;
+      }
       begun |= l.rfind("#111 ", 0) == 0;
       if (l.rfind("#146 ", 0) == 0) {
         const size_t p = l.find("property=");

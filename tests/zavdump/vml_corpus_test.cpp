@@ -100,9 +100,7 @@ std::string From(const std::vector<std::string>& section, const std::string& fro
   return out;
 }
 
-// One document of each road as a golden trace. Pens, brushes, pictures and
-// text are sent by their own handlers; the traces are re-recorded when
-// those are linked in.
+// One document of each road as a golden trace.
 TEST(VmlCorpusGolden, EachRoadAsATrace) {
   struct stat st;
   if (stat((Corpus() + "/MANIFEST.tsv").c_str(), &st) != 0) GTEST_SKIP() << "no corpus at " << Corpus();
@@ -128,16 +126,7 @@ TEST(VmlCorpusGolden, EachRoadAsATrace) {
     trace += std::string("== ") + c.doc + "\n" + kept;
   }
   EXPECT_GOLDEN(trace, "tests/zavdump/golden/vml_roads.trace",
-                "The three VML roads of zavdump, one corpus document each. Comments.xlsx: the\n"
-                "workbook's comment drawing cached (1 shape) and its comment read as drawing object\n"
-                "0xA0150000 id 0x100001: header, charset, the comment's v:shape (259), its end break\n"
-                "11, 23 and the object's end; the comment is hidden, so no drawing object is pending.\n"
-                "pict_pict.docx: two w:pict blocks, each shape (ids 0x100001 and 0x100002) read on the\n"
-                "document's own reader, 1 in by 48 pt (1440 x 960 twips). shp-access-ole-object.pptx:\n"
-                "the OLE frame's VML shape drawn in mode 2 inside the frame's own object\n"
-                "(0x005C0010): the frame's pen, line ends, brush and 782, then the shape's 259 and\n"
-                "break, and the frame's 783. Pens, brushes, pictures and text of VML come with their\n"
-                "own handlers; then this trace is re-recorded.");
+                "The three VML roads of zavdump, one corpus document each (see the file).");
 }
 
 }  // namespace
