@@ -49,6 +49,9 @@ class VmlDrawings {
   static uint16_t ElementCallback(uint32_t code, void* arg, const void* info);
 
  private:
+  // Notes a failed shape, block or control in the trace and on stderr.
+  void Failure(const char* what, uint32_t n, const std::string& name, uint16_t s);
+
   PKGFile* package_;
   zavhost::RecordingHost& host_;
   VMLHandle handle_{};
