@@ -70,6 +70,22 @@ inline std::string WordXml(const std::string& body) {
          kNamespaces + "><w:body>" + body + "</w:body></w:document>";
 }
 
+// Registers the filter's word-processing vocabulary on r.
+inline void AddWordMap(Reader& r) {
+  UTXMLAddTagMap(r.get(), "http://schemas.openxmlformats.org/wordprocessingml/2006/main", kWordNs,
+                 0x80000, WordMap(), 5);
+}
+
+// Reads on to the next w:pict start tag (into tag); false at the end.
+inline bool NextPict(Reader& r, O12TagRecord* tag) {
+  for (;;) {
+    const uint32_t s = FutStatusWord(UTXMLReadNextTag(r.get(), tag, nullptr));
+    if (s == kFutXmlText) continue;
+    if (s != 0 && s != kFutXmlTag) return false;
+    if (tag->group == 0x80000 && tag->id == kWordPict && !(tag->flags & kO12TagEnd)) return true;
+  }
+}
+
 // Reads every w:pict block of xml through the inline-block road: the
 // filter's reader walks its document; at each block it prepares, reads the
 // block's shape call after call on its own reader, and finishes.
@@ -78,14 +94,9 @@ inline ReadStats ReadBlocks(State& st, VmlPackage& pkg, const std::string& xml,
   ReadStats stats;
   Reader r(xml);
   EXPECT_TRUE(r.ok());
-  UTXMLAddTagMap(r.get(), "http://schemas.openxmlformats.org/wordprocessingml/2006/main", kWordNs,
-                 0x80000, WordMap(), 5);
-  for (;;) {
-    O12TagRecord tag;
-    const uint32_t s = FutStatusWord(UTXMLReadNextTag(r.get(), &tag, nullptr));
-    if (s == kFutXmlText) continue;
-    if (s != 0 && s != kFutXmlTag) break;
-    if (tag.group != 0x80000 || tag.id != kWordPict || (tag.flags & kO12TagEnd)) continue;
+  AddWordMap(r);
+  O12TagRecord tag;
+  while (NextPict(r, &tag)) {
     const uint32_t root[2] = {tag.identity, static_cast<uint32_t>(tag.id)};
     uint32_t shape = 0;
     uint16_t cache = 0;

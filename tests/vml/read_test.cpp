@@ -209,10 +209,9 @@ TEST(VmlRead, CallbackAnswerEndsTheCall) {
   VmlPackage empty(Xml(""));
   vmltest::Reader r(vmltest::WordXml("<w:p><w:pict>" + std::string("<v:rect id=\"q\" style=\"width:10;height:10\"/>") +
                                      "</w:pict><w:r/></w:p>"));
-  UTXMLAddTagMap(r.get(), "http://schemas.openxmlformats.org/wordprocessingml/2006/main", vmltest::kWordNs,
-                 0x80000, vmltest::WordMap(), 5);
+  vmltest::AddWordMap(r);
   O12TagRecord tag{};
-  while (UTXMLReadNextTag(r.get(), &tag, nullptr) == 0 && tag.id != vmltest::kWordPict) {}
+  ASSERT_TRUE(vmltest::NextPict(r, &tag));
   const uint32_t root[2] = {tag.identity, tag.id};
   uint32_t shape = 0;
   uint16_t cache = 0;
@@ -266,12 +265,10 @@ TEST(VmlRead, WrapOfANestedShapeIsIgnored) {
       "<w:p><w:pict><v:rect id=\"r\" style=\"position:absolute;width:10;height:10\">"
       "<w10:wrap type=\"topAndBottom\"/></v:rect></w:pict></w:p>");
   vmltest::Reader r(doc);
-  UTXMLAddTagMap(r.get(), "http://schemas.openxmlformats.org/wordprocessingml/2006/main", vmltest::kWordNs,
-                 0x80000, vmltest::WordMap(), 5);
+  vmltest::AddWordMap(r);
   std::vector<uint32_t> wraps;
   O12TagRecord tag{};
-  while (FutStatusWord(UTXMLReadNextTag(r.get(), &tag, nullptr)) != kFutXmlEnd) {
-    if (tag.group != 0x80000 || tag.id != vmltest::kWordPict || (tag.flags & kO12TagEnd)) continue;
+  while (vmltest::NextPict(r, &tag)) {
     const uint32_t root[2] = {tag.identity, tag.id};
     uint32_t shape = 0;
     uint16_t cache = 0;
@@ -370,10 +367,9 @@ TEST(VmlRead, BadArgumentsAnswer15) {
   // An inline part has no reader of its own: the file road refuses it.
   VmlPackage empty(Xml(""));
   vmltest::Reader w(vmltest::WordXml("<w:pict><v:rect id=\"q\"/></w:pict>"));
-  UTXMLAddTagMap(w.get(), "http://schemas.openxmlformats.org/wordprocessingml/2006/main", vmltest::kWordNs,
-                 0x80000, vmltest::WordMap(), 5);
+  vmltest::AddWordMap(w);
   O12TagRecord tag{};
-  while (UTXMLReadNextTag(w.get(), &tag, nullptr) == 0 && tag.id != vmltest::kWordPict) {}
+  ASSERT_TRUE(vmltest::NextPict(w, &tag));
   const uint32_t pict[2] = {tag.identity, tag.id};
   ASSERT_EQ(VMLBlockPrepDrawing(&st.handle, &shape, &index, pict, empty.sheet(), w.get()), 0);
   ASSERT_EQ(shape, 0u);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host_check.h"
 #include "zavdump/zavdump_run.h"
 
 namespace {
@@ -84,5 +85,48 @@ TEST_P(VmlCorpus, DrawsTheShapesTheOracleCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, VmlCorpus, ::testing::Range(0, kShards));
+
+// The lines of section from the first that begins with from, up to and
+// including the first after it that begins with to ("" keeps the rest).
+std::string From(const std::vector<std::string>& section, const std::string& from, const std::string& to) {
+  std::string out;
+  bool in = false;
+  for (const std::string& line : section) {
+    if (!in && line.rfind(from, 0) == 0) in = true;
+    if (!in) continue;
+    out += line + "\n";
+    if (!to.empty() && line.rfind(to, 0) == 0) break;
+  }
+  return out;
+}
+
+// One document of each road as a golden trace.
+TEST(VmlCorpusGolden, EachRoadAsATrace) {
+  struct stat st;
+  if (stat((Corpus() + "/MANIFEST.tsv").c_str(), &st) != 0) GTEST_SKIP() << "no corpus at " << Corpus();
+  struct Case {
+    const char* doc;
+    const char* part;
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"openxml-sdk/624173b9-Comments.xlsx", "xl/drawings/vmlDrawing1.vml", "zavdump: VML part", ""},
+      {"openxml-sdk/14b667c6-pict_pict.docx", "", "zavdump: VML block", ""},
+      {"python-pptx/a448dc27-shp-access-ole-object.pptx", "ppt/slides/slide1.xml",
+       "zavdump: graphic frame 2: VML", "#63 HostEndObject code=0x005C0010"},
+  };
+  std::string trace;
+  for (const Case& c : cases) {
+    const auto r = zavdumptest::RunZavdump({Corpus() + "/" + c.doc});
+    ASSERT_EQ(r.exitCode, 0) << c.doc << r.err;
+    // A word-processing part without DrawingML shapes has no part line.
+    const std::string kept =
+        From(*c.part ? zavdumptest::Section(r.out, c.part) : zavdumptest::Lines(r.out), c.from, c.to);
+    EXPECT_FALSE(kept.empty()) << c.doc;
+    trace += std::string("== ") + c.doc + "\n" + kept;
+  }
+  EXPECT_GOLDEN(trace, "tests/zavdump/golden/vml_roads.trace",
+                "The three VML roads of zavdump, one corpus document each (see the file).");
+}
 
 }  // namespace

@@ -969,6 +969,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   if (vmlKind == 1) {
     for (const auto& p : vmlParts) {
       if (vml.ReadShapes(p.second) != 0) rc = 1;
+      if (vml.ReadControls(p.second) != 0) rc = 1;
     }
   }
   Oa12DeInit(state);

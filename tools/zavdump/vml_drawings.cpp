@@ -20,6 +20,15 @@ const char* const kWordUris[] = {"http://schemas.openxmlformats.org/wordprocessi
                                  "http://purl.oclc.org/ooxml/wordprocessingml/main"};
 constexpr uint32_t kWordNs = 0x200000;
 
+// Reads a prepared shape call after call until it is done or a call fails.
+template <class Read>
+uint16_t UntilDone(Read read) {
+  uint32_t done = 0;
+  uint16_t s = 0;
+  for (int k = 0; s == 0 && !done && k < kMaxCalls; ++k) s = read(&done);
+  return s;
+}
+
 PKGFile* Open(PKGFile* package, const std::string& name) {
   PKGFile* part = nullptr;
   if (FutStatusWord(PKGOpenFileByTarget(&part, (u"/" + WalkUtf16(name)).c_str(), package)) != 0) return nullptr;
@@ -40,6 +49,13 @@ VmlDrawings::VmlDrawings(PKGFile* package, zavhost::RecordingHost& host, uint16_
 }
 
 VmlDrawings::~VmlDrawings() { VMLDeinit(&handle_); }
+
+void VmlDrawings::Failure(const char* what, uint32_t n, const std::string& name, uint16_t s) {
+  char line[640];
+  std::snprintf(line, sizeof line, "zavdump: VML %s %u of %s: status 0x%X", what, n, name.c_str(), s);
+  host_.Record(line);
+  std::fprintf(stderr, "%s\n", line);
+}
 
 uint16_t VmlDrawings::Cache(const std::string& name) {
   failed_ = false;
@@ -79,15 +95,32 @@ int VmlDrawings::ReadShapes(const std::string& name) {
     std::snprintf(line, sizeof line, "zavdump: VML shape %u of %s", i, name.c_str());
     host_.Record(line);
     uint16_t s = VMLFilePrepDrawing(&handle_, static_cast<int32_t>(i), 0);
-    uint32_t done = 0;
-    for (int k = 0; s == 0 && !done && k < kMaxCalls; ++k) {
-      s = VMLFileReadDrawing(&handle_, i, cache, nullptr, nullptr, &done);
-    }
+    if (s == 0) s = UntilDone([&](uint32_t* done) { return VMLFileReadDrawing(&handle_, i, cache, nullptr, nullptr, done); });
     if (s == 0) s = VMLFinishDrawing(&handle_, cache, i);
     if (s != 0) {
-      std::snprintf(line, sizeof line, "zavdump: VML shape %u of %s: status 0x%X", i, name.c_str(), s);
-      host_.Record(line);
-      std::fprintf(stderr, "%s\n", line);
+      Failure("shape", i, name, s);
+      rc = 1;
+    }
+  }
+  return rc;
+}
+
+int VmlDrawings::ReadControls(const std::string& name) {
+  // A sheet's default row height (15 points): zavdump reads no row heights.
+  constexpr uint32_t kRowHeight = 300;
+  const uint16_t cache = Cache(name);
+  if (cache == 0xFFFF) return 0;
+  uint32_t controls = 0;
+  VMLGetControlCnt(&handle_, cache, &controls);
+  int rc = 0;
+  for (uint32_t c = 0; c < controls; ++c) {
+    char line[640];
+    std::snprintf(line, sizeof line, "zavdump: VML control %u of %s", c, name.c_str());
+    host_.Record(line);
+    const uint16_t s = VMLProcessControl(&handle_, cache, c, c, kRowHeight);
+    // 25: a control without a cell anchor is not placed; not a failure.
+    if (s != 0 && s != kFutNotFound) {
+      Failure("control", c, name, s);
       rc = 1;
     }
   }
@@ -119,20 +152,17 @@ int VmlDrawings::ReadBlocks(const std::string& name) {
       uint32_t shape = 0xFFFFFFFFu;
       uint16_t cache = 0xFFFF;
       uint16_t s = VMLBlockPrepDrawing(&handle_, &shape, &cache, root, part, &reader);
-      char line[640];
       if (s == 0 && shape != 0xFFFFFFFFu) {
+        char line[640];
         std::snprintf(line, sizeof line, "zavdump: VML block %u of %s: shape %u", block, name.c_str(), shape);
         host_.Record(line);
-        uint32_t done = 0;
-        for (int k = 0; s == 0 && !done && k < kMaxCalls; ++k) {
-          s = VMLBlockReadDrawing(&handle_, shape, cache, &reader, nullptr, nullptr, &done);
-        }
+        s = UntilDone([&](uint32_t* done) {
+          return VMLBlockReadDrawing(&handle_, shape, cache, &reader, nullptr, nullptr, done);
+        });
         if (s == 0) s = VMLFinishDrawing(&handle_, cache, shape);
       }
       if (s != 0) {
-        std::snprintf(line, sizeof line, "zavdump: VML block %u of %s: status 0x%X", block, name.c_str(), s);
-        host_.Record(line);
-        std::fprintf(stderr, "%s\n", line);
+        Failure("block", block, name, s);
         rc = 1;
       }
       ++block;

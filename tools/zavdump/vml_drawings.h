@@ -36,6 +36,10 @@ class VmlDrawings {
   // Every top-level shape of VML part name: prepared, read until done and
   // finished. Answers 0, or 1 when the part or a shape failed.
   int ReadShapes(const std::string& name);
+  // Every form control (check box, radio button) of the cached VML part
+  // name, in row order, through VMLProcessControl in a row of the default
+  // height. Answers 0, or 1 when a control failed.
+  int ReadControls(const std::string& name);
   // Every w:pict and w:object block of the word-processing part name.
   int ReadBlocks(const std::string& name);
 
@@ -45,6 +49,9 @@ class VmlDrawings {
   static uint16_t ElementCallback(uint32_t code, void* arg, const void* info);
 
  private:
+  // Notes a failed shape, block or control in the trace and on stderr.
+  void Failure(const char* what, uint32_t n, const std::string& name, uint16_t s);
+
   PKGFile* package_;
   zavhost::RecordingHost& host_;
   VMLHandle handle_{};

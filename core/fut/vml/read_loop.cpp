@@ -31,24 +31,6 @@ VMLShapeEntry* CurrentEntry(VMLState* s) {
   return s->currentShape >= 0 ? VMLShapeAt(static_cast<uint32_t>(s->currentShape), s) : nullptr;
 }
 
-// The value of the attribute as written equals text, compared with its NUL.
-bool Equals(const char16_t* v, uint32_t length, const char* text) {
-  const uint32_t n = static_cast<uint32_t>(std::strlen(text));
-  if (length != n + 1) return false;
-  for (uint32_t i = 0; i < n; ++i) {
-    if (v[i] != static_cast<unsigned char>(text[i])) return false;
-  }
-  return true;
-}
-
-const char16_t* Attr(UTXMLREADER* reader, uint32_t group, const char* name, uint32_t* length) {
-  const char16_t* v = nullptr;
-  uint32_t n = 0;
-  if (UTXMLGetAttribute(reader, group, name, &v, &n) != 0 || !v) return nullptr;
-  if (length) *length = n;
-  return v;
-}
-
 void PointAtFrames(VMLState* s) {
   VMLDrawInfo* info = s->drawInfo;
   s->frameBase = static_cast<VMLFrame*>(s->frames.pointer);
@@ -171,7 +153,7 @@ uint16_t VMLDispatchElement(const O12TagRecord* tag, UTXMLREADER* reader, VMLSta
         case kVMLTagStroke: return start ? VMLHandleStroke(tag, reader, s) : 0;
         case kVMLTagF: {
           if (!start) return 0;
-          const char16_t* eqn = Attr(reader, kVMLGroupVml, "eqn", &n);
+          const char16_t* eqn = VMLGetAttr(reader, kVMLGroupVml, "eqn", &n);
           if (!eqn) return 18;
           // Past the last result slot nothing is evaluated.
           if (s->formulaCount >= kVMLMaxFormulas) return 0;
@@ -183,12 +165,12 @@ uint16_t VMLDispatchElement(const O12TagRecord* tag, UTXMLREADER* reader, VMLSta
           return 0;
         case kVMLTagTextpath: {
           if (!start) return 0;
-          if (Attr(reader, kVMLGroupVml, "string", &n)) {
+          if (VMLGetAttr(reader, kVMLGroupVml, "string", &n)) {
             UTXMLGetStateInfo(reader, &s->shape.textPath);
             s->shape.flags |= 4;
           }
           if (s->readingFlags & kVMLReadShapeTypeContent) {
-            const char16_t* fit = Attr(reader, kVMLGroupVml, "fitshape", &n);
+            const char16_t* fit = VMLGetAttr(reader, kVMLGroupVml, "fitshape", &n);
             if (fit && fit[0] == 't') s->shape.textPathFits = 1;
           }
           return 0;
@@ -210,9 +192,9 @@ uint16_t VMLDispatchElement(const O12TagRecord* tag, UTXMLREADER* reader, VMLSta
           s->shape.flags |= 64;
         }
       } else if (tag->id == kVMLTagClientData) {
-        const char16_t* type = Attr(reader, kVMLGroupExcel, "ObjectType", &n);
-        if (type && Equals(type, n, "Checkbox")) s->shape.flags |= 0x20 | 0x80;
-        if (type && Equals(type, n, "Radio")) s->shape.flags |= 0x20 | 0x100;
+        const char16_t* type = VMLGetAttr(reader, kVMLGroupExcel, "ObjectType", &n);
+        if (type && VMLValueIs(type, n, "Checkbox")) s->shape.flags |= 0x20 | 0x80;
+        if (type && VMLValueIs(type, n, "Radio")) s->shape.flags |= 0x20 | 0x100;
       }
       return 0;
     case kVMLGroupPowerPoint:

@@ -30,29 +30,12 @@ bool IsShapeLike(uint32_t id) {
   }
 }
 
-const char16_t* Attr(UTXMLREADER* reader, uint32_t group, const char* name, uint32_t* length) {
-  const char16_t* v = nullptr;
-  uint32_t n = 0;
-  if (UTXMLGetAttribute(reader, group, name, &v, &n) != 0 || !v) return nullptr;
-  if (length) *length = n;
-  return v;
-}
-
 // r:id (registered or not), else o:relid.
 const char16_t* RelationshipId(UTXMLREADER* reader, uint32_t* length) {
-  const char16_t* v = Attr(reader, kGroupRelationships, "id", length);
-  if (!v) v = Attr(reader, 0, "id", length);
-  if (!v) v = Attr(reader, kVMLGroupOffice, "relid", length);
+  const char16_t* v = VMLGetAttr(reader, kGroupRelationships, "id", length);
+  if (!v) v = VMLGetAttr(reader, 0, "id", length);
+  if (!v) v = VMLGetAttr(reader, kVMLGroupOffice, "relid", length);
   return v;
-}
-
-bool Equals(const char16_t* v, uint32_t length, const char* text) {
-  const uint32_t n = static_cast<uint32_t>(std::strlen(text));
-  if (length != n + 1) return false;  // compared with the NUL
-  for (uint32_t i = 0; i < n; ++i) {
-    if (v[i] != static_cast<unsigned char>(text[i])) return false;
-  }
-  return true;
 }
 
 VMLShapeEntry* Current(VMLState* s) {
@@ -71,16 +54,16 @@ void PointsBox(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
   s->pointCount = 0;
   uint32_t n = 0;
   if (tag.id == kVMLTagLine) {
-    const char16_t* from = Attr(reader, kVMLGroupVml, "from", &n);
+    const char16_t* from = VMLGetAttr(reader, kVMLGroupVml, "from", &n);
     if (from) VMLParsePoint(from, n, nullptr, s);
-    const char16_t* to = Attr(reader, kVMLGroupVml, "to", &n);
+    const char16_t* to = VMLGetAttr(reader, kVMLGroupVml, "to", &n);
     if (to) VMLParsePoint(to, n, nullptr, s);
     if (s->pointCount != 2) {
       s->pointCount = 0;
       return;
     }
   } else {
-    const char16_t* points = Attr(reader, kVMLGroupVml, "points", &n);
+    const char16_t* points = VMLGetAttr(reader, kVMLGroupVml, "points", &n);
     if (!points) return;
     const uint32_t length = VMLTextLength(points, n);
     uint32_t i = 0;
@@ -123,16 +106,16 @@ uint16_t ScanShapeStart(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* 
     return VMLSkipElement(&tag, reader);
   };
   uint32_t n = 0;
-  const char16_t* id = Attr(reader, kVMLGroupVml, "id", &n);
+  const char16_t* id = VMLGetAttr(reader, kVMLGroupVml, "id", &n);
   if (id) {
     s->currentShape = VMLFindShapeById(id, nullptr, s);
   } else {
-    const char16_t* spid = Attr(reader, kVMLGroupOffice, "spid", &n);
+    const char16_t* spid = VMLGetAttr(reader, kVMLGroupOffice, "spid", &n);
     if (s->currentShape != -1 || !spid) return skip();
     s->currentShape = VMLFindShapeBySpid(spid, nullptr, s);
   }
   uint32_t styleLength = 0;
-  const char16_t* style = Attr(reader, kVMLGroupVml, "style", &styleLength);
+  const char16_t* style = VMLGetAttr(reader, kVMLGroupVml, "style", &styleLength);
   uint32_t withStyle = 0;
   if (s->currentShape >= 0) {
     if (!style) return skip();
@@ -156,9 +139,9 @@ uint16_t ScanShapeStart(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* 
     info->position = parsed.box;
   }
   if (s->hostKind == 0) {
-    const char16_t* v = Attr(reader, kVMLGroupOffice, "allowincell", &n);
+    const char16_t* v = VMLGetAttr(reader, kVMLGroupOffice, "allowincell", &n);
     if (v && (v[0] == 'f' || v[0] == 'F')) info->position.percentFlags |= 1;
-    v = Attr(reader, kVMLGroupOffice, "allowoverlap", &n);
+    v = VMLGetAttr(reader, kVMLGroupOffice, "allowoverlap", &n);
     if (v && (v[0] == 'f' || v[0] == 'F')) info->position.percentFlags |= 4;
   }
   if (tag.id == kVMLTagLine || tag.id == kVMLTagPolyline) PointsBox(tag, reader, s);
@@ -277,16 +260,16 @@ uint16_t ScanClientData(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* 
     VMLShapeEntry* e = Current(s);
     if (s->hostKind != 1 || s->drawInfo->scanDepth != 1 || !e) return 0;
     uint32_t n = 0;
-    const char16_t* type = Attr(reader, kVMLGroupExcel, "ObjectType", &n);
+    const char16_t* type = VMLGetAttr(reader, kVMLGroupExcel, "ObjectType", &n);
     if (!type) return 0;
-    if (Equals(type, n, "Checkbox") || Equals(type, n, "Radio")) {
+    if (VMLValueIs(type, n, "Checkbox") || VMLValueIs(type, n, "Radio")) {
       const uint16_t g = VMLGrowBlock(&part->controls, &part->controlCapacity, part->controlCount,
                                       kControlStep, sizeof(uint32_t), 0xFFFFFFFEu);
       if (g != 0) return g;
       static_cast<uint32_t*>(part->controls.pointer)[part->controlCount++] =
           static_cast<uint32_t>(s->currentShape);
       s->readingFlags |= kVMLReadControlAdded;
-    } else if (Equals(type, n, "Scroll")) {
+    } else if (VMLValueIs(type, n, "Scroll")) {
       e->flags |= kVMLShapeScrollBar;
     }
     return 0;
@@ -309,7 +292,7 @@ uint16_t ScanClientData(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* 
 uint16_t ScanShapeType(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
   if (tag.flags & kO12TagEnd) return 0;
   uint32_t n = 0;
-  const char16_t* id = Attr(reader, kVMLGroupVml, "id", &n);
+  const char16_t* id = VMLGetAttr(reader, kVMLGroupVml, "id", &n);
   VMLFileEntry* part = s->currentEntry;
   if (id && VMLFindShapeType(id, s) == kVMLNoIndex) {
     const uint16_t g = VMLGrowBlock16(&part->shapeTypes, &part->shapeTypeCapacity,
@@ -321,7 +304,7 @@ uint16_t ScanShapeType(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s
     UTXMLGetStateInfo(reader, &entry.start);
     const uint16_t p = VMLAddPoolString(&entry.id, id, n ? n : 1, s);
     if (p != 0) return p;
-    const char16_t* path = Attr(reader, kVMLGroupVml, "path", &n);
+    const char16_t* path = VMLGetAttr(reader, kVMLGroupVml, "path", &n);
     if (path) {
       const uint16_t t = VMLSetPathText(path, n, s);
       if (t != 0) return t;
@@ -520,7 +503,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
         break;
       case kVMLGroupOffice:
         if (tag.id == kVMLTagOLEObject && !end) {
-          const char16_t* shapeId = Attr(reader, kVMLGroupOffice, "ShapeID", &n);
+          const char16_t* shapeId = VMLGetAttr(reader, kVMLGroupOffice, "ShapeID", &n);
           const int32_t shape = shapeId ? VMLFindShape(shapeId, state) : -1;
           const char16_t* rel = shape >= 0 ? RelationshipId(reader, &n) : nullptr;
           if (rel && part) VMLSetShapeOLE(part, rel, n, static_cast<uint32_t>(shape), state);
@@ -534,7 +517,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
         if (tag.id == kVMLTagIsComment && !end) {
           if (VMLShapeEntry* e = Current(state)) e->flags |= kVMLShapeComment;
         } else if (tag.id == kVMLTagTextData && !end) {
-          const char16_t* id = Attr(reader, kVMLGroupPowerPoint, "id", &n);
+          const char16_t* id = VMLGetAttr(reader, kVMLGroupPowerPoint, "id", &n);
           if (id && part) VMLAddImageRel(part, id, n, nullptr, state);
         }
         break;
@@ -547,7 +530,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
         } else if (tag.id == kVMLTagShapetype) {
           status = ScanShapeType(tag, reader, state);
         } else if (tag.id == kVMLTagTextbox && !end) {
-          const char16_t* style = Attr(reader, kVMLGroupVml, "style", &n);
+          const char16_t* style = VMLGetAttr(reader, kVMLGroupVml, "style", &n);
           VMLStyle parsed;
           std::memset(&parsed, 0, sizeof parsed);
           if (style) VMLParseStyle(&parsed, style, n, state);

@@ -55,22 +55,6 @@ bool TakePoints(VMLState* s, uint16_t n, Point* out) {
   return true;
 }
 
-// A length in twips; false when the text gives none.
-bool Twips(const char16_t* v, uint32_t length, VMLState* s, int32_t* out) {
-  VMLLength parsed;
-  VMLParseLength(&parsed, v, length, nullptr, s);
-  int32_t t = 0;
-  VMLLengthToTwips(&parsed, &t);
-  switch (parsed.kind) {
-    case kVMLLenUnsigned: case kVMLLenSigned: case kVMLLenPx: case kVMLLenDecimal:
-    case kVMLLenIn: case kVMLLenCm: case kVMLLenMm: case kVMLLenPt: case kVMLLenPc:
-      *out = t;
-      return true;
-    default:
-      return false;
-  }
-}
-
 // "a,b" (coordsize, coordorigin): the first integer, then the second from
 // the next "-" or digit.
 void IntegerPair(const char16_t* v, uint32_t length, int32_t* first, int32_t* second) {
@@ -166,7 +150,7 @@ bool Common(const VMLAttributeValue& a, Element& e, VMLState* s, bool shapeType)
       if (shapeType && (b.strokePresence & 4)) return true;
       b.strokePresence |= 4;
       int32_t w = 0;
-      if (Twips(a.value, a.length, s, &w)) b.pen.width = b.pen.width2 = w;
+      if (VMLLengthTwips(a.value, a.length, s, &w)) b.pen.width = b.pen.width2 = w;
       return true;
     }
     default:
@@ -413,7 +397,7 @@ uint16_t TextboxAsContent(UTXMLREADER* reader, VMLState* s) {
     while (i < length && slot < 4) {
       uint32_t j = i;
       while (j < length && a.value[j] != ',' && a.value[j] != '"') ++j;
-      if (j > i) Twips(a.value + i, j - i, s, &insets[slot]);
+      if (j > i) VMLLengthTwips(a.value + i, j - i, s, &insets[slot]);
       if (j < length && a.value[j] == ',') ++slot;
       i = j + 1;
     }
@@ -477,26 +461,14 @@ uint16_t ShapeEnd(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
       if (s->pathLength) VMLOutputPath(s);
       s->readingFlags &= ~static_cast<uint32_t>(kVMLReadShapeTypeOpen);
       break;
-    case kVMLTagRect:
+    case kVMLTagRect: case kVMLTagOval: case kVMLTagRoundrect: case kVMLTagArc: case kVMLTagLine: {
       VMLOutputPenBrush(s);
-      SendBox(s, kRectangle, 2);
+      const bool three = tag.id == kVMLTagRoundrect || tag.id == kVMLTagArc;
+      const uint32_t code = tag.id == kVMLTagRect ? kRectangle : tag.id == kVMLTagOval ? kEllipse
+                            : tag.id == kVMLTagRoundrect ? kRoundRect : tag.id == kVMLTagArc ? kArc : kLine;
+      SendBox(s, code, three ? 3 : 2);
       break;
-    case kVMLTagOval:
-      VMLOutputPenBrush(s);
-      SendBox(s, kEllipse, 2);
-      break;
-    case kVMLTagRoundrect:
-      VMLOutputPenBrush(s);
-      SendBox(s, kRoundRect, 3);
-      break;
-    case kVMLTagArc:
-      VMLOutputPenBrush(s);
-      SendBox(s, kArc, 3);
-      break;
-    case kVMLTagLine:
-      VMLOutputPenBrush(s);
-      SendBox(s, kLine, 2);
-      break;
+    }
     case kVMLTagPolyline: {
       VMLOutputPenBrush(s);
       const uint32_t n = s->shape.polylineCount;

@@ -104,20 +104,8 @@ bool Keyword(const char16_t* value, uint32_t length, const UTXMLMAPENTRY (&rows)
   return true;
 }
 
-// A length in twips; false when the value gives none (the field unchanged).
 bool Twips(const char16_t* value, uint32_t length, VMLState* state, int32_t* out) {
-  VMLLength parsed;
-  VMLParseLength(&parsed, value, length, nullptr, state);
-  int32_t v = 0;
-  VMLLengthToTwips(&parsed, &v);
-  switch (parsed.kind) {
-    case kVMLLenUnsigned: case kVMLLenSigned: case kVMLLenPx: case kVMLLenDecimal:
-    case kVMLLenIn: case kVMLLenCm: case kVMLLenMm: case kVMLLenPt: case kVMLLenPc:
-      *out = v;
-      return true;
-    default:
-      return false;
-  }
+  return VMLLengthTwips(value, length, state, out);
 }
 
 bool Contains(const char16_t* value, uint32_t length, char16_t c) {

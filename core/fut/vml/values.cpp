@@ -316,3 +316,18 @@ uint16_t VMLNormalizeRotation(VMLStyle* style) {
   }
   return 0;
 }
+
+bool VMLLengthTwips(const char16_t* text, uint32_t length, VMLState* state, int32_t* out) {
+  VMLLength parsed;
+  VMLParseLength(&parsed, text, length, nullptr, state);
+  int32_t v = 0;
+  VMLLengthToTwips(&parsed, &v);
+  switch (parsed.kind) {
+    case kVMLLenUnsigned: case kVMLLenSigned: case kVMLLenPx: case kVMLLenDecimal:
+    case kVMLLenIn: case kVMLLenCm: case kVMLLenMm: case kVMLLenPt: case kVMLLenPc:
+      *out = v;
+      return true;
+    default:
+      return false;
+  }
+}

@@ -225,4 +225,20 @@ inline const char16_t* VMLGetAttr(UTXMLREADER* reader, uint32_t group, const cha
   return v;
 }
 
+// An attribute value of length units (with its NUL) equals the ASCII text,
+// compared with the NUL.
+inline bool VMLValueIs(const char16_t* value, uint32_t length, const char* text) {
+  uint32_t n = 0;
+  while (text[n]) ++n;
+  if (!value || length != n + 1) return false;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (value[i] != static_cast<unsigned char>(text[i])) return false;
+  }
+  return true;
+}
+
+// A length in twips (VMLParseLength, VMLLengthToTwips): false when the text
+// gives none, *out then unchanged.
+bool VMLLengthTwips(const char16_t* text, uint32_t length, VMLState* state, int32_t* out);
+
 #endif

@@ -72,22 +72,27 @@ size_t Markers(const std::string& trace) {
 }
 
 // Pictures and picture brushes of a trace (graphic objects whose word at
-// byte 140 is 72 or 24), and the byte ranges that references name. VML
-// pictures (their records carry 1 at byte 68) are the VML tests' to count.
+// byte 140 is 72 or 24), and the byte ranges that references name. The
+// pictures of VML drawings are not DrawingML's: those of zavdump's VML
+// sections and of graphic frames that draw a VML shape are not counted.
 size_t Pictures(const std::string& trace, std::multiset<std::string>* ranges) {
   size_t n = 0;
   std::stringstream ss(trace);
   const std::string object = "#58 HostPutGraphicObject rec={";
   const std::string range = "HostSetReferenceProperty property=";
+  bool vmlSection = false, vmlFrame = false;
   for (std::string line; std::getline(ss, line);) {
+    if (line.rfind("zavdump: ", 0) == 0) {
+      vmlSection = line.rfind("zavdump: VML ", 0) == 0;
+      if (line.find("(mode 2)") != std::string::npos) vmlFrame = true;
+    }
+    if (vmlFrame && line.rfind("#63 HostEndObject code=0x005C0010", 0) == 0) vmlFrame = false;
+    if (vmlSection || vmlFrame) continue;
     if (line.rfind(object, 0) == 0) {
       std::stringstream words(line.substr(object.size()));
       std::string w;
-      bool vml = false;
-      for (int i = 0; i <= 35 && words >> w; ++i) {
-        if (i == 17) vml = w == "1";
-        if (i == 35 && !vml && (w == "72" || w == "24")) ++n;
-      }
+      for (int i = 0; i <= 35 && words >> w; ++i)
+        if (i == 35 && (w == "72" || w == "24")) ++n;
       continue;
     }
     const size_t at = line.find(range);
