@@ -461,8 +461,9 @@ FUT_EXPORT uint16_t VMLFinishDrawing(VMLHandle* handle, uint16_t cacheIndex, uin
  * the control as a picture placed on the sheet. argument is kept in the
  * VMLDrawInfo; rowHeight (twips) places the glyph. 15 for a null handle or
  * state, a bad cache index, a control number not below the count, a part
- * without a reader of its own, or while a reading call runs; 25 when the control's shape is unknown or
- * has no cell anchor; else the reading loop's status. */
+ * without a reader of its own, or while a reading call runs; 25 when the
+ * control's shape is unknown or has no cell anchor; else the reading
+ * loop's status. */
 FUT_EXPORT uint16_t VMLProcessControl(VMLHandle* handle, uint16_t cacheIndex, uint32_t control,
                                       uint32_t argument, uint32_t rowHeight);
 

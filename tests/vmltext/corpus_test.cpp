@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "text_fixture.h"
+#include "text_oracle.h"
 
 namespace {
 
@@ -20,72 +20,6 @@ std::string ReadAll(const std::filesystem::path& p) {
   return ss.str();
 }
 
-bool EndsWithVml(const std::string& n) {
-  if (n.size() < 4) return false;
-  std::string tail = n.substr(n.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".vml";
-}
-
-// UTF-16 to UTF-8, for comparing with the oracle's JSON strings.
-std::string Utf8(const std::u16string& s) {
-  std::string o;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      o += static_cast<char>(c);
-    } else if (c < 0x800) {
-      o += static_cast<char>(0xC0 | (c >> 6));
-      o += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      o += static_cast<char>(0xE0 | (c >> 12));
-      o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      o += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      o += static_cast<char>(0xF0 | (c >> 18));
-      o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      o += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return o;
-}
-
-// Every run of whitespace as one space.
-std::string Collapse(const std::string& s) {
-  std::string o;
-  bool white = false;
-  for (char c : s) {
-    const bool w = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    if (w && !white) o += ' ';
-    if (!w) o += c;
-    white = w;
-  }
-  return o;
-}
-
-// A JSON string of the oracle (ASCII escapes as Python writes them).
-std::string Unjson(const std::string& j) {
-  std::u16string u;
-  for (size_t i = 1; i + 1 < j.size(); ++i) {
-    if (j[i] != '\\') {
-      u += static_cast<char16_t>(static_cast<unsigned char>(j[i]));
-      continue;
-    }
-    const char e = j[++i];
-    if (e == 'u' && i + 4 < j.size()) {
-      u += static_cast<char16_t>(std::stoul(j.substr(i + 1, 4), nullptr, 16));
-      i += 4;
-    } else {
-      u += e == 'n' ? u'\n' : e == 't' ? u'\t' : e == 'r' ? u'\r' : e == 'b' ? u'\b' : e == 'f' ? u'\f'
-                                                                                        : static_cast<char16_t>(e);
-    }
-  }
-  return Utf8(u);
-}
 
 // The characters a read sends: committed buffers and text-path characters;
 // special characters count as whitespace.
@@ -113,30 +47,6 @@ uint32_t Special(uint32_t, void* c1, void*) {
   return 0;
 }
 
-std::map<std::string, std::vector<std::string>> Oracle(const std::filesystem::path& package,
-                                                       const std::vector<std::string>& members) {
-  std::string cmd = std::string(ZAV_PYTHON3) + " " + ZAV_SOURCE_DIR + "/tests/vmltext/shape_text.py '" +
-                    package.string() + "'";
-  for (const std::string& m : members) cmd += " '" + m + "'";
-  std::map<std::string, std::vector<std::string>> out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  std::string current;
-  char line[65536];
-  while (std::fgets(line, sizeof line, p)) {
-    std::string l = line;
-    if (!l.empty() && l.back() == '\n') l.pop_back();
-    if (l.compare(0, 5, "part ") == 0) {
-      current = l.substr(5);
-      out[current];
-    } else if (!current.empty() && !l.empty() && l[0] == '"') {
-      out[current].push_back(Collapse(Unjson(l)));
-    }
-  }
-  pclose(p);
-  return out;
-}
-
 TEST(VmlTextCorpus, TextOfEveryTextboxAndTextPathIsSent) {
   const std::filesystem::path root = std::filesystem::path(ZAV_SHARED_DIR) / "corpus";
   std::ifstream manifest(root / "MANIFEST.tsv");
@@ -159,17 +69,8 @@ TEST(VmlTextCorpus, TextOfEveryTextboxAndTextPathIsSent) {
       stream->Close(stream);
       continue;
     }
-    std::vector<std::string> members;
-    HIOFILE view = PKGGetZipHIOFILE(pkg);
-    uint32_t count = 0;
-    IOZipGetEntryCount(view, &count);
-    for (uint32_t i = 0; i < count; ++i) {
-      char name[1024];
-      if (IOZipGetEntryName(view, i, name, sizeof name, nullptr) == 0 && EndsWithVml(name)) {
-        members.push_back(name);
-      }
-    }
-    const auto expected = members.empty() ? decltype(Oracle(root, members)){} : Oracle(root / file, members);
+    const std::vector<std::string> members = vmltext::VmlMembers(pkg);
+    const auto expected = members.empty() ? decltype(vmltext::Oracle(root, members)){} : vmltext::Oracle(root / file, members);
     const uint16_t kind = file.find(".xlsx") != std::string::npos ? 1 : file.find(".pptx") != std::string::npos ? 2 : 0;
     for (const std::string& member : members) {
       const auto want = expected.find(member);
@@ -207,7 +108,7 @@ TEST(VmlTextCorpus, TextOfEveryTextboxAndTextPathIsSent) {
       VMLDeinit(&handle);
       PKGCloseFile(part);
       ++parts;
-      const std::string sent = Collapse(Utf8(sink.text));
+      const std::string sent = vmltext::Collapse(vmltext::Utf8(sink.text));
       size_t at = 0;
       for (const std::string& t : want->second) {
         const size_t found = sent.find(t, at);

@@ -1,12 +1,17 @@
 // zavdump's view of VML text: a workbook whose legacy drawing holds a visible
 // comment, a text path and a check box shows the comment's text box, the
 // text path's characters, and the check box read through VMLProcessControl
-// with its text, glyph and picture object.
+// with its text, glyph and picture object; and for every workbook of the
+// corpus, the text of every text box and text path that the independent
+// reading finds is in zavdump's trace of its VML part, in order.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "common/zipbuild.h"
+#include "vmltext/text_oracle.h"
 #include "zavdump/zavdump_run.h"
 
 namespace {
@@ -54,6 +59,63 @@ TEST(ZavdumpVmlText, WorkbookTextBoxesTextPathsAndControls) {
     ASSERT_NE(found, std::string::npos) << e << "\n" << r.out;
     at = found;
   }
+}
+
+// The characters of a part's section of a trace: committed buffers and
+// text-path characters, special characters as spaces, whitespace collapsed.
+std::string SentText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) {
+    if (l.rfind("#7 HostPutSpecialChar", 0) == 0) text += ' ';
+    if (l.rfind("#6 HostCommitCharBuffer", 0) != 0 && l.rfind("#3 HostPutChars", 0) != 0) continue;
+    const size_t at = l.find(" text=\"");
+    if (at != std::string::npos) text += vmltext::Unjson(l.substr(at + 6));
+  }
+  return vmltext::Collapse(text);
+}
+
+TEST(ZavdumpVmlText, CorpusWorkbooksSendEveryText) {
+  const std::string corpus = std::string(ZAV_SHARED_DIR) + "/corpus";
+  std::ifstream manifest(corpus + "/MANIFEST.tsv");
+  if (!manifest) GTEST_SKIP() << "no corpus at " << corpus;
+  std::string line;
+  std::getline(manifest, line);
+  int parts = 0, texts = 0;
+  while (std::getline(manifest, line)) {
+    std::istringstream fields(line);
+    std::string f[6];
+    for (std::string& field : f) std::getline(fields, field, '\t');
+    if (f[5].find("encrypted") != std::string::npos || f[0].find(".xlsx") == std::string::npos) continue;
+    const std::string path = corpus + "/" + f[0];
+    std::vector<std::string> members;
+    {
+      HIOFILE file = nullptr;
+      PKGFile* pkg = nullptr;
+      if (IOOpenFilePath(&file, path.c_str()) != 0) continue;
+      if (PKGInit(file, &pkg) == 0) members = vmltext::VmlMembers(pkg);
+      PKGDeinit(pkg);
+      file->Close(file);
+    }
+    if (members.empty()) continue;
+    const auto expected = vmltext::Oracle(path, members);
+    const auto r = RunZavdump({path});
+    EXPECT_EQ(r.exitCode, 0) << f[0] << "\n" << r.err;
+    for (const auto& [member, want] : expected) {
+      const std::vector<std::string> section = zavdumptest::Section(r.out, member);
+      if (section.empty()) continue;  // a part no sheet refers to
+      ++parts;
+      const std::string sent = SentText(section);
+      size_t at = 0;
+      for (const std::string& t : want) {
+        const size_t found = sent.find(t, at);
+        EXPECT_NE(found, std::string::npos) << f[0] << " " << member << ": \"" << t << "\" not in the trace";
+        if (found != std::string::npos) at = found + t.size();
+        ++texts;
+      }
+    }
+  }
+  std::printf("workbook VML parts compared: %d, texts: %d\n", parts, texts);
+  EXPECT_GT(parts, 10);
 }
 
 }  // namespace

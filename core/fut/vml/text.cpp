@@ -38,7 +38,6 @@ bool SameElement(const O12TagRecord& a, const O12TagRecord& b) {
   return a.identity == b.identity && a.id == b.id;
 }
 
-
 // Moves the reader just before the bookmarked tag and reads it again: true
 // when it is a start tag of (group, id).
 bool StartTagAt(UTXMLREADER* reader, const UTXMLBOOKMARK* mark, uint32_t group, uint32_t id) {
@@ -94,13 +93,13 @@ void InsetsIntoShape(VMLState* s, int32_t* dx, int32_t* dy) {
 
 // Sends one run of character content through host buffers, every run of
 // whitespace (which may span pieces) as one space.
-uint16_t SendContent(UTXMLREADER* reader, VMLState* s) {
+void SendContent(UTXMLREADER* reader, VMLState* s) {
   char16_t piece[kTextPiece];
   bool inWhite = false;
   for (;;) {
     uint32_t count = 0;
     UTXMLReadContent(reader, 1, piece, kTextPiece, &count);
-    if (count == 0 || count > kTextPiece) return 0;
+    if (count == 0 || count > kTextPiece) return;
     char16_t* buffer = nullptr;
     FUT_HOST_CALL(&s->host, HostGetCharBuffer, &buffer, kTextPiece);
     if (!buffer) {
@@ -179,8 +178,9 @@ uint16_t VMLReadTextboxContent(UTXMLREADER* reader, VMLState* s) {
     if (r == 0 && IsVmlGroup(tag.group)) {
       status = VMLDispatchElement(&tag, reader, s);
     } else if (s->callback) {
+      O12TagRecord copy = tag;  // the callback may write into its record
       const uint16_t answer =
-          s->callback(r == kFutXmlText ? 1u : 0u, &tag, reader, name, s->callbackContext);
+          s->callback(r == kFutXmlText ? 1u : 0u, &copy, reader, name, s->callbackContext);
       status = answer == 1 ? 0 : answer;
     } else {
       status = BuiltIn(r, tag, name, reader, s);
