@@ -215,6 +215,12 @@ TEST(DgmSemanticOutput, GoldenOfASmallDiagram) {
                 "(5) with its labels (358, 359), the chevron record 846 (adj in slot 1 = 7), its\n"
                 "custom block (scaleX 150000), presAssoc = the node's id, presStyleCnt 2,\n"
                 "presStyleIdx 0 and its name. The presentation point of no point is not sent.");
+  // Colours were resolved into copies: the labels keep their scheme colours.
+  const auto* node0 = OA12_LIST_AT(&d->colorLabels, const Oa12DgmColorLabel, 0);
+  ASSERT_EQ(node0->fillColors.count, 2);
+  EXPECT_EQ(node0->fillColors.colors[1].value, kOa12SchemeBit | kOa12SchemeAccent1);
+  const auto* style = OA12_LIST_AT(&d->styleLabels, const Oa12DgmStyleLabel, 0);
+  EXPECT_EQ(style->font.color.value, kOa12SchemeBit | kOa12SchemeLt1);
   Oa12DestroyShape(&shape);
 }
 
@@ -553,6 +559,29 @@ TEST(DgmLink, LabelsAndPoints) {
   EXPECT_TRUE(colors[1].flags & kOa12DgmLabelInUse);
   EXPECT_FALSE(colors[2].flags & kOa12DgmLabelInUse);
   Oa12DestroyShape(&shape);
+}
+
+// A tree deeper than the reader allows, built by hand, is sent only as
+// deep as the reader would have read it.
+TEST(DgmLayoutOutput, DepthIsBounded) {
+  HeapBalance heap;
+  State state;
+  Oa12DgmLayoutNode root{};
+  Oa12DgmLayoutNode* node = &root;
+  for (int depth = 1; depth < 100; ++depth) {
+    ASSERT_EQ(Oa12AddDgmLayoutChild(&node->children, kOa12DgmChildLayoutNode), 0);
+    ASSERT_EQ(Oa12AddDgmLayoutChild(&node->children, kOa12DgmChildShape), 0);
+    auto* entries = static_cast<Oa12DgmLayoutChild*>(node->children.items);
+    static_cast<Oa12DgmShape*>(entries[1].record)->type = 143;
+    node = static_cast<Oa12DgmLayoutNode*>(entries[0].record);
+  }
+  state.host.Clear();
+  Oa12OutputDgmLayoutNode(&root, state.get(), &state->host);
+  EXPECT_PAIRS_CLOSED(state.host);
+  EXPECT_EQ(Count(state.host, "#62 HostBeginObject code=0x0035001C"), static_cast<size_t>(kOa12DgmMaxLayoutDepth));
+  // The node at the deepest level still sends its shape.
+  EXPECT_EQ(Count(state.host, "#62 HostBeginObject code=0x003E0000"), static_cast<size_t>(kOa12DgmMaxLayoutDepth));
+  Oa12DestroyDgmLayoutChildren(&root.children);
 }
 
 }  // namespace
