@@ -23,9 +23,7 @@ using dgmtest::State;
 const char* kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 const char* kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-std::string Root(const char* name, const std::string& body) {
-  return std::string("<dgm:") + name + dgmtest::Declarations() + ">" + body + "</dgm:" + name + ">";
-}
+using dgmtest::Root;
 
 std::string Rels(const std::vector<std::vector<std::string>>& rows) {
   std::string rels = std::string("<Relationships xmlns=\"") + kRelsNs + "\">";
