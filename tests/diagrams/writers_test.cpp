@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diagrams/dgm_fixture.h"
+#include "heap.h"
 #include "host_check.h"
 #include "oa12shaperead.h"
 
@@ -580,6 +581,32 @@ TEST(DgmLayoutOutput, DepthIsBounded) {
   // The node at the deepest level still sends its shape.
   EXPECT_EQ(Count(state.host, "#62 HostBeginObject code=0x003E0000"), static_cast<size_t>(kOa12DgmMaxLayoutDepth));
   Oa12DestroyDgmLayoutChildren(&root.children);
+}
+
+// Without memory for the linking's indexes the model still goes out
+// whole and balanced, its points unlinked (so the presentation points,
+// which then stand for no point, are left out).
+TEST(DgmLink, WithoutMemoryThePointsStayUnlinked) {
+  HeapBalance heap;
+  State state;
+  Parts parts = SmallDiagram();
+  parts.drawing.clear();
+  Frame frame(parts);
+  Oa12Shape shape;
+  ASSERT_EQ(frame.Read(&shape, state.get()), 0);
+  Oa12Diagram* d = DiagramOf(shape);
+  ASSERT_NE(d, nullptr);
+  state.host.Clear();
+  HeapTestFailFrom(1);
+  Oa12OutputDiagram(d, state.get(), &state->host);
+  HeapTestFailAt(0);
+  EXPECT_PAIRS_CLOSED(state.host);
+  EXPECT_TRUE(d->flags & kOa12DgmPrepared);
+  EXPECT_EQ(d->defaultStyleLabel, 0);
+  const auto* points = static_cast<const Oa12DgmPoint*>(d->points.items);
+  EXPECT_EQ(points[1].parent, -1);
+  EXPECT_EQ(Count(state.host, "#62 HostBeginObject code=0x002E0014"), 5u);
+  Oa12DestroyShape(&shape);
 }
 
 }  // namespace
