@@ -144,6 +144,15 @@ class Frame {
   PKGFile* slide_ = nullptr;
 };
 
+// A frame read into its shape, destroyed with it.
+struct ReadFrame {
+  ReadFrame(const Parts& parts, Oa12State* state) : frame(parts) { status = frame.Read(&shape, state); }
+  ~ReadFrame() { Oa12DestroyShape(&shape); }
+  Frame frame;
+  Oa12Shape shape{};
+  uint16_t status = 0xFFFF;
+};
+
 Oa12Diagram* DiagramOf(Oa12Shape& shape) {
   return shape.kind == kOa12KindDiagram ? static_cast<Oa12Diagram*>(shape.graphicData) : nullptr;
 }
@@ -180,9 +189,9 @@ TEST(DgmSemanticOutput, GoldenOfASmallDiagram) {
   LoadColourTheme(state.get());
   Parts parts = SmallDiagram();
   parts.drawing.clear();
-  Frame frame(parts);
-  Oa12Shape shape;
-  ASSERT_EQ(frame.Read(&shape, state.get()), 0);
+  ReadFrame read(parts, state.get());
+  ASSERT_EQ(read.status, 0);
+  Oa12Shape& shape = read.shape;
   Oa12Diagram* d = DiagramOf(shape);
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(d->flags & kOa12DgmComplete);
@@ -220,7 +229,6 @@ TEST(DgmSemanticOutput, GoldenOfASmallDiagram) {
   EXPECT_EQ(node0->fillColors.colors[1].value, kOa12SchemeBit | kOa12SchemeAccent1);
   const auto* style = OA12_LIST_AT(&d->styleLabels, const Oa12DgmStyleLabel, 0);
   EXPECT_EQ(style->font.color.value, kOa12SchemeBit | kOa12SchemeLt1);
-  Oa12DestroyShape(&shape);
 }
 
 TEST(DgmLayoutOutput, GoldenOfATreeOfEveryKind) {
@@ -245,9 +253,9 @@ TEST(DgmLayoutOutput, GoldenOfATreeOfEveryKind) {
       "<dgm:choose name=\"c\"><dgm:if name=\"i\" func=\"var\" arg=\"dir\" op=\"equ\" val=\"0\"/>"
       "<dgm:if name=\"j\" func=\"cnt\"/><dgm:else name=\"e\"><dgm:layoutNode/></dgm:else></dgm:choose>"
       "</dgm:layoutNode>");
-  Frame frame(parts);
-  Oa12Shape shape;
-  ASSERT_EQ(frame.Read(&shape, state.get()), 0);
+  ReadFrame read(parts, state.get());
+  ASSERT_EQ(read.status, 0);
+  Oa12Shape& shape = read.shape;
   Oa12Diagram* d = DiagramOf(shape);
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(d->flags & kOa12DgmLayoutTree);
@@ -271,7 +279,6 @@ TEST(DgmLayoutOutput, GoldenOfATreeOfEveryKind) {
                 "max 15000, then val. forEach: name, ref (also 333), axis, cnt 12, 0, 3 in order, st\n"
                 "-1, hideLastTrans 1, the inner node. choose c: if i with arg, func, op and val 0\n"
                 "given; if j without val; else e with a node that has no name.");
-  Oa12DestroyShape(&shape);
 }
 
 // The preset record of every kind the point and layout-shape output know.
@@ -350,16 +357,15 @@ TEST(DgmPointText, HyperlinksAreBalanced) {
     parts.data = Root("dataModel",
                       std::string("<dgm:ptLst><dgm:pt modelId=\"1\"><dgm:t><a:bodyPr/><a:p><a:r>") + c.rPr +
                           "<a:t>x</a:t></a:r><a:r>" + c.rPr + "<a:t>y</a:t></a:r></a:p></dgm:t></dgm:pt></dgm:ptLst>");
-    Frame frame(parts);
-    Oa12Shape shape;
-    ASSERT_EQ(frame.Read(&shape, state.get()), 0);
+    ReadFrame read(parts, state.get());
+    ASSERT_EQ(read.status, 0);
+    Oa12Shape& shape = read.shape;
     ASSERT_NE(DiagramOf(shape), nullptr);
     state.host.Clear();
     Oa12OutputDiagram(DiagramOf(shape), state.get(), &state->host);
     EXPECT_PAIRS_CLOSED(state.host);
     EXPECT_EQ(Count(state.host, "#62 HostBeginObject code=0x8003000C"), 2 * c.links);
     EXPECT_EQ(Count(state.host, "#63 HostEndObject code=0x8003000C"), 2 * c.links);
-    Oa12DestroyShape(&shape);
   }
 }
 
@@ -445,9 +451,9 @@ TEST(DgmPointText, ChunksAndRunColour) {
   parts.drawing.clear();
   parts.data = Root("dataModel", "<dgm:ptLst><dgm:pt modelId=\"1\"><dgm:t><a:bodyPr/><a:p><a:r><a:rPr><a:gradFill/>"
                                  "</a:rPr><a:t>" + std::string(5000, 'x') + "</a:t></a:r></a:p></dgm:t></dgm:pt></dgm:ptLst>");
-  Frame frame(parts);
-  Oa12Shape shape;
-  ASSERT_EQ(frame.Read(&shape, state.get()), 0);
+  ReadFrame read(parts, state.get());
+  ASSERT_EQ(read.status, 0);
+  Oa12Shape& shape = read.shape;
   state.host.Clear();
   Oa12OutputDgmPoints(DiagramOf(shape), state.get(), &state->host);
   const std::vector<std::string> chars = Kept(state.host, {"#3 HostPutChars"});
@@ -456,7 +462,6 @@ TEST(DgmPointText, ChunksAndRunColour) {
   EXPECT_NE(chars[2].find("count=2048"), std::string::npos);
   EXPECT_NE(chars[3].find("count=904"), std::string::npos);
   EXPECT_EQ(Kept(state.host, {"#103 "}), std::vector<std::string>{"#103 HostSetTextColor a=0 colour=0x0"});
-  Oa12DestroyShape(&shape);
 }
 
 // The road a frame takes: its drawing when the drawing part holds shapes,
@@ -479,9 +484,9 @@ TEST(DgmSemanticOutput, FrameRoads) {
     SCOPED_TRACE(c.name);
     Parts parts = SmallDiagram();
     parts.drawing = c.drawing;
-    Frame frame(parts);
-    Oa12Shape shape;
-    ASSERT_EQ(frame.Read(&shape, state.get()), 0);
+    ReadFrame read(parts, state.get());
+    ASSERT_EQ(read.status, 0);
+    Oa12Shape& shape = read.shape;
     ASSERT_NE(DiagramOf(shape), nullptr);
     state->shapeMarker = 1;
     Oa12SavedState saved;
@@ -509,7 +514,6 @@ TEST(DgmSemanticOutput, FrameRoads) {
       Oa12OutputShape(nullptr, &shape, state.get());
       EXPECT_EQ(Kept(state.host, keep), before);
     }
-    Oa12DestroyShape(&shape);
   }
 }
 
@@ -531,9 +535,9 @@ TEST(DgmLink, LabelsAndPoints) {
             "\" srcOrd=\"" + std::to_string(i) + "\"/>";
   }
   parts.data = Root("dataModel", pts + "</dgm:ptLst>" + cxns + "</dgm:cxnLst>");
-  Frame frame(parts);
-  Oa12Shape shape;
-  ASSERT_EQ(frame.Read(&shape, state.get()), 0);
+  ReadFrame read(parts, state.get());
+  ASSERT_EQ(read.status, 0);
+  Oa12Shape& shape = read.shape;
   Oa12Diagram* d = DiagramOf(shape);
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->points.count, kPoints + 1);
@@ -557,7 +561,6 @@ TEST(DgmLink, LabelsAndPoints) {
   EXPECT_TRUE(colors[0].flags & kOa12DgmLabelInUse);
   EXPECT_TRUE(colors[1].flags & kOa12DgmLabelInUse);
   EXPECT_FALSE(colors[2].flags & kOa12DgmLabelInUse);
-  Oa12DestroyShape(&shape);
 }
 
 // A tree deeper than the reader allows, built by hand, is sent only as
@@ -591,9 +594,9 @@ TEST(DgmLink, WithoutMemoryThePointsStayUnlinked) {
   State state;
   Parts parts = SmallDiagram();
   parts.drawing.clear();
-  Frame frame(parts);
-  Oa12Shape shape;
-  ASSERT_EQ(frame.Read(&shape, state.get()), 0);
+  ReadFrame read(parts, state.get());
+  ASSERT_EQ(read.status, 0);
+  Oa12Shape& shape = read.shape;
   Oa12Diagram* d = DiagramOf(shape);
   ASSERT_NE(d, nullptr);
   state.host.Clear();
@@ -606,7 +609,6 @@ TEST(DgmLink, WithoutMemoryThePointsStayUnlinked) {
   const auto* points = static_cast<const Oa12DgmPoint*>(d->points.items);
   EXPECT_EQ(points[1].parent, -1);
   EXPECT_EQ(Count(state.host, "#62 HostBeginObject code=0x002E0014"), 5u);
-  Oa12DestroyShape(&shape);
 }
 
 }  // namespace
