@@ -1,11 +1,14 @@
-// The layout-definition reader over hostile XML: the input (after its first
-// byte) is the body of a layoutDef root that declares the diagram,
-// DrawingML and relationships prefixes, read from a package built in memory
-// whose relationship rId1 names an image. Bit 0 of the first byte gives the
-// diagram a colour label and a style label named "node1" beforehand, so
-// that style-label matching runs. Afterwards the state's tag stack and
-// package part must be as before, the tree no deeper than its cap, and,
-// once the diagram is destroyed, nothing left on the heap.
+// The layout-definition reader and the semantic road over hostile XML: the
+// input (after its first byte) is the body of a layoutDef root that
+// declares the diagram, DrawingML and relationships prefixes, read from a
+// package built in memory whose relationship rId1 names an image. Bit 0 of
+// the first byte gives the diagram a colour label and a style label named
+// "node1" beforehand, so that style-label matching runs; bit 1 reads the
+// same body as a data model first, so that points and connections are
+// linked and sent. Afterwards the state's tag stack and package part must be
+// as before and the tree no deeper than its cap; the diagram then goes out
+// as its semantic model twice (linked once), every begin with its end; and,
+// once the diagram is destroyed, nothing is left on the heap.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,8 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string xml = std::string("<dgm:layoutDef") + kDeclarations + ">" +
                           std::string(reinterpret_cast<const char*>(data + 1), size - 1) +
                           "</dgm:layoutDef>";
+  const std::string model = std::string("<dgm:dataModel") + kDeclarations + ">" +
+                            std::string(reinterpret_cast<const char*>(data + 1), size - 1) +
+                            "</dgm:dataModel>";
   const std::string zip = zavtest::BuildZip(
       {{"d/layout.xml", xml},
+       {"d/data.xml", model},
        {"d/_rels/layout.xml.rels",
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"rId1\" Type=\"t\" Target=\"img.png\"/></Relationships>"},
@@ -74,14 +81,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memset(&diagram, 0, sizeof diagram);
     diagram.layoutKind = kOa12DgmDefaultLayout;
     if (pick & 1) AddLabels(&diagram);
-    if (IOOpenMemory(&file, zip.data(), zip.size(), 0) == 0 && PKGInit(file, &pkg) == 0 &&
-        PKGOpenFileByTarget(&part, u"d/layout.xml", pkg) == 0) {
-      UTXMLREADER reader;
-      memset(&reader, 0, sizeof reader);
-      Oa12ParseDgmLayoutPart(&reader, &diagram, part, state);
-      if (state->tagStack.top != -1 || state->pkgFile != nullptr) abort();
-      if (Depth(&diagram.rootNode.children) + 1 > kOa12DgmMaxLayoutDepth) abort();
-      if (diagram.layoutKind < 1 || diagram.layoutKind > 96) abort();
+    if (IOOpenMemory(&file, zip.data(), zip.size(), 0) == 0 && PKGInit(file, &pkg) == 0) {
+      PKGFile* model = nullptr;
+      if ((pick & 2) && PKGOpenFileByTarget(&model, u"d/data.xml", pkg) == 0) {
+        UTXMLREADER reader;
+        memset(&reader, 0, sizeof reader);
+        Oa12ParseDgmDataPart(&reader, &diagram, model, state);
+        PKGDeinit(model);
+        if (state->tagStack.top != -1 || state->pkgFile != nullptr) abort();
+      }
+      if (PKGOpenFileByTarget(&part, u"d/layout.xml", pkg) == 0) {
+        UTXMLREADER reader;
+        memset(&reader, 0, sizeof reader);
+        Oa12ParseDgmLayoutPart(&reader, &diagram, part, state);
+        if (state->tagStack.top != -1 || state->pkgFile != nullptr) abort();
+        if (Depth(&diagram.rootNode.children) + 1 > kOa12DgmMaxLayoutDepth) abort();
+        if (diagram.layoutKind < 1 || diagram.layoutKind > 96) abort();
+      }
+      // The semantic road, streamed so that a large model costs no memory
+      // in the recorder; the second output finds the model linked.
+      diagram.flags = (diagram.flags | kOa12DgmComplete) & ~kOa12DgmDrawing;
+      host.SetLineSink([](void*, const std::string&) {}, nullptr);
+      for (int round = 0; round < 2; ++round) {
+        Oa12OutputDiagram(&diagram, state, host.table());
+        if (!host.pairState().Answer().empty()) abort();
+        if (!(diagram.flags & kOa12DgmPrepared)) abort();
+      }
     }
     Oa12DestroyDiagram(&diagram);
     PKGDeinit(part);

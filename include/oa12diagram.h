@@ -427,11 +427,76 @@ FUT_EXPORT uint32_t Oa12OutputDgmDrawing(Oa12Diagram* diagram, Oa12State* state,
  * at or before it; answers the current group afterwards. */
 FUT_EXPORT int32_t Oa12OutputDgmGroups(const Oa12List* groups, int32_t current, int32_t index,
                                        const HostFunctionTable* table);
-/* The output of a diagram frame's content: a complete diagram with drawing
- * shapes goes out as its drawing (corrected once first). The semantic
- * model's output is not built yet: nothing is sent for it. */
+/* The output of a diagram frame's content, while the frame shape is
+ * output: a complete diagram with drawing shapes goes out as its drawing
+ * (corrected once first); any other complete diagram as its semantic model
+ * (linked once first): the diagram object over the frame's rectangle, its
+ * header (layout kind, default labels, background brush, the labels in use
+ * and the layout tree), then the points. Nothing for an incomplete one. */
 FUT_EXPORT void Oa12OutputDiagram(Oa12Diagram* diagram, Oa12State* state,
                                   const HostFunctionTable* table);
+
+/* ---- Output of the semantic model ----------------------------------------- */
+
+/* Links the model once (sets kOa12DgmPrepared): the labels named "node1"
+ * become the defaults; each point takes the first colour and style label
+ * whose name begins with its presStyleLbl; a presentation point takes the
+ * id of the point its presAssocId names; each parent-of connection gives
+ * its destination order, parent, parTrans and sibTrans. Labels taken are
+ * marked in use. Points are found through an index by model id; when that
+ * index cannot be allocated the points stay unlinked. */
+FUT_EXPORT void Oa12LinkDiagram(Oa12Diagram* diagram);
+/* The colour labels in use, each with its fill and line colour lists. */
+FUT_EXPORT void Oa12OutputDgmColorLabels(Oa12Diagram* diagram, Oa12State* state,
+                                         const HostFunctionTable* table);
+/* One colour list: code 0x320008 (fill) or 0x330008 (line), anything else
+ * and an empty list nothing. Colours are resolved into copies (the list
+ * keeps its scheme colours); a colour without alpha is opaque (255). */
+FUT_EXPORT void Oa12OutputDgmColorList(const Oa12DgmColorList* list, uint32_t code,
+                                       Oa12State* state, const HostFunctionTable* table);
+/* The style labels in use: fill, line and text style. */
+FUT_EXPORT void Oa12OutputDgmStyleLabels(Oa12Diagram* diagram, Oa12State* state,
+                                         const HostFunctionTable* table);
+
+/* The layout definition tree as nested objects with a fresh id each; the
+ * depth sent is bounded by kOa12DgmMaxLayoutDepth. */
+FUT_EXPORT void Oa12OutputDgmLayoutNode(const Oa12DgmLayoutNode* node, Oa12State* state,
+                                        const HostFunctionTable* table);
+FUT_EXPORT void Oa12OutputDgmLayoutChildren(const Oa12List* children, Oa12State* state,
+                                            const HostFunctionTable* table);
+FUT_EXPORT void Oa12OutputDgmForEach(const Oa12DgmForEach* each, Oa12State* state,
+                                     const HostFunctionTable* table);
+FUT_EXPORT void Oa12OutputDgmIf(const Oa12DgmIf* condition, Oa12State* state,
+                                const HostFunctionTable* table);
+/* One object per constraint or rule of the list. */
+FUT_EXPORT void Oa12OutputDgmConstraints(const Oa12List* constraints, Oa12State* state,
+                                         const HostFunctionTable* table);
+FUT_EXPORT void Oa12OutputDgmRules(const Oa12List* rules, Oa12State* state,
+                                   const HostFunctionTable* table);
+/* A layout shape: a fresh id is taken even for a shape of type 0, which
+ * sends nothing. */
+FUT_EXPORT void Oa12OutputDgmShape(const Oa12DgmShape* shape, Oa12State* state,
+                                   const HostFunctionTable* table);
+/* One attribute of that code per entry, in list order. */
+FUT_EXPORT void Oa12OutputDgmValueList(const Oa12List* list, uint16_t code,
+                                       const HostFunctionTable* table);
+
+/* Every point in list order (not those of type 0, nor presentation points
+ * that stand for no point): its object with type and links, labels, fill
+ * and line, then its presentation values or its text. */
+FUT_EXPORT void Oa12OutputDgmPoints(Oa12Diagram* diagram, Oa12State* state,
+                                    const HostFunctionTable* table);
+/* The paragraph and character attributes of point text. */
+FUT_EXPORT void Oa12OutputDgmParaProps(const Oa12ParaFormat* format, const Oa12TextBody* body,
+                                       Oa12State* state, const HostFunctionTable* table);
+FUT_EXPORT void Oa12OutputDgmRunProps(const Oa12CharProps* props, const Oa12TextBody* body,
+                                      Oa12State* state, const HostFunctionTable* table);
+/* The shape record of a preset id (primitives with zero data for arc,
+ * ellipse, line, straightConnector1, rect and roundRect; the 88-byte record
+ * with adj..adj8 for the others and for kOa12DgmShapeConn), or the paths of
+ * shape for custom geometry; nothing for 0 and unknown kinds. */
+FUT_EXPORT void Oa12OutputDgmPresetShape(uint32_t kind, const Oa12List* adjusts,
+                                         const Oa12Shape* shape, const HostFunctionTable* table);
 
 /* Element readers of the data model, each entered on its start tag (pushed)
  * and returning after its end tag. */

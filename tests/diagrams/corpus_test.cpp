@@ -1,4 +1,5 @@
 // Every diagram of the shared corpus (documents with the diagram feature):
+// zavdump sends each one that has no drawing shapes as its model, and
 // each frame's relIds reads all its parts with status 0, its data part
 // gives as many points and connections as an independent count of the
 // dgm:pt and dgm:cxn elements (count_points.py), unless a drawing part with
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run_process.h"
 #include "diagrams/dgm_fixture.h"
 #include "diagrams/layout_tables.h"
 #include "drawingml/state/tagmaps.h"
@@ -185,6 +187,45 @@ TEST(DgmCorpus, EveryLayoutTreeCountsAsTheOracle) {
       });
   EXPECT_GT(compared, 30);
   RecordProperty("compared", compared);
+}
+
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// zavdump over every diagram document: it ends with 0 and no sanitizer
+// report, every begin has its end, and each complete diagram without
+// drawing shapes goes out as its semantic model exactly once.
+TEST(DgmCorpus, ZavdumpSendsEveryModel) {
+  const std::vector<std::string> docs = dgmtest::DiagramDocuments();
+  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  std::map<std::string, size_t> models;
+  CompareFrames(DIAGRAMS_ORACLE, [&](const Frame&, const Read& r, const std::string& where) {
+    if ((r.flags & kOa12DgmComplete) && !(r.flags & kOa12DgmDrawing))
+      ++models[where.substr(0, where.find(' '))];
+    return true;
+  });
+  size_t total = 0, points = 0;
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc);
+    const zavtest::Outcome r = zavtest::Execute({ZAVDUMP, doc});
+    ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status) << "\n" << r.err;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("out of order"), std::string::npos) << r.err;
+    const size_t sent = CountOf(r.out, "HostBeginObject code=0x202C0010");
+    EXPECT_EQ(CountOf(r.out, "HostEndObject code=0x202C0010"), sent);
+    EXPECT_EQ(CountOf(r.out, "HostBeginObject code=0x002E0014"), CountOf(r.out, "HostEndObject code=0x002E0014"));
+    EXPECT_EQ(sent, models[doc]);
+    total += sent;
+    points += CountOf(r.out, "HostBeginObject code=0x002E0014");
+  }
+  EXPECT_GT(total, 40u);
+  RecordProperty("models", static_cast<int>(total));
+  RecordProperty("points", static_cast<int>(points));
 }
 
 }  // namespace

@@ -42,6 +42,11 @@ inline std::string Doc(const std::string& body) {
   return "<root" + Declarations() + ">" + body + "</root>";
 }
 
+// A part of the diagram vocabulary: root dgm:name around body.
+inline std::string Root(const char* name, const std::string& body) {
+  return std::string("<dgm:") + name + Declarations() + ">" + body + "</dgm:" + name + ">";
+}
+
 // A reader over a snippet with the DrawingML maps, relationships and the
 // diagram-drawing vocabulary.
 class Reader : public dmlreader::Reader {

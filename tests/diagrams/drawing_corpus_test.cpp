@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/corpus_archive.h"
 #include "diagrams/dgm_fixture.h"
 #include "drawingml/state/tagmaps.h"
 #include "oa12shaperead.h"
@@ -209,9 +210,9 @@ std::string Utf8(const std::u16string& s) {
 // 2000 twips).
 constexpr int32_t kFrameX = 635000, kFrameY = 1270000;
 
-// Reads the index-th diagram frame of source and sends it; the trace
-// collects what went out.
-bool SendFrame(PKGFile* pkg, const OracleFrame& of, Trace* trace) {
+// Reads the index-th diagram frame of source and sends it to table; drawn
+// tells whether the diagram must have kept its drawing.
+bool SendFrame(PKGFile* pkg, const OracleFrame& of, const HostFunctionTable& table, bool drawn = true) {
   PKGFile* part = nullptr;
   if (PKGOpenFileByTarget(&part, Wide(of.source).c_str(), pkg) != 0) return false;
   dgmtest::State state;
@@ -241,8 +242,9 @@ bool SendFrame(PKGFile* pkg, const OracleFrame& of, Trace* trace) {
         shape.xfrm.cx = 6350000;
         shape.xfrm.cy = 3175000;
         const auto* d = static_cast<const Oa12Diagram*>(shape.graphicData);
-        EXPECT_TRUE(d && (d->flags & kOa12DgmDrawing)) << of.source;
-        state->host = trace->table;
+        EXPECT_TRUE(d && (d->flags & kOa12DgmComplete)) << of.source;
+        EXPECT_EQ(d && (d->flags & kOa12DgmDrawing), drawn) << of.source;
+        state->host = table;
         state->shapeMarker = 1;
         Oa12OutputShape(nullptr, &shape, state.get());
         sent = true;
@@ -268,7 +270,7 @@ TEST(DgmDrawingCorpus, EveryDrawingGoesOutAsItsShapes) {
     PKGFile* pkg = nullptr;
     ASSERT_EQ(PKGInit(file, &pkg) & 0xFFFF, 0u) << of.package;
     Trace trace;
-    EXPECT_TRUE(SendFrame(pkg, of, &trace)) << where;
+    EXPECT_TRUE(SendFrame(pkg, of, trace.table)) << where;
     PKGDeinit(pkg);
     file->Close(file);
     ++drawings;
@@ -299,6 +301,126 @@ TEST(DgmDrawingCorpus, EveryDrawingGoesOutAsItsShapes) {
   EXPECT_GT(boxes, 30);
   RecordProperty("drawings", drawings);
   RecordProperty("shapes", shapes);
+}
+
+// The texts of the points of a diagram sent as its semantic model, one per
+// point object (the bullet prefixes left out).
+struct PointTexts {
+  HostFunctionTable table{};
+  std::vector<std::u16string> texts;
+  int pointDepth = 0, bulletDepth = 0, diagrams = 0;
+  bool unbalanced = false;
+
+  PointTexts() {
+    table.context1 = this;
+    table.HostBeginObject = [](uint32_t code, uint32_t, const void*, void* c, void*) -> uint32_t {
+      auto* t = static_cast<PointTexts*>(c);
+      if (code == 0x202C0010) ++t->diagrams;
+      if (code == 0x00340000) ++t->bulletDepth;
+      if (code == 0x002E0014 && t->pointDepth++ == 0) t->texts.emplace_back();
+      return 0;
+    };
+    table.HostEndObject = [](uint32_t code, uint32_t, void* c, void*) -> uint32_t {
+      auto* t = static_cast<PointTexts*>(c);
+      if (code == 0x00340000 && --t->bulletDepth < 0) t->unbalanced = true;
+      if (code == 0x002E0014 && --t->pointDepth < 0) t->unbalanced = true;
+      return 0;
+    };
+    table.HostPutChars = [](const char16_t* chars, uint32_t n, uint32_t, void* c, void*) -> uint32_t {
+      static_cast<PointTexts*>(c)->Add(chars, n);
+      return 0;
+    };
+    table.HostGetCharBuffer = [](char16_t** buffer, uint32_t n, void* c, void*) -> uint32_t {
+      auto* t = static_cast<PointTexts*>(c);
+      t->buffer.assign(n, 0);
+      *buffer = t->buffer.data();
+      return 0;
+    };
+    table.HostCommitCharBuffer = [](uint32_t n, uint32_t, void* c, void*) -> uint32_t {
+      auto* t = static_cast<PointTexts*>(c);
+      t->Add(t->buffer.data(), n < t->buffer.size() ? n : static_cast<uint32_t>(t->buffer.size()));
+      return 0;
+    };
+  }
+  void Add(const char16_t* chars, uint32_t n) {
+    if (pointDepth > 0 && bulletDepth == 0 && !texts.empty()) texts.back().append(chars, n);
+  }
+  std::vector<char16_t> buffer;
+};
+
+// The texts of a road without the empty ones, and with the one space that
+// stands for an empty run dropped at the ends.
+std::vector<std::string> NonEmpty(const std::vector<std::u16string>& texts) {
+  std::vector<std::string> out;
+  for (std::u16string t : texts) {
+    while (!t.empty() && t.back() == u' ') t.pop_back();
+    while (!t.empty() && t.front() == u' ') t.erase(t.begin());
+    if (!t.empty()) out.push_back(Utf8(t));
+  }
+  return out;
+}
+
+// The package's members without the drawing parts of diagrams, zipped in
+// memory.
+std::string WithoutDrawings(const std::string& path, int* removed) {
+  zavtest::Archive archive(path);
+  std::vector<std::pair<std::string, std::string>> members;
+  *removed = 0;
+  for (const std::string& name : archive.Names()) {
+    if (name.find("diagrams/drawing") != std::string::npos && name.find("_rels") == std::string::npos) {
+      ++*removed;
+      continue;
+    }
+    std::string bytes;
+    if (archive.Read(name, &bytes)) members.emplace_back(name, bytes);
+  }
+  return zavtest::BuildZip(members);
+}
+
+// Every corpus diagram with drawing shapes, sent again from a copy of its
+// package without drawing parts, reaches the host as its model: the same
+// texts, in the same order, as its drawing's shapes gave.
+TEST(DgmDrawingCorpus, BothRoadsSendTheSameTexts) {
+  const std::vector<std::string> docs = dgmtest::DiagramDocuments();
+  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  int compared = 0, texts = 0;
+  for (const OracleFrame& of : Oracle(docs)) {
+    if (of.shapes.empty()) continue;
+    const std::string where = of.package + " " + of.source + " #" + std::to_string(of.index);
+    SCOPED_TRACE(where);
+    HIOFILE file = nullptr;
+    ASSERT_EQ(IOOpenFilePath(&file, of.package.c_str()) & 0xFFFF, 0u);
+    PKGFile* pkg = nullptr;
+    ASSERT_EQ(PKGInit(file, &pkg) & 0xFFFF, 0u);
+    Trace drawn;
+    EXPECT_TRUE(SendFrame(pkg, of, drawn.table));
+    PKGDeinit(pkg);
+    file->Close(file);
+
+    int removed = 0;
+    const std::string bytes = WithoutDrawings(of.package, &removed);
+    ASSERT_GT(removed, 0);
+    HIOFILE mem = nullptr;
+    ASSERT_EQ(IOOpenMemory(&mem, bytes.data(), bytes.size(), 0) & 0xFFFF, 0u);
+    ASSERT_EQ(PKGInit(mem, &pkg) & 0xFFFF, 0u);
+    PointTexts model;
+    EXPECT_TRUE(SendFrame(pkg, of, model.table, false));
+    PKGDeinit(pkg);
+    mem->Close(mem);
+
+    EXPECT_EQ(model.diagrams, 1);
+    EXPECT_FALSE(model.unbalanced);
+    std::vector<std::u16string> shapeTexts;
+    for (const Sent& s : drawn.shapes) shapeTexts.push_back(s.text);
+    const std::vector<std::string> a = NonEmpty(shapeTexts), b = NonEmpty(model.texts);
+    EXPECT_EQ(b, a);
+    texts += static_cast<int>(a.size());
+    ++compared;
+  }
+  EXPECT_GT(compared, 5);
+  EXPECT_GT(texts, 20);
+  RecordProperty("diagrams", compared);
+  RecordProperty("texts", texts);
 }
 
 }  // namespace

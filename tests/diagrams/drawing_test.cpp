@@ -681,7 +681,8 @@ TEST(DgmDrawingOutput, GroupsOpenAndClose) {
 }
 
 // A whole drawing: background, the frame record, shapes in their groups
-// (a hidden one still opens its group), outline; the state as before.
+// (a hidden one still opens its group), outline; the state as before. An
+// incomplete diagram sends nothing.
 TEST(DgmDrawingOutput, WholeDrawingRestoresTheState) {
   HeapBalance heap;
   State state;
@@ -732,7 +733,7 @@ TEST(DgmDrawingOutput, WholeDrawingRestoresTheState) {
   EXPECT_EQ(state->saved.frame.kind, 7u);
   EXPECT_EQ(state->saved.frame.xfrm.cx, 1000);
   EXPECT_EQ(state->saved.outputFlag, kOa12OutputBusy);
-  // An incomplete diagram, or one without drawing shapes, sends nothing.
+  // An incomplete diagram sends nothing.
   cap.records.clear();
   d.flags &= ~kOa12DgmComplete;
   Oa12OutputDiagram(&d, state.get(), &cap.table);

@@ -20,9 +20,7 @@ using dgmtest::State;
 const char* kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 const char* kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-std::string Root(const char* name, const std::string& body) {
-  return std::string("<dgm:") + name + dgmtest::Declarations() + ">" + body + "</dgm:" + name + ">";
-}
+using dgmtest::Root;
 
 // The members of a diagram whose data model names a drawing part (rId5).
 std::map<std::string, std::string> GoodParts() {

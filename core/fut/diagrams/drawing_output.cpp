@@ -177,12 +177,3 @@ uint32_t Oa12OutputDgmDrawing(Oa12Diagram* diagram, Oa12State* state,
   state->saved.outputFlag = outputFlag;
   return 0;
 }
-
-void Oa12OutputDiagram(Oa12Diagram* diagram, Oa12State* state, const HostFunctionTable* table) {
-  if (!diagram || !state || !(diagram->flags & kOa12DgmComplete)) return;
-  if ((diagram->flags & kOa12DgmDrawing) && diagram->shapes.block && diagram->shapes.count > 0) {
-    if (!(diagram->flags & kOa12DgmPrepared)) Oa12FixupDiagramDrawing(state->formatId, diagram);
-    Oa12OutputDgmDrawing(diagram, state, table);
-  }
-  // The semantic model's output comes with its writer.
-}
