@@ -9,7 +9,10 @@
 // text) exactly the members the road reads, once each; which members those
 // are is found by a first, untimed run of the road in which every XML reader
 // it starts names its member (the benchmark is linked with UTXMLInit
-// wrapped, so the library's own calls are seen too).
+// wrapped, so the library's own calls are seen too). The floor inflates
+// with libdeflate, as the library does for a member read whole (zlib, three
+// times slower on large parts, would give the road an easier floor); the
+// zlib floor is printed beside it.
 //
 // Documents: the largest presentation, spreadsheet and word-processing
 // document of the shared corpus (skipped when it is absent) and a generated
@@ -17,6 +20,7 @@
 // (the median of the rounds, target <= 1.5 each), and the road's cost per
 // shape of generated decks of 100 and 10,000 slides, whose ratio shows that
 // the cost is linear (target <= 1.5).
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -196,17 +200,26 @@ std::vector<Member> MembersLexed(const std::string& bytes, const std::map<std::s
   return read;
 }
 
-// Finds the members in the central directory, inflates each whole, then
-// lexes it; a checksum of what was seen so the work is kept.
-uint64_t Floor(const std::string& bytes, const std::map<std::string, int>& lexed) {
+// Finds the members in the central directory, inflates each whole (with
+// libdeflate, or zlib when withZlib), then lexes it; a checksum of what was
+// seen so the work is kept.
+uint64_t Floor(const std::string& bytes, const std::map<std::string, int>& lexed, bool withZlib) {
   const std::vector<Member> members = MembersLexed(bytes, lexed);
   uint64_t seen = 0;
   std::string plain;
   std::vector<char16_t> text(4096);
+  libdeflate_decompressor* inflater = withZlib ? nullptr : libdeflate_alloc_decompressor();
   for (const Member& m : members) {
     if (m.data + m.compressed > bytes.size()) continue;
     if (m.method == 0) {
       plain.assign(bytes.data() + m.data, m.compressed);
+    } else if (inflater) {
+      plain.resize(m.size);
+      size_t produced = 0;
+      if (libdeflate_deflate_decompress(inflater, bytes.data() + m.data, m.compressed, plain.data(), m.size,
+                                        &produced) != LIBDEFLATE_SUCCESS)
+        produced = 0;
+      plain.resize(produced);
     } else {
       plain.resize(m.size);
       z_stream z{};
@@ -245,6 +258,7 @@ uint64_t Floor(const std::string& bytes, const std::map<std::string, int>& lexed
     }
     mem->Close(mem);
   }
+  if (inflater) libdeflate_free_decompressor(inflater);
   return seen;
 }
 
@@ -266,20 +280,27 @@ void CompareWithFloor(const std::string& label, const std::string& bytes) {
   int readers = 0;
   for (const Member& m : read) plainBytes += m.size;
   for (const auto& [name, n] : g_log.members) readers += n;
+  // Both floors must see the same bytes.
+  if (Floor(bytes, g_log.members, false) != Floor(bytes, g_log.members, true))
+    zavbench::Report("document_floor_inflaters_agree_" + label, 0, ">=", 1);
   constexpr int kRounds = 7;
-  std::vector<double> road, floor;
+  std::vector<double> road, floor, zlibFloor;
   for (int i = 0; i < kRounds; ++i) {
     const double t0 = Now();
     Road(bytes);
     const double t1 = Now();
-    g_keep = g_keep + Floor(bytes, g_log.members);
+    g_keep = g_keep + Floor(bytes, g_log.members, false);
     const double t2 = Now();
+    g_keep = g_keep + Floor(bytes, g_log.members, true);
+    const double t3 = Now();
     road.push_back(t1 - t0);
     floor.push_back(t2 - t1);
+    zlibFloor.push_back(t3 - t2);
   }
-  const double r = Median(road), f = Median(floor);
-  std::printf("%s: %zu members lexed (%.2f MB; %d XML readers started), road %.2f ms, floor %.2f ms\n",
-              label.c_str(), read.size(), plainBytes / 1048576.0, readers, r * 1e3, f * 1e3);
+  const double r = Median(road), f = Median(floor), z = Median(zlibFloor);
+  std::printf("%s: %zu members lexed (%.2f MB; %d XML readers started), road %.2f ms, floor %.2f ms "
+              "(with zlib %.2f ms: %.2f)\n",
+              label.c_str(), read.size(), plainBytes / 1048576.0, readers, r * 1e3, f * 1e3, z * 1e3, r / z);
   zavbench::Report("document_road_vs_floor_" + label, r / f, "<=", 1.5);
 }
 

@@ -1,7 +1,8 @@
 // bench_tables.cpp: a table read (Oa12ParseTBL) and sent (Oa12OutputTable,
 // to a host that takes nothing) at 10 x 50 and at 1,000 x 50 cells, each
 // cell with one paragraph of text, in the same run. Figure: the time per
-// cell of the large table over that of the small one (best of five each),
+// cell of the large table over that of the small one (the median of five
+// rounds, each the large table once against the small one's best of 20),
 // which must stay at or below 1.2: the cost per cell does not grow with the
 // table. Each cell record is about 4 KB, so the large table takes some 200 MB
 // of fresh pages per read; the allocator is told to keep freed memory
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "oa12.h"
 #include "oa12table.h"
@@ -85,29 +87,53 @@ double ReadAndSend(const std::string& xml) {
   return seconds;
 }
 
-double Best(const std::string& xml) {
+// Seconds per cell: the small table's best of kSmallRuns runs (about a
+// millisecond each), then one run of the large table.
+constexpr int kRounds = 5, kSmallRuns = 20;
+
+struct Round {
+  double small, large;
+};
+
+Round OneRound(const std::string& small, const std::string& large) {
   double best = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    const double t = ReadAndSend(xml);
+  for (int i = 0; i < kSmallRuns; ++i) {
+    const double t = ReadAndSend(small);
     if (t > 0) best = std::min(best, t);
   }
-  return best;
+  const double t = ReadAndSend(large);
+  return {best / (10.0 * kColumns), (t > 0 ? t : 1e9) / (1000.0 * kColumns)};
+}
+
+// The rounds measure both tables side by side, so that a busy stretch of a
+// loaded machine lifts both; the figure is the median of the rounds' ratios
+// (and the times shown, the medians of each).
+Round Measure(const std::string& small, const std::string& large, double* ratio) {
+  std::vector<double> s, l, r;
+  for (int i = 0; i < kRounds; ++i) {
+    const Round one = OneRound(small, large);
+    s.push_back(one.small);
+    l.push_back(one.large);
+    r.push_back(one.large / one.small);
+  }
+  for (auto* v : {&s, &l, &r}) std::sort(v->begin(), v->end());
+  *ratio = r[kRounds / 2];
+  return {s[kRounds / 2], l[kRounds / 2]};
 }
 
 }  // namespace
 
 int main() {
   const std::string small = TableXml(10), large = TableXml(1000);
-  const double freshSmall = Best(small) / (10.0 * kColumns);
-  const double freshLarge = Best(large) / (1000.0 * kColumns);
+  double freshRatio = 0, ratio = 0;
+  const Round fresh = Measure(small, large, &freshRatio);
   printf("table cell, fresh pages: %.2f us (10 x 50), %.2f us (1000 x 50), ratio %.3f\n",
-         freshSmall * 1e6, freshLarge * 1e6, freshLarge / freshSmall);
+         fresh.small * 1e6, fresh.large * 1e6, freshRatio);
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  const double perSmall = Best(small) / (10.0 * kColumns);
-  const double perLarge = Best(large) / (1000.0 * kColumns);
-  printf("table cell, kept heap: %.2f us (10 x 50), %.2f us (1000 x 50)\n", perSmall * 1e6,
-         perLarge * 1e6);
-  zavbench::Report("table cost per cell, 1000 x 50 over 10 x 50", perLarge / perSmall, "<=", 1.2);
+  const Round kept = Measure(small, large, &ratio);
+  printf("table cell, kept heap: %.2f us (10 x 50), %.2f us (1000 x 50)\n", kept.small * 1e6,
+         kept.large * 1e6);
+  zavbench::Report("table cost per cell, 1000 x 50 over 10 x 50", ratio, "<=", 1.2);
   return zavbench::Failures();
 }

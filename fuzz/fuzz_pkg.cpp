@@ -33,6 +33,32 @@ void Visit(PKGFile* part) {
   if (PKGOpenFileByTarget(&child, u"../x.xml", part) == 0) PKGCloseFile(child);
 }
 
+// The part opened a second time (by its target from the package) holds
+// the same table as the first handle: a loaded table is copied, never
+// re-read differently.
+void Again(PKGFile* pkg, PKGFile* part) {
+  PKGRelAttr a;
+  if (PKGGetRelAttr(&a, u"", part) > 1 || !part->relsLoaded || part->targetLength >= 1024) return;
+  char16_t target[1026] = {u'/'};
+  std::memcpy(target + 1, part->pool + part->targetOffset, part->targetLength * sizeof(char16_t));
+  PKGFile* again = nullptr;
+  if (PKGOpenFileByTarget(&again, target, pkg) != 0) return;
+  if (PKGGetRelAttr(&a, u"", again) <= 1 && again->relsLoaded) {
+    if (again->relCount != part->relCount) __builtin_trap();
+    auto same = [&](uint32_t ao, uint32_t al, uint32_t bo, uint32_t bl) {
+      return al == bl && (al == 0 || std::memcmp(part->pool + ao, again->pool + bo, al * sizeof(char16_t)) == 0);
+    };
+    for (uint32_t i = 0; i < part->relCount; ++i) {
+      const PKGRel &x = part->rels[i], &y = again->rels[i];
+      if (x.external != y.external || !same(x.idOffset, x.idLength, y.idOffset, y.idLength) ||
+          !same(x.typeOffset, x.typeLength, y.typeOffset, y.typeLength) ||
+          !same(x.targetOffset, x.targetLength, y.targetOffset, y.targetLength))
+        __builtin_trap();
+    }
+  }
+  PKGCloseFile(again);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       PKGFile* part = nullptr;
       if (PKGOpenFileByRelId(&part, id, pkg) == 0) {
         Visit(part);
+        Again(pkg, part);
         PKGCloseFile(part);
       }
       uint32_t index = i;

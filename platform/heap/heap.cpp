@@ -22,7 +22,9 @@ struct Seam {
   bool move = false;    // every reallocation moves the block
   int64_t live = 0;     // blocks allocated and not yet freed
 };
-thread_local Seam t_seam;
+// Initial-exec: the library is linked in, never opened later, so the seam
+// sits in the static TLS block and each call reaches it without a lookup.
+__attribute__((tls_model("initial-exec"))) thread_local Seam t_seam;
 int g_heapToken;  // what GetProcessHeap answers; never written
 
 bool ShouldFail() {

@@ -18,6 +18,8 @@
 #include "heap.h"
 #include "zavut_io.h"
 
+struct libdeflate_decompressor;
+
 namespace zavut {
 
 class IoStream;
@@ -138,6 +140,13 @@ class HeapBytes {
   uint8_t* data() { return data_; }
   size_t size() const { return size_; }
   bool ok() const { return data_ != nullptr; }
+  // Replaces the buffer with one of n bytes; false when that failed.
+  bool Reset(size_t n) {
+    HeapFree(GetProcessHeap(), 0, data_);
+    data_ = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, n ? n : 1));
+    size_ = data_ ? n : 0;
+    return ok();
+  }
 
  private:
   uint8_t* data_ = nullptr;
@@ -158,6 +167,7 @@ struct ZipEntry {
   uint64_t limit;   // where the next member (or the directory) begins
   uint64_t csize;
   uint64_t usize;
+  uint64_t data;        // start of the data once the local header checked out (0: not yet)
   uint32_t crc;         // CRC-32 of the uncompressed data
   uint32_t nameOffset;  // into ZipArchive::names
   uint16_t nameLength;
@@ -188,17 +198,22 @@ class ZipArchive {
   // Indices of the entries whose names begin with prefix folded.
   template <class F>
   void ForEachFoldedPrefix(const char* prefix, size_t length, F&& f) const;
-  // Checks the local header of entry i and gives the offset of its data.
-  uint32_t DataStart(uint32_t i, uint64_t* start) const;
+  // Checks the local header of entry i and gives the offset of its data
+  // (checked once; later opens take the offset found).
+  uint32_t DataStart(uint32_t i, uint64_t* start);
+  // The whole-member inflater, made at the first whole read and kept with
+  // the archive (it holds no state between reads); null without memory.
+  libdeflate_decompressor* Inflater();
 
  private:
   explicit ZipArchive(HIOFILE source) : source_(source) {}
-  ~ZipArchive() = default;
+  ~ZipArchive();
   uint32_t Parse();
   size_t LowerFolded(const char* name, size_t length) const;
 
   HIOFILE source_;
   uint32_t refs_ = 1;
+  libdeflate_decompressor* inflater_ = nullptr;
   std::vector<ZipEntry, HeapAllocator<ZipEntry>> entries_;
   std::vector<char, HeapAllocator<char>> names_;  // each name NUL-terminated
   std::vector<uint32_t, HeapAllocator<uint32_t>> byName_;

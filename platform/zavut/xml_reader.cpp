@@ -138,8 +138,8 @@ enum : uint8_t { kMarkInText = 1, kMarkPending = 2, kMarkInCdata = 4, kMarkPendL
 const uint16_t kMarkMagic = 0x584D;
 const uint32_t kBuckets = 1024;
 const uint32_t kNoUri = 0xFFFFFFFFu;
-const uint32_t kNameSlots = 1024;      // power of two
-const uint32_t kArenaUnits = 32768;    // UTF-16 units of cached local names
+const uint32_t kNameSlots = 1024;      // most slots of the name cache (a power of two)
+const uint32_t kArenaUnits = 32768;    // most UTF-16 units of cached local names
 const uint32_t kMaxCachedName = 128;   // longer names are decoded per read
 const uint32_t kNoSlot = 0xFFFFFFFFu;
 
@@ -195,6 +195,8 @@ struct Reader {
   // Name cache (allocated on first use; null when that failed) and the arena
   // of its local names, emptied between reads when full.
   NameSlot* names = nullptr;
+  uint32_t nameSlots = 0;  // a power of two
+  uint32_t arenaUnits = 0;
   bool namesFailed = false;
   char16_t* arena = nullptr;
   uint32_t arenaUsed = 0;
@@ -510,15 +512,25 @@ ZAV_HOT bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
 bool EnsureNames(Reader* r) {
   if (r->names) return true;
   if (r->namesFailed) return false;
-  const size_t bytes = sizeof(NameSlot) * kNameSlots + sizeof(char16_t) * kArenaUnits;
-  void* m = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes);
+  // Sized by the part: a small part names few elements and attributes, and
+  // most parts of a package are small, so the full cache would cost more to
+  // clear than the part costs to read. Only the slots need clearing.
+  uint32_t slots = 128;
+  while (slots < kNameSlots && slots * 64u < r->size) slots *= 2;
+  const uint32_t units = r->size < 1024 ? 1024 : r->size < kArenaUnits ? r->size : kArenaUnits;
+  const size_t slotBytes = sizeof(NameSlot) * slots;
+  const size_t bytes = slotBytes + sizeof(char16_t) * units;
+  void* m = HeapAlloc(GetProcessHeap(), 0, bytes);
   if (!m) {
     r->namesFailed = true;  // the reader goes on decoding names per read
     return false;
   }
+  memset(m, 0, slotBytes);
   r->heapBytes += bytes;
   r->names = static_cast<NameSlot*>(m);
-  r->arena = reinterpret_cast<char16_t*>(r->names + kNameSlots);
+  r->nameSlots = slots;
+  r->arenaUnits = units;
+  r->arena = reinterpret_cast<char16_t*>(r->names + slots);
   return true;
 }
 
@@ -526,7 +538,7 @@ bool EnsureNames(Reader* r) {
 // when another name holds it; null without a cache.
 ZAV_HOT NameSlot* NameOf(Reader* r, uint32_t off, uint32_t len, uint32_t h) {
   if (len == 0 || !EnsureNames(r)) return nullptr;
-  NameSlot& s = r->names[h & (kNameSlots - 1)];
+  NameSlot& s = r->names[h & (r->nameSlots - 1)];
   const uint8_t* name = r->buf + off;
   if (len <= 16) {
     // One block against the key (the part's padding covers the read).
@@ -556,7 +568,7 @@ const char16_t* DecodeLocal(Reader* r, NameSlot* s) {
   uint32_t skip = s->prefixLen ? s->prefixLen + 1 : 0;
   uint32_t n = s->qLen - skip;
   if (n > kMaxCachedName || r->arenaFull) return nullptr;
-  if (kArenaUnits - r->arenaUsed < n + 1) {
+  if (r->arenaUnits - r->arenaUsed < n + 1) {
     r->arenaFull = true;
     return nullptr;
   }
@@ -578,7 +590,7 @@ ZAV_HOT void RecycleArena(Reader* r) {
   r->arenaFull = false;
   r->arenaUsed = 0;
   if (++r->arenaGen == 0) {
-    for (uint32_t i = 0; i < kNameSlots; ++i) r->names[i].arenaGen = 0;
+    for (uint32_t i = 0; i < r->nameSlots; ++i) r->names[i].arenaGen = 0;
     r->arenaGen = 1;
   }
 }
@@ -1102,7 +1114,7 @@ uint16_t Next(Reader* r) {
   if (r->pending) {
     // The end tag has the start tag's local name, kept when it is a cached one.
     const char16_t* local = r->localName;
-    bool keep = local && r->arena && local >= r->arena && local < r->arena + kArenaUnits;
+    bool keep = local && r->arena && local >= r->arena && local < r->arena + r->arenaUnits;
     uint32_t gen = r->arenaGen;
     ClearToken(r);
     if (keep && gen == r->arenaGen) r->localName = local;

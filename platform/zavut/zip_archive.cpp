@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <libdeflate.h>
+
 #include "io_internal.h"
 
 namespace zavut {
@@ -39,6 +41,22 @@ uint32_t ReadExact(HIOFILE src, uint64_t offset, void* buffer, uint32_t count, u
   return got == count ? 0 : shortStatus;
 }
 
+// count bytes at offset: in place when the source holds the archive in
+// memory, else read into copy. *out is null on failure.
+uint32_t ViewExact(HIOFILE src, uint64_t offset, uint32_t count, HeapBytes* copy, const uint8_t** out,
+                   uint32_t shortStatus) {
+  *out = nullptr;
+  IoStream* stream = IoFromHandle(src);
+  if (const uint8_t* in = stream ? stream->InPlace(offset, count) : nullptr) {
+    *out = in;
+    return 0;
+  }
+  if (!copy->Reset(count)) return kIOErrNoMemory;
+  uint32_t st = ReadExact(src, offset, copy->data(), count, shortStatus);
+  if (st == 0) *out = copy->data();
+  return st;
+}
+
 }  // namespace
 
 int ZipCompareFolded(const char* a, size_t na, const char* b, size_t nb) {
@@ -48,6 +66,15 @@ int ZipCompareFolded(const char* a, size_t na, const char* b, size_t nb) {
     if (x != y) return x < y ? -1 : 1;
   }
   return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+ZipArchive::~ZipArchive() {
+  if (inflater_) libdeflate_free_decompressor(inflater_);
+}
+
+libdeflate_decompressor* ZipArchive::Inflater() {
+  if (!inflater_) inflater_ = libdeflate_alloc_decompressor();
+  return inflater_;
 }
 
 void ZipArchive::Release() {
@@ -85,19 +112,19 @@ uint32_t ZipArchive::Parse() {
   // End record: the last signature whose comment fits inside the archive.
   uint32_t tailLength = (uint32_t)std::min<uint64_t>(size, kEndSize + kMaxComment);
   uint64_t tailStart = size - tailLength;
-  HeapBytes tail(tailLength);
-  if (!tail.ok()) return kIOErrNoMemory;
-  if ((st = ReadExact(source_, tailStart, tail.data(), tailLength, kIOErrNotZip))) return st;
+  HeapBytes tailCopy;
+  const uint8_t* tail = nullptr;
+  if ((st = ViewExact(source_, tailStart, tailLength, &tailCopy, &tail, kIOErrNotZip))) return st;
   int64_t found = -1;
   for (int64_t p = (int64_t)tailLength - kEndSize; p >= 0; --p) {
-    const uint8_t* q = tail.data() + p;
+    const uint8_t* q = tail + p;
     if (U32(q) == kSigEnd && (uint64_t)p + kEndSize + U16(q + 20) <= tailLength) {
       found = p;
       break;
     }
   }
   if (found < 0) return kIOErrNotZip;
-  const uint8_t* end = tail.data() + found;
+  const uint8_t* end = tail + found;
   uint64_t endPos = tailStart + (uint64_t)found;
   uint64_t declared = U16(end + 10);
   uint64_t cdSize = U32(end + 12);
@@ -128,15 +155,15 @@ uint32_t ZipArchive::Parse() {
   // hold is a truncated directory.
   if (declared * kCentralSize > cdSize) return kIOErrZipDirectory;
 
-  HeapBytes cd((size_t)cdSize);
-  if (!cd.ok()) return kIOErrNoMemory;
-  if ((st = ReadExact(source_, cdOffset, cd.data(), (uint32_t)cdSize, kIOErrZipDirectory))) return st;
+  HeapBytes cdCopy;
+  const uint8_t* cd = nullptr;
+  if ((st = ViewExact(source_, cdOffset, (uint32_t)cdSize, &cdCopy, &cd, kIOErrZipDirectory))) return st;
 
   entries_.reserve((size_t)declared);
   uint64_t p = 0;
   while (p < cdSize) {
     if (cdSize - p < kCentralSize) return kIOErrZipDirectory;
-    const uint8_t* c = cd.data() + p;
+    const uint8_t* c = cd + p;
     if (U32(c) != kSigCentral) return kIOErrZipDirectory;
     uint32_t n = U16(c + 28), m = U16(c + 30), k = U16(c + 32);
     if (cdSize - p - kCentralSize < (uint64_t)n + m + k) return kIOErrZipDirectory;
@@ -249,8 +276,12 @@ int64_t ZipArchive::FindFolded(const char* s, size_t length) const {
   return i;
 }
 
-uint32_t ZipArchive::DataStart(uint32_t i, uint64_t* start) const {
-  const ZipEntry& e = entries_[i];
+uint32_t ZipArchive::DataStart(uint32_t i, uint64_t* start) {
+  ZipEntry& e = entries_[i];
+  if (e.data) {
+    *start = e.data;
+    return 0;
+  }
   uint8_t h[kLocalSize];
   uint32_t st = ReadExact(source_, e.header, h, kLocalSize, kIOErrZipLocalHeader);
   if (FutStatusWord(st) != 0) return st;
@@ -258,13 +289,14 @@ uint32_t ZipArchive::DataStart(uint32_t i, uint64_t* start) const {
   uint32_t n = U16(h + 26), m = U16(h + 28);
   if (n != e.nameLength) return kIOErrZipLocalHeader;
   if (n) {
-    HeapBytes local(n);
-    if (!local.ok()) return kIOErrNoMemory;
-    if ((st = ReadExact(source_, e.header + kLocalSize, local.data(), n, kIOErrZipLocalHeader))) return st;
-    if (std::memcmp(local.data(), name(i), n) != 0) return kIOErrZipLocalHeader;
+    HeapBytes copy;
+    const uint8_t* local = nullptr;
+    if ((st = ViewExact(source_, e.header + kLocalSize, n, &copy, &local, kIOErrZipLocalHeader))) return st;
+    if (std::memcmp(local, name(i), n) != 0) return kIOErrZipLocalHeader;
   }
   uint64_t data = e.header + kLocalSize + n + m;
   if (data > e.limit || e.csize > e.limit - data) return kIOErrZipLocalHeader;
+  e.data = data;
   *start = data;
   return 0;
 }

@@ -160,12 +160,11 @@ class ZipMemberStream final : public IoStream {
   // libdeflate over the compressed bytes; *clean when they inflate to
   // exactly the declared size.
   uint32_t Decompress(const uint8_t* in, void* out, bool* clean) {
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    libdeflate_decompressor* d = zip_->Inflater();
     if (!d) return kIOErrNoMemory;
     size_t produced = 0;
     libdeflate_result r =
         libdeflate_deflate_decompress(d, in, (size_t)entry_.csize, out, (size_t)entry_.usize, &produced);
-    libdeflate_free_decompressor(d);
     *clean = r == LIBDEFLATE_SUCCESS && produced == entry_.usize;
     return 0;
   }

@@ -477,4 +477,65 @@ TEST(PkgOpen, PieceFileDirect) {
   EXPECT_EQ(s, nullptr);
 }
 
+// A part opened again takes the table its first reading made, whatever
+// strings its handle holds before it (each road below puts a different
+// relationship in front), and a reading cut short by memory is never the one
+// handed on: the next handle reads the part whole.
+TEST(PkgOpen, PartOpenedAgainHasTheTableOfItsFirstReading) {
+  Doc d;
+  auto table = [](PKGFile* h) {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < h->relCount; ++i) {
+      const PKGRel& e = h->rels[i];
+      out.push_back(U8(h->pool + e.idOffset, e.idLength) + "|" + U8(h->pool + e.typeOffset, e.typeLength) +
+                    "|" + U8(h->pool + e.targetOffset, e.targetLength) + "|" + std::to_string(e.external));
+      // Each lookup answers from the copy as from the reading.
+      uint32_t at = 0;
+      EXPECT_EQ(PKGFindRelById(&at, (U16(U8(h->pool + e.idOffset, e.idLength))).c_str(), h), 0u);
+      EXPECT_EQ(at, i);
+      EXPECT_EQ(PKGFindRelByTarget(&at, h->pool + e.targetOffset, e.targetLength, h), 0u);
+    }
+    return out;
+  };
+  using Open = uint32_t (*)(PKGFile**, PKGFile*);
+  const Open roads[] = {
+      [](PKGFile** out, PKGFile* pkg) { return PKGOpenFileByType(out, nullptr, kOfficeDocument, pkg); },
+      [](PKGFile** out, PKGFile* pkg) { return PKGOpenFileByRelId(out, u"rId1", pkg); },
+      [](PKGFile** out, PKGFile* pkg) { return PKGOpenFileByTarget(out, u"/word/document.xml", pkg); },
+      [](PKGFile** out, PKGFile* pkg) { return PKGOpenFileByTarget(out, u"word/./x/../document.xml", pkg); },
+  };
+  std::vector<std::string> want;
+  {
+    MemPackage alone(d.bytes);
+    ASSERT_EQ(alone.status(), 0u);
+    PKGFile* doc = nullptr;
+    ASSERT_EQ(roads[0](&doc, alone.get()), 0u);
+    ASSERT_EQ(PKGLoadRels(doc), 0u);
+    want = table(doc);
+    PKGCloseFile(doc);
+  }
+  ASSERT_EQ(want.size(), 11u);
+  for (uint64_t failAt = 0; failAt < 400; ++failAt) {
+    MemPackage pkg(d.bytes);
+    ASSERT_EQ(pkg.status(), 0u);
+    PKGFile* first = nullptr;
+    ASSERT_EQ(roads[failAt % 4](&first, pkg.get()), 0u);
+    HeapTestFailAt(failAt);
+    const uint32_t firstStatus = PKGLoadRels(first);
+    const bool reached = failAt != 0 && HeapTestCount() >= failAt;
+    HeapTestFailAt(0);
+    if (firstStatus == 0) EXPECT_EQ(table(first), want) << failAt;
+    // The others, open together with the first and after it.
+    for (const Open& open : roads) {
+      PKGFile* again = nullptr;
+      ASSERT_EQ(open(&again, pkg.get()), 0u) << failAt;
+      EXPECT_EQ(PKGLoadRels(again), 0u) << failAt;
+      EXPECT_EQ(table(again), want) << failAt;
+      PKGCloseFile(again);
+    }
+    PKGCloseFile(first);
+    if (failAt && !reached) break;  // every allocation of the first reading has failed once
+  }
+}
+
 }  // namespace

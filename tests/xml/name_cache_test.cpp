@@ -180,7 +180,9 @@ TEST(XmlNameCache, WithoutTheCacheTheStreamIsTheSame) {
     std::string got;
     if (!readAll(k, &got, &heap)) continue;
     EXPECT_EQ(got, want) << k;
-    if (heap + 65536 < withCache) ++uncached;  // the cache's block is missing
+    // The cache's block is missing: for a part this small it is sized to
+    // some 12 KB, below the 32 KB of a string chunk.
+    if (heap + 8192 < withCache && heap + 32768 > withCache) ++uncached;
   }
   EXPECT_GT(uncached, 0);
 }

@@ -29,16 +29,16 @@ void computeTextRect(uint32_t presetId, uint32_t textAngle, uint16_t wholeBox,
   const double w = static_cast<double>(R >= L ? R - L : L - R);
   const double h = static_cast<double>(B >= T ? B - T : T - B);
 
-  double frame[12] = {0, h, 0, w, 0, 0, 0, 0, 0, 0, 0, 0};
-  Oa12GetPresetAdjustDefaults(presetId, adjusts, frame);
-
-  gd::gdShapeGuideList list;
-  list.setFrame(frame);
-
   double el = 0, et = 0, er = w, eb = h;
   const bool known = presetId >= kOa12PresetFirst && presetId <= kOa12PresetLast;
   const futgeom::PresetTextRect& row = futgeom::kPresetTextRects[known ? presetId : 0];
+  // The guides are built only for a preset whose text box is not the whole
+  // frame (most shapes are rectangles, whose text box is).
   if (wholeBox != 1 && known && !row.wholeBox) {
+    double frame[12] = {0, h, 0, w, 0, 0, 0, 0, 0, 0, 0, 0};
+    Oa12GetPresetAdjustDefaults(presetId, adjusts, frame);
+    gd::gdShapeGuideList list;
+    list.setFrame(frame);
     for (uint32_t i = 0; i < row.guideCount; ++i) {
       const futgeom::PresetGuide& g = futgeom::kPresetGuides[row.firstGuide + i];
       list.addGuide(g.name, g.formula);

@@ -11,10 +11,10 @@ namespace {
 uint32_t NewHandle(PKGFile** out) {
   void* handle = nullptr;
   void* p = nullptr;
-  uint32_t s = PkgBlockResize(&handle, &p, sizeof(PKGFile));
+  uint32_t s = PkgBlockResize(&handle, &p, sizeof(PKGFile) + sizeof(PkgHandleExt));
   if (s != kFutOk) return s;
   PKGFile* h = static_cast<PKGFile*>(p);
-  std::memset(h, 0, sizeof *h);
+  std::memset(h, 0, sizeof *h + sizeof(PkgHandleExt));
   h->ownBlock = handle;
   *out = h;
   return kFutOk;
@@ -27,6 +27,11 @@ uint32_t PkgNewHandle(PKGFile** out) { return NewHandle(out); }
 FUT_EXPORT void PKGDeinit(PKGFile* h) {
   if (!h) return;
   PKGFreeTables(h);
+  PkgHandleExt* ext = PkgExt(h);
+  if (ext->root == h) {
+    PkgFreeRelsCache(ext->cache);
+    ext->cache = nullptr;
+  }
   if (h->ownsStream && h->partStream) {
     HIOFILE s = h->partStream;
     h->partStream = nullptr;
@@ -49,6 +54,7 @@ FUT_EXPORT uint32_t PKGInitEx(HIOFILE archive, PKGFile** out) {
   if (s != kFutOk) return s;
   h->partStream = archive;
   h->archive = archive;
+  PkgExt(h)->root = h;
   uint32_t zero = 0;
   IOSetInfo(archive, 39, 2, &zero);
 

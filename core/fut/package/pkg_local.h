@@ -17,6 +17,24 @@ void PkgBlockFree(void** handle, void** pointer);
 // A zero-filled handle in its own heap block.
 uint32_t PkgNewHandle(PKGFile** out);
 
+// What the library keeps behind every handle it makes (handles are made
+// only by the library, in blocks of both): the package handle, and for the
+// package handle its cache of relationship tables (null until first used).
+struct PkgRelsCache;
+struct PkgHandleExt {
+  PKGFile* root;
+  PkgRelsCache* cache;
+};
+inline PkgHandleExt* PkgExt(PKGFile* h) { return reinterpret_cast<PkgHandleExt*>(h + 1); }
+
+// The part's table from the cache (a copy, its strings appended to the
+// part's pool): true when it was kept and copied; false leaves h as it was.
+bool PkgCachedRels(PkgRelsCache* cache, const char* path, PKGFile* h);
+// Keeps a copy of h's table as just read (its strings from pool unit base
+// on); does nothing when memory or the cache's bound does not allow it.
+void PkgCacheRels(PkgRelsCache** cache, const char* path, const PKGFile* h, uint32_t base);
+void PkgFreeRelsCache(PkgRelsCache* cache);
+
 // Makes room for units more pool units / one more table entry.
 uint32_t PkgPoolReserve(PKGFile* h, uint64_t units);
 uint32_t PkgTableReserveOne(PKGFile* h);

@@ -316,13 +316,10 @@ uint32_t PkgOpenMember(IOSPECZIPNODEtag* spec, HIOFILE* out) {
   return kFutOk;
 }
 
-uint32_t PKGOpenRelsPart(PKGFile* h, HIOFILE* out) {
-  if (!out) return kFutNullArgument;
-  *out = nullptr;
-  if (!h) return kFutNullArgument;
-  char path[kIOMaxPath];
-  uint32_t s = PkgMemberPath(h, path);
-  if (s != kFutOk) return s;
+namespace {
+
+// The relationships part of the part whose member path is path.
+uint32_t OpenRelsPartOf(const PKGFile* h, const char* path, HIOFILE* out) {
   uint32_t pathLength = static_cast<uint32_t>(std::strlen(path));
   if (pathLength + 12 > kIOMaxPath) return kFutPkgNameTooLong;
   uint32_t folder = PkgFolderLength(path);
@@ -335,6 +332,18 @@ uint32_t PKGOpenRelsPart(PKGFile* h, HIOFILE* out) {
   std::memcpy(spec.path + folder + 6, path + folder, pathLength - folder);
   std::memcpy(spec.path + pathLength + 6, ".rels", 6);
   return PkgOpenMember(&spec, out);
+}
+
+}  // namespace
+
+uint32_t PKGOpenRelsPart(PKGFile* h, HIOFILE* out) {
+  if (!out) return kFutNullArgument;
+  *out = nullptr;
+  if (!h) return kFutNullArgument;
+  char path[kIOMaxPath];
+  uint32_t s = PkgMemberPath(h, path);
+  if (s != kFutOk) return s;
+  return OpenRelsPartOf(h, path, out);
 }
 
 uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
@@ -398,11 +407,21 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
 uint32_t PKGLoadRels(PKGFile* h) {
   if (!h) return kFutNullArgument;
   if (h->relsLoaded) return kFutOk;
+  // A part read before (by another handle of the same package) takes a
+  // copy of the table then read whole.
+  PKGFile* root = PkgExt(h)->root;
+  char path[kIOMaxPath];
+  uint32_t s = PkgMemberPath(h, path);
+  if (s != kFutOk) return s;
+  const bool keyed = root && root != h && h->partStream != h->archive && h->poolUsed > 0 && path[0];
+  if (keyed && PkgCachedRels(PkgExt(root)->cache, path, h)) return kFutOk;
+  const uint32_t base = h->poolUsed;
   HIOFILE rels = nullptr;
-  uint32_t s = PKGOpenRelsPart(h, &rels);
+  s = OpenRelsPartOf(h, path, &rels);
   if (s != kFutOk) return s;
   s = PKGReadRels(rels, h);
   rels->Close(rels);
+  if (s == kFutOk && keyed) PkgCacheRels(&PkgExt(root)->cache, path, h, base);
   return s;
 }
 

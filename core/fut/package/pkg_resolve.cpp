@@ -76,11 +76,11 @@ uint32_t PkgMemberPath(PKGFile* h, char* buffer) {
   if (h->partStream == h->archive) return kFutOk;
   HIOFILE s = h->partStream;
   if (!s || !s->GetInfo) return kFutPkgNoRange;
-  char tmp[kIOMaxPath];
-  std::memset(tmp, 0, sizeof tmp);
-  if (FutStatusWord(s->GetInfo(s, kIOInfoMemberPath, tmp)) != 0) return kFutPkgNoRange;
-  tmp[kIOMaxPath - 1] = 0;
-  std::memcpy(buffer, tmp, kIOMaxPath);
+  if (FutStatusWord(s->GetInfo(s, kIOInfoMemberPath, buffer)) != 0) {
+    buffer[0] = 0;
+    return kFutPkgNoRange;
+  }
+  buffer[kIOMaxPath - 1] = 0;
   return kFutOk;
 }
 

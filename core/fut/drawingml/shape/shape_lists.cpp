@@ -8,11 +8,8 @@
 
 uint16_t Oa12AddShape(Oa12List* list, const Oa12Shape* shape) {
   if (!shape) return kFutBadArgument;
-  void* entry = nullptr;
-  const uint16_t status = Oa12ListAppend(list, sizeof(Oa12Shape), kFutNoMemoryList, &entry);
-  if (status) return status;
-  memcpy(entry, shape, sizeof(Oa12Shape));
-  return 0;
+  if (!list) return kFutBadArgument;
+  return Oa12ListAppendCopy(list, sizeof(Oa12Shape), kFutNoMemoryList, shape);
 }
 
 uint16_t Oa12AddGroup(Oa12List* list) {

@@ -6,19 +6,38 @@
 
 #include "heap.h"
 
-uint16_t Oa12ListAppend(Oa12List* list, size_t entrySize, uint16_t failStatus, void** entry) {
-  if (entry) *entry = nullptr;
-  if (!list || !entry || entrySize == 0) return kFutBadArgument;
+namespace {
+
+// Room for one more entry at the end of the list; null on failure (the list
+// as it was).
+char* AppendRoom(Oa12List* list, size_t entrySize) {
   const int32_t count = list->block ? list->count : 0;
-  if (count < 0 || count == INT32_MAX) return failStatus;
+  if (count < 0 || count == INT32_MAX) return nullptr;
   void* grown = Oa12GrowBlock(list->block, static_cast<size_t>(count) + 1, entrySize);
-  if (!grown) return failStatus;
-  char* last = static_cast<char*>(grown) + static_cast<size_t>(count) * entrySize;
-  memset(last, 0, entrySize);
+  if (!grown) return nullptr;
   list->block = grown;
   list->items = grown;
   list->count = count + 1;
+  return static_cast<char*>(grown) + static_cast<size_t>(count) * entrySize;
+}
+
+}  // namespace
+
+uint16_t Oa12ListAppend(Oa12List* list, size_t entrySize, uint16_t failStatus, void** entry) {
+  if (entry) *entry = nullptr;
+  if (!list || !entry || entrySize == 0) return kFutBadArgument;
+  char* last = AppendRoom(list, entrySize);
+  if (!last) return failStatus;
+  memset(last, 0, entrySize);
   *entry = last;
+  return 0;
+}
+
+uint16_t Oa12ListAppendCopy(Oa12List* list, size_t entrySize, uint16_t failStatus, const void* from) {
+  if (!list || !from || entrySize == 0) return kFutBadArgument;
+  char* last = AppendRoom(list, entrySize);
+  if (!last) return failStatus;
+  memcpy(last, from, entrySize);
   return 0;
 }
 

@@ -13,6 +13,9 @@
 // refuses) it answers failStatus and leaves the list exactly as it was. A
 // list without a block counts as empty whatever its count word says.
 uint16_t Oa12ListAppend(Oa12List* list, size_t entrySize, uint16_t failStatus, void** entry);
+// As Oa12ListAppend, the new entry a copy of entrySize bytes at from (not
+// zero-filled first).
+uint16_t Oa12ListAppendCopy(Oa12List* list, size_t entrySize, uint16_t failStatus, const void* from);
 
 // Makes room for `wanted` entries of entrySize bytes in a process-heap block
 // (NULL: none yet) and answers the block, moved or not; NULL when it cannot
