@@ -538,4 +538,20 @@ TEST(PkgOpen, PartOpenedAgainHasTheTableOfItsFirstReading) {
   }
 }
 
+// A handle record the caller made (zeroed, on the stack, no block of its
+// own) has nothing behind it: loading its relationships reads only the
+// record, and reads the part itself.
+TEST(PkgOpen, CallerMadeHandleLoadsItsOwnTable) {
+  Doc d;
+  MemPackage pkg(d.bytes);
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile mine;
+  std::memset(&mine, 0, sizeof mine);
+  mine.archive = mine.partStream = pkg.get()->archive;  // the package root
+  uint32_t at = 0;
+  EXPECT_EQ(PKGFindRelById(&at, u"rId1", &mine), 0u);
+  EXPECT_GT(mine.relCount, 0u);
+  PKGFreeTables(&mine);
+}
+
 }  // namespace

@@ -28,7 +28,7 @@ FUT_EXPORT void PKGDeinit(PKGFile* h) {
   if (!h) return;
   PKGFreeTables(h);
   PkgHandleExt* ext = PkgExt(h);
-  if (ext->root == h) {
+  if (ext && ext->root == h) {
     PkgFreeRelsCache(ext->cache);
     ext->cache = nullptr;
   }
@@ -54,7 +54,7 @@ FUT_EXPORT uint32_t PKGInitEx(HIOFILE archive, PKGFile** out) {
   if (s != kFutOk) return s;
   h->partStream = archive;
   h->archive = archive;
-  PkgExt(h)->root = h;
+  if (PkgHandleExt* ext = PkgExt(h)) ext->root = h;
   uint32_t zero = 0;
   IOSetInfo(archive, 39, 2, &zero);
 

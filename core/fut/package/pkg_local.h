@@ -25,7 +25,11 @@ struct PkgHandleExt {
   PKGFile* root;
   PkgRelsCache* cache;
 };
-inline PkgHandleExt* PkgExt(PKGFile* h) { return reinterpret_cast<PkgHandleExt*>(h + 1); }
+// Null for a handle the library did not make (no block of its own, as a
+// caller's record on the stack): nothing lies behind such a record.
+inline PkgHandleExt* PkgExt(PKGFile* h) {
+  return h && h->ownBlock ? reinterpret_cast<PkgHandleExt*>(h + 1) : nullptr;
+}
 
 // The part's table from the cache (a copy, its strings appended to the
 // part's pool): true when it was kept and copied; false leaves h as it was.

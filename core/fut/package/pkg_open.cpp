@@ -28,7 +28,8 @@ uint32_t CopyRel(PKGFile* dest, const PKGFile* source, const PKGRel& e) {
 // frees dest. emptyAbsent: an empty target answers 0xFFFA.
 uint32_t FinishOpen(PKGFile* dest, PKGFile* source, bool emptyAbsent, PKGFile** out) {
   dest->archive = source->archive;
-  PkgExt(dest)->root = PkgExt(source)->root;
+  PkgHandleExt* sourceExt = PkgExt(source);
+  if (PkgHandleExt* ext = PkgExt(dest)) ext->root = sourceExt ? sourceExt->root : nullptr;
   dest->ownsStream = 1;
   if (emptyAbsent && dest->targetLength == 0) {
     PKGDeinit(dest);

@@ -409,7 +409,8 @@ uint32_t PKGLoadRels(PKGFile* h) {
   if (h->relsLoaded) return kFutOk;
   // A part read before (by another handle of the same package) takes a
   // copy of the table then read whole.
-  PKGFile* root = PkgExt(h)->root;
+  const PkgHandleExt* ext = PkgExt(h);
+  PKGFile* root = ext ? ext->root : nullptr;
   char path[kIOMaxPath];
   uint32_t s = PkgMemberPath(h, path);
   if (s != kFutOk) return s;
