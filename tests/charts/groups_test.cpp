@@ -190,6 +190,40 @@ TEST(ChartGroups, StockRolesByPositionAndGroupSize) {
   }
 }
 
+// The of-pie split without a position comes from the point count of the
+// last series sent, which the chart record keeps: a fresh context (as after
+// a host pause between the last series and the group's end) gives the same
+// split.
+TEST(ChartGroups, OfPieSplitFromTheLastSeriesPointCount) {
+  struct Case {
+    uint32_t points;
+    int32_t split;
+  };
+  const Case cases[] = {{10, 4}, {0, 0}, {1, 1}, {3, 1}, {4, 2}, {0xFFFFFFFFu, 0x55555555}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    HeapBalance balance;
+    charttest::SeriesContext s;
+    Oa12Chart* chart = s.ctx.chart;
+    Oa12ChartGroup group{};
+    group.flags = kOa12GroupOfPie | kOa12GroupOfPiePie;
+    ASSERT_EQ(FUTAllocImp(&chart->groups.block.handle, &chart->groups.block.pointer, sizeof group), 0);
+    std::memcpy(chart->groups.block.pointer, &group, sizeof group);
+    chart->groups.count = 1;
+    chart->lastPointCount = c.points;
+    s.ctx.pointCount = 0;  // the context starts empty after a pause
+    const O12TagRecord end = {kOa12NsChart, kOa12ChTagOfPieChart, kO12TagEnd, kOa12GroupChart};
+    EXPECT_EQ(Oa12OutputChartGroup(&end, nullptr, &s.ctx), 0);
+    EXPECT_EQ(chart->groups.current, 1);
+    std::string found;
+    for (const std::string& l : s.state.host.lines())
+      if (l.find("code=1173 ") != std::string::npos) found = writertest::Words(l.substr(l.find(" data=") + 6));
+    char want[64];
+    std::snprintf(want, sizeof want, c.split < 65536 ? "{0 %d 0 0 1 " : "{0 0x%X 0 0 1 ", c.split);
+    EXPECT_EQ(found.rfind(want, 0), 0u) << found;
+  }
+}
+
 // A pie on a plot rectangle that a layout made degenerate: radius 0.
 TEST(ChartGroups, PieRadiusOnADegenerateFrameIsZero) {
   struct Case {
