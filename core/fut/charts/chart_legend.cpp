@@ -6,6 +6,7 @@
 
 #include "charts/chart_output.h"
 #include "charts/chart_text.h"
+#include "charts/chart_writer.h"
 #include "heap.h"
 #include "oa12textread.h"
 
@@ -16,17 +17,6 @@ constexpr uint32_t kOrientVertical = 1, kOrientHorizontal = 2;
 constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
 
 const UTXMLMAPENTRY kPositions[] = {{16, "b"}, {2, "l"}, {4, "r"}, {8, "t"}};
-
-uint32_t Put4(const HostFunctionTable* table, uint32_t code, uint32_t value) {
-  return FUT_HOST_CALL(table, HostPutGraphicsAttribute, code, 4u, &value);
-}
-
-// The val attribute of the current start tag, or NULL.
-const char16_t* Val(UTXMLREADER* reader) {
-  const char16_t* v = nullptr;
-  if (UTXMLGetAttribute(reader, kOa12GroupChart, "val", &v, nullptr) != 0) return nullptr;
-  return v;
-}
 
 // The entries' text styles: count i32, all -1 at first.
 class Styles {
@@ -54,7 +44,6 @@ class Styles {
 uint16_t Oa12OutputChartLegend(const O12TagRecord* tag, UTXMLREADER* reader, Oa12ChartCtx* ctx) {
   if (!tag || !reader || !ctx || !ctx->chart || !ctx->state || !ctx->table) return kFutBadArgument;
   Oa12Chart* chart = ctx->chart;
-  const HostFunctionTable* table = ctx->table;
   const auto* groups = static_cast<const Oa12ChartGroup*>(chart->groups.block.pointer);
   const Oa12ChartGroup* first = groups && chart->groups.count ? groups : nullptr;
   const bool pie = chart->type == kOa12ChartPie || chart->type == kOa12ChartDoughnut;
@@ -90,8 +79,7 @@ uint16_t Oa12OutputChartLegend(const O12TagRecord* tag, UTXMLREADER* reader, Oa1
     switch (t.id) {
       case kOa12ChTagIdx: {
         uint32_t v = 0;
-        const char16_t* text = Val(reader);
-        if (inEntry && text && UTXMLGetDecDWord(text, &v, nullptr) == 0) entry = v;
+        if (inEntry && Oa12ChartUVal(reader, &v)) entry = v;
         return 0;
       }
       case kOa12ChTagTxPr: {
@@ -108,7 +96,7 @@ uint16_t Oa12OutputChartLegend(const O12TagRecord* tag, UTXMLREADER* reader, Oa1
       }
       case kOa12ChTagLegendPos: {
         uint64_t v = 0;
-        const char16_t* text = Val(reader);
+        const char16_t* text = Oa12ChartVal(reader);
         if (text && UTXMLFindStringInMap(text, kPositions, 4, &v) == 0) position = static_cast<uint32_t>(v);
         return 0;
       }
@@ -117,7 +105,9 @@ uint16_t Oa12OutputChartLegend(const O12TagRecord* tag, UTXMLREADER* reader, Oa1
         return Oa12ParseChartLAYOUT(rect, &found, &t, reader, ctx);
       case kOa12ChTagSpPr:
         *taken = true;
-        return Oa12ReadChartShape(t, reader, &shape, ctx);
+        Oa12DestroyShape(&shape);
+        memset(&shape, 0, sizeof shape);
+        return Oa12ReadChartShape(&t, &shape, reader, ctx);
       default:
         return 0;  // overlay and the rest are skipped
     }
@@ -127,25 +117,25 @@ uint16_t Oa12OutputChartLegend(const O12TagRecord* tag, UTXMLREADER* reader, Oa1
   for (uint32_t k = 0; k < styles.count(); ++k)
     if (styles.at(k) == -1) styles.at(k) = legendStyle;
 
-  FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12ChartRecLegend, 0u, nullptr);
-  Put4(table, kOa12ChartAttrLegendPos, position);
-  Put4(table, kOa12ChartAttrLegendOrient, orientation);
+  Oa12ChartRecord(ctx, kOa12ChartRecLegend);
+  Oa12ChartAttribute32(ctx, kOa12ChartAttrLegendPos, position);
+  Oa12ChartAttribute32(ctx, kOa12ChartAttrLegendOrient, orientation);
   Oa12ChartAreaFormat area;
   Oa12MakeChartAreaFormat(&area, rect, &shape, 1, ctx);
-  FUT_HOST_CALL(table, HostPutGraphicsAttribute, kOa12ChartAttrLegendFormat, sizeof area, &area);
-  Put4(table, kOa12ChartAttrLegendLayout, found);
+  Oa12ChartAttribute(ctx, kOa12ChartAttrLegendFormat, sizeof area, &area);
+  Oa12ChartAttribute32(ctx, kOa12ChartAttrLegendLayout, found);
 
   if (!(first && first->type == kOa12ChartSurface)) {
     if (byCategory) {
       for (uint32_t k = 0; k < styles.count(); ++k) Oa12OutputChartLabel(k, styles.at(k), -1, ctx);
     } else if (legendStyle != -1 || inEntry) {
-      Put4(table, kOa12ChartAttrLegendSeries, chart->seriesTotal);
+      Oa12ChartAttribute32(ctx, kOa12ChartAttrLegendSeries, chart->seriesTotal);
       uint32_t cursor = 0;
       for (uint32_t s = 0; s < styles.count(); ++s)
         Oa12OutputChartSeriesName(s, styles.at(s), &cursor, ctx);
     }
   }
-  FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12ChartRecLegendEnd, 0u, nullptr);
+  Oa12ChartRecord(ctx, kOa12ChartRecLegendEnd);
   Oa12DestroyShape(&shape);
   return status;
 }

@@ -6,10 +6,10 @@
 
 #include "charts/chart_output.h"
 #include "charts/chart_text.h"
+#include "charts/chart_writer.h"
 #include "drawingml/shared/host_output.h"
 #include "drawingml/shared/list_grow.h"
 #include "oa12paint.h"
-#include "oa12shaperead.h"
 #include "oa12textout.h"
 #include "oa12textread.h"
 #include "zavut_words.h"
@@ -62,6 +62,13 @@ const Oa12Para* FirstPara(const Oa12TextBody* body) {
   return OA12_LIST_AT(&body->paras, const Oa12Para, 0);
 }
 
+// The theme's minor font of a script (1 latin, 2 east-asian, 3 complex), or
+// 0 (no font) when there is no theme to ask.
+uint32_t MinorFont(uint32_t script, Oa12State* state) {
+  uint32_t id = 0;
+  return Oa12GetThemeFont(2, script, &id, state) == 0 ? id : 0;
+}
+
 // A solid fill of the chart's default text colour.
 void DefaultTextFill(Oa12CharProps* props, const Oa12Chart* chart) {
   Oa12DestroyFill(&props->fill);
@@ -93,13 +100,6 @@ uint16_t Oa12ReadChartTextBody(const O12TagRecord& t, UTXMLREADER* reader, Oa12T
   return WithPushed(t, ctx, [&] { return Oa12ParseTXBODY(reader, body, 1, ctx->state); });
 }
 
-uint16_t Oa12ReadChartShape(const O12TagRecord& t, UTXMLREADER* reader, Oa12Shape* shape,
-                            Oa12ChartCtx* ctx) {
-  Oa12DestroyShape(shape);
-  memset(shape, 0, sizeof *shape);
-  return WithPushed(t, ctx, [&] { return Oa12ParseSPPR(reader, shape, ctx->state); });
-}
-
 void Oa12DefaultChartCharProps(Oa12CharProps* props, Oa12ChartCtx* ctx) {
   if (!props || !ctx || !ctx->chart || !ctx->state) return;
   Oa12Chart* chart = ctx->chart;
@@ -111,9 +111,9 @@ void Oa12DefaultChartCharProps(Oa12CharProps* props, Oa12ChartCtx* ctx) {
   d.fill.flags = kOa12FillHasColor;
   d.fill.color.value =
       kOa12SchemeBit | (chart->style <= kLastDarkTextStyle ? kOa12SchemeTx1 : kOa12SchemeBg1);
-  Oa12GetThemeFont(2, 1, &d.fonts.latin, ctx->state);
-  Oa12GetThemeFont(2, 2, &d.fonts.eastAsian, ctx->state);
-  Oa12GetThemeFont(2, 3, &d.fonts.complexScript, ctx->state);
+  d.fonts.latin = MinorFont(1, ctx->state);
+  d.fonts.eastAsian = MinorFont(2, ctx->state);
+  d.fonts.complexScript = MinorFont(3, ctx->state);
   Oa12InheritCharProps(props, &d);
   DestroyCharProps(&d);
   chart->textSize = props->size;
@@ -230,7 +230,7 @@ int32_t Oa12GetChartTextRotation(const Oa12TextBody* body) {
 void Oa12OutputChartDefaultText(int32_t wordId, int32_t number, int32_t style, Oa12ChartCtx* ctx) {
   if (!ctx || !ctx->table) return;
   const HostFunctionTable* table = ctx->table;
-  FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12ChartRecText, 0u, nullptr);
+  Oa12ChartRecord(ctx, kOa12ChartRecText);
   FUT_HOST_CALL(table, HostSetCharset, kOa12Charset);
   if (style != -1) FUT_HOST_CALL(table, HostSetTextStyle, static_cast<uint32_t>(style));
   if (wordId != -1) {
@@ -248,7 +248,7 @@ void Oa12OutputChartDefaultText(int32_t wordId, int32_t number, int32_t style, O
     FUT_HOST_CALL(table, HostPutChars, text, n, kOa12Charset);
   }
   FUT_HOST_CALL(table, HostPutSpecialChar, 13u);
-  FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12ChartRecTextEnd, 0u, nullptr);
+  Oa12ChartRecord(ctx, kOa12ChartRecTextEnd);
 }
 
 void Oa12OutputChartSeriesName(uint32_t series, int32_t style, uint32_t* cursor, Oa12ChartCtx* ctx) {
@@ -267,11 +267,11 @@ void Oa12OutputChartSeriesName(uint32_t series, int32_t style, uint32_t* cursor,
                                static_cast<int32_t>(series + 1), style, ctx);
     return;
   }
-  FUT_HOST_CALL(ctx->table, HostPutGraphicsRecord, kOa12ChartRecText, 0u, nullptr);
+  Oa12ChartRecord(ctx, kOa12ChartRecText);
   Oa12OutputChartString(&ctx->chart->pool, &names, k, style, ctx);
   for (++k; k < count && !(e[k].flags & kOa12StringFirst); ++k)
     Oa12OutputChartString(&ctx->chart->pool, &names, k, style, ctx);
-  FUT_HOST_CALL(ctx->table, HostPutGraphicsRecord, kOa12ChartRecTextEnd, 0u, nullptr);
+  Oa12ChartRecord(ctx, kOa12ChartRecTextEnd);
   // A second block of the same series (a hostile part) is passed over.
   while (k < count && (!(e[k].flags & kOa12StringFirst) || e[k].series == series)) ++k;
   *cursor = k;

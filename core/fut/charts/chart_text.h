@@ -72,11 +72,6 @@ uint16_t Oa12ReadChartChildren(const O12TagRecord& own, UTXMLREADER* reader, F h
   }
 }
 
-// Reads the spPr whose start tag t the reader has just delivered into shape,
-// destroyed and cleared first (pushed and put back as above).
-uint16_t Oa12ReadChartShape(const O12TagRecord& t, UTXMLREADER* reader, Oa12Shape* shape,
-                            Oa12ChartCtx* ctx);
-
 // Series names: the scan records in each entry of the chart's series names
 // the number of the series it names (Oa12ChartString.series); blocks follow
 // in series order.

@@ -6,6 +6,7 @@
 
 #include "charts/chart_output.h"
 #include "charts/chart_text.h"
+#include "charts/chart_writer.h"
 #include "oa12shaperead.h"
 #include "oa12textout.h"
 #include "oa12textread.h"
@@ -44,7 +45,7 @@ void SendFirstName(int32_t style, Oa12ChartCtx* ctx) {
 void SendRichText(uint32_t kind, Oa12TextBody* text, int32_t style, Oa12ChartCtx* ctx) {
   const HostFunctionTable* table = ctx->table;
   const Oa12Chart* chart = ctx->chart;
-  FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12ChartRecText, 0u, nullptr);
+  Oa12ChartRecord(ctx, kOa12ChartRecText);
   for (int32_t p = 0; p < text->paras.count; ++p) {
     Oa12Para* para = OA12_LIST_AT(&text->paras, Oa12Para, p);
     FUT_HOST_CALL(table, HostSetTextStyle, static_cast<uint32_t>(style));
@@ -79,7 +80,7 @@ void SendRichText(uint32_t kind, Oa12TextBody* text, int32_t style, Oa12ChartCtx
     Oa12OutputPara(para, ctx->state, table);
     FUT_HOST_CALL(table, HostPutBreak, kOa12BreakParagraph, 0u);
   }
-  FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12ChartRecTextEnd, 0u, nullptr);
+  Oa12ChartRecord(ctx, kOa12ChartRecTextEnd);
 }
 
 }  // namespace
@@ -116,7 +117,9 @@ uint16_t Oa12OutputChartTitle(uint32_t kind, const O12TagRecord* tag, UTXMLREADE
         return Oa12ReadChartTextBody(t, reader, &props, ctx);
       case kOa12ChTagSpPr:
         *taken = true;
-        return Oa12ReadChartShape(t, reader, &shape, ctx);
+        Oa12DestroyShape(&shape);
+        memset(&shape, 0, sizeof shape);
+        return Oa12ReadChartShape(&t, &shape, reader, ctx);
       case kOa12ChTagLayout:
         *taken = true;
         return Oa12ParseChartLAYOUT(rect, &found, &t, reader, ctx);
@@ -142,7 +145,7 @@ uint16_t Oa12OutputChartTitle(uint32_t kind, const O12TagRecord* tag, UTXMLREADE
   memcpy(record.brush, area.brush, sizeof record.brush);
   record.fillColor = area.fillColor == kNoFillColour ? 0 : area.fillColor;
   record.layoutFound = found;
-  FUT_HOST_CALL(ctx->table, HostPutGraphicsRecord, kOa12ChartRecTitle, sizeof record, &record);
+  Oa12ChartRecord(ctx, kOa12ChartRecTitle, sizeof record, &record);
 
   if (!rich) {
     const Oa12Chart* chart = ctx->chart;
@@ -159,7 +162,7 @@ uint16_t Oa12OutputChartTitle(uint32_t kind, const O12TagRecord* tag, UTXMLREADE
   } else if (text.paras.items && text.paras.count > 0 && (text.flags & kOa12BodyHasText)) {
     SendRichText(kind, &text, style, ctx);
   }
-  FUT_HOST_CALL(ctx->table, HostPutGraphicsRecord, kOa12ChartRecTitleEnd, 0u, nullptr);
+  Oa12ChartRecord(ctx, kOa12ChartRecTitleEnd);
 
   Oa12DestroyTextBody(&text);
   Oa12DestroyTextBody(&props);
