@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "charts/chart_text.h"
 #include "charts/chart_writer.h"
 #include "oa12shaperead.h"
 
@@ -17,8 +18,6 @@ constexpr uint32_t kAttrCrosses = 1094, kAttrBaseUnit = 1096, kAttrMajorUnitTime
 constexpr uint32_t kAttrMinorUnitTime = 1098, kAttrRotation = 1093, kAttrPen2 = 1089, kAttrPen3 = 1090;
 constexpr uint32_t kAttrMajorUnit = 1079, kAttrMinorUnit = 1080, kAttrLabelSkip = 1081;
 constexpr uint32_t kAttrMarkSkip = 1077, kAttrFormat = 1092, kAttrTextStyle = 1091;
-constexpr uint32_t kRecTextBegin = 1024, kRecTextEnd = 1025;
-constexpr int32_t kWordSeriesName = 86038;
 
 struct Value16 {
   double value;
@@ -37,22 +36,6 @@ static_assert(sizeof(GridRecord) == 24, "gridline record is 24 bytes");
 void Value(const Oa12ChartCtx* ctx, uint32_t code, double value) {
   const Value16 v = {value, 0, kOa12ValueDouble};
   Oa12ChartAttribute(ctx, code, sizeof v, &v);
-}
-
-// The series names of one series on the series axis: the next block of
-// names while blocks remain (position and count of its entries).
-bool NextNameBlock(const Oa12ChartStrings& names, uint32_t* at, uint32_t* first, uint32_t* count) {
-  const auto* e = static_cast<const Oa12ChartString*>(names.block.pointer);
-  if (!e) return false;
-  uint32_t i = *at;
-  while (i < names.count && !(e[i].flags & kOa12StringFirst)) ++i;
-  if (i >= names.count) return false;
-  uint32_t j = i + 1;
-  while (j < names.count && !(e[j].flags & kOa12StringFirst)) ++j;
-  *first = i;
-  *count = j - i;
-  *at = j;
-  return true;
 }
 
 }  // namespace
@@ -150,17 +133,9 @@ uint16_t Oa12OutputChartAxis(uint32_t index, UTXMLREADER* reader, Oa12ChartCtx* 
   if ((a.kind == 2 || a.kind == 3) && type != 4) {
     for (uint32_t i = 0; i < c->labels.count; ++i) Oa12OutputChartLabel(i, style, format, ctx);
   } else if (a.kind == 4) {
-    uint32_t at = 0;
-    for (uint32_t s = 0; s < c->seriesTotal; ++s) {
-      uint32_t first = 0, count = 0;
-      if (NextNameBlock(c->names, &at, &first, &count)) {
-        Oa12ChartRecord(ctx, kRecTextBegin);
-        for (uint32_t k = 0; k < count; ++k) Oa12OutputChartString(&c->pool, &c->names, first + k, style, ctx);
-        Oa12ChartRecord(ctx, kRecTextEnd);
-      } else {
-        Oa12OutputChartDefaultText(kWordSeriesName, static_cast<int32_t>(s + 1), style, ctx);
-      }
-    }
+    // Each series with its own name (or the default caption).
+    uint32_t cursor = 0;
+    for (uint32_t s = 0; s < c->seriesTotal; ++s) Oa12OutputChartSeriesName(s, style, &cursor, ctx);
   }
   Oa12ChartRecord(ctx, kRecAxisEnd);
   return 0;
