@@ -47,14 +47,15 @@ TEST(ChartAxes, TwoDimensionalAxesGolden) {
                 "axis (role 0, type 1): position 0x10 (bottom), its red pen (15 twips: without\n"
                 "a theme the style's line sets the width), minor tick 3, major tick 1, scale\n"
                 "flags 0x510 (orientation maxMin 0x400, label skip 0x100, mark skip 0x10),\n"
-                "crosses 1, major gridlines 1104 {0, 1, pen}, the pen three times (1083, 1089,\n"
-                "1090), label skip 3 / 1, mark skip 1, the number format object \"0.0\" and its\n"
-                "id in 1092 (the rotation 1093 and text style 1091 of its txPr come from the\n"
-                "chart text writer; its title is sent by the title writer). The value axis\n"
-                "(role 2, type 0): position 0x2, its default pen (tx1 at tint 45000), 1085\n"
-                "with 1, maximum 100 and minimum 0.5, 1085 with 1 and crosses at 5, scale\n"
-                "flags 0xCF (log 0x1, percent 0x2 from the percent-stacked group, min 0x4,\n"
-                "max 0x8, major 0x40, minor 0x80), major and minor gridlines, units 20 and 4.");
+                "crosses 1, the rotation -90 of its txPr (1093), major gridlines 1104 {0, 1,\n"
+                "pen}, the pen three times (1083, 1089, 1090), label skip 3 / 1, mark skip 1,\n"
+                "the number format object \"0.0\" and its id in 1092, the text style defined\n"
+                "from its txPr (1091); then its title (kind 2 = role + 2, the default caption\n"
+                "\"Axis Title\"). The value axis (role 2, type 0): position 0x2, its default pen\n"
+                "(tx1 at tint 45000), 1085 with 1, maximum 100 and minimum 0.5, 1085 with 1\n"
+                "and crosses at 5, scale flags 0xCF (log 0x1, percent 0x2 from the\n"
+                "percent-stacked group, min 0x4, max 0x8, major 0x40, minor 0x80), major and\n"
+                "minor gridlines, units 20 and 4, the chart's default text style.");
 }
 
 TEST(ChartAxes, ThreeDimensionalAndDeletedAxesGolden) {
@@ -74,9 +75,8 @@ TEST(ChartAxes, ThreeDimensionalAndDeletedAxesGolden) {
                 "1098). The deleted value axis still sends its block: major tick 0 (the later\n"
                 "majorTickMark is ignored once deleted), scale flags 0x4100, label skip 0. The\n"
                 "series axis (role 4, type 2), labels off (0x100, skip 0); then its series\n"
-                "names: the first series' name block in 1024/1025 (its strings come from the\n"
-                "series data writer), and the default caption of series 2 (from the chart\n"
-                "text writer).");
+                "names: series 1's own name block in 1024/1025 (its string comes from the\n"
+                "series data writer), and the default caption \"Series 2\".");
 }
 
 // Axis tables of several charts: which blocks go out and with which type

@@ -52,7 +52,8 @@ TEST(ChartWriter, ChartSpaceAndPlotAreaGolden) {
                 "with layout flags 3; at the chart's end the chart type (column 2, clustered\n"
                 "33, 1); at the chart space's end its format 1049 over the frame {0 0 8640\n"
                 "5040}: the blue border (15 twips: without a theme the style's line sets the\n"
-                "width), red solid brush, fill colour 0x0000FF; then 1041.");
+                "width), red solid brush, fill colour 0x0000FF; then 1041.\n"
+                "(The chart text defaults object 0xA008001C goes first.)");
 }
 
 TEST(ChartWriter, AChartWithoutShapePropertiesGetsDefaultFormats) {
@@ -141,7 +142,8 @@ TEST(ChartWriter, View3DAndWallsGolden) {
                 "(completed by the style's line and tx1 at tint 45000: 0xC3C3C3) and side\n"
                 "wall, then the brushes: back wall red, floor red at shade 65000, side wall\n"
                 "none (style 1). The chart type: bar 1 (horizontal), 3-D standard 0x10002,\n"
-                "shape 2 (cylinder).");
+                "shape 2 (cylinder).\n"
+                "(The chart text defaults object 0xA008001C goes first.)");
 }
 
 // The 3-D record's words {0, perspective, rotX, rotY, 0, gap depth, flags}

@@ -140,3 +140,19 @@ uint16_t Oa12OutputChartAxis(uint32_t index, UTXMLREADER* reader, Oa12ChartCtx* 
   Oa12ChartRecord(ctx, kRecAxisEnd);
   return 0;
 }
+
+uint16_t Oa12OutputChartAxes(UTXMLREADER* reader, Oa12ChartCtx* ctx) {
+  Oa12Chart* chart = ctx->chart;
+  for (uint32_t i = 0; i < chart->axisCount && i < 4; ++i) {
+    const Oa12ChartAxis& a = chart->axes[i];
+    // Only a deleted secondary date axis is left out.
+    if ((a.flags & 0x10) && (a.role & 0x1) && a.kind == 3) continue;
+    uint16_t s = Oa12OutputChartAxis(i, reader, ctx);
+    if (s) return s;
+    if ((a.flags & 0x1) && a.role <= 5) {
+      s = Oa12OutputChartTitleAt(&a.title, a.role + 2, reader, ctx);
+      if (s) return s;
+    }
+  }
+  return 0;
+}

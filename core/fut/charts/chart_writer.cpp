@@ -322,6 +322,15 @@ void Oa12SetChartOfPie(Oa12Chart* chart, const Oa12ChartOfPie& ofPie) {
   memcpy(chart->ofPie, &ofPie, sizeof ofPie);
 }
 
+uint16_t Oa12OutputChartTitleAt(const UTXMLBOOKMARK* mark, uint32_t kind, UTXMLREADER* reader,
+                                Oa12ChartCtx* ctx) {
+  return AtBookmark(mark, kOa12ChTagTitle, reader, ctx, [&] {
+    const uint32_t identity = ctx->chart->identity ? ctx->chart->identity : static_cast<uint32_t>(kOa12NsChart);
+    const O12TagRecord title = {identity, kOa12ChTagTitle, 0, kOa12GroupChart};
+    return Oa12OutputChartTitle(kind, &title, reader, ctx);
+  });
+}
+
 // ---- Area formats, layout, 3-D view, walls ---------------------------------------
 
 void Oa12MakeChartAreaFormat(Oa12ChartAreaFormat* out, const int32_t* rect, Oa12Shape* shape,
@@ -547,23 +556,8 @@ uint16_t Oa12ParseChartCHART(const O12TagRecord* tag, UTXMLREADER* reader, Oa12C
     return Oa12ScanChart(ctx);
   }
   if (!(chart->outputFlags & kOa12ChartInSpace)) return 0;
-  for (uint32_t i = 0; i < chart->axisCount && i < 4; ++i) {
-    const Oa12ChartAxis& a = chart->axes[i];
-    // Only a deleted secondary date axis is left out.
-    if ((a.flags & 0x10) && (a.role & 0x1) && a.kind == 3) continue;
-    uint16_t s = Oa12OutputChartAxis(i, reader, ctx);
-    if (s) return s;
-    if ((a.flags & 0x1) && a.role <= 5) {
-      const uint32_t kind = a.role + 2;
-      const UTXMLBOOKMARK* mark = &a.title;
-      s = AtBookmark(mark, kOa12ChTagTitle, reader, ctx, [&] {
-        const uint32_t identity = chart->identity ? chart->identity : static_cast<uint32_t>(kOa12NsChart);
-        const O12TagRecord title = {identity, kOa12ChTagTitle, 0, kOa12GroupChart};
-        return Oa12OutputChartTitle(kind, &title, reader, ctx);
-      });
-      if (s) return s;
-    }
-  }
+  const uint16_t s = Oa12OutputChartAxes(reader, ctx);
+  if (s) return s;
   // No chart-type record for a chart without groups.
   if (chart->groups.count > 0 && chart->groups.block.pointer)
     Oa12OutputChartType(static_cast<const Oa12ChartGroup*>(chart->groups.block.pointer), ctx);

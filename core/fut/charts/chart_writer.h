@@ -42,6 +42,12 @@ uint16_t Oa12ReadChartShapeAt(const UTXMLBOOKMARK* mark, uint32_t tagId, Oa12Sha
                               UTXMLREADER* reader, Oa12ChartCtx* ctx);
 uint16_t Oa12ReadChartTextAt(const UTXMLBOOKMARK* mark, Oa12TextBody* body, UTXMLREADER* reader,
                              Oa12ChartCtx* ctx);
+// A title read again from its bookmark and sent with the title kind.
+uint16_t Oa12OutputChartTitleAt(const UTXMLBOOKMARK* mark, uint32_t kind, UTXMLREADER* reader,
+                                Oa12ChartCtx* ctx);
+// Every axis of the axis table with its title (the chart's end): the first
+// non-zero status.
+uint16_t Oa12OutputChartAxes(UTXMLREADER* reader, Oa12ChartCtx* ctx);
 // The element whose start tag was just read, by a DrawingML reader that
 // expects its start tag on the state's tag stack.
 uint16_t Oa12ReadChartShape(const O12TagRecord* tag, Oa12Shape* shape, UTXMLREADER* reader,
