@@ -19,7 +19,7 @@
 
 namespace writertest {
 
-using Members = std::vector<std::pair<std::string, std::string>>;
+using Members = charttest::Members;
 
 // A graphics record's or attribute's payload as little-endian 32-bit words:
 // values below 65536 in decimal (negative ones signed), others in hex; a 16-byte
@@ -86,41 +86,14 @@ inline std::vector<std::string> Payloads(const std::string& walk, const std::str
   return out;
 }
 
-// A chart frame over a package: slide.xml names the chart part (rC) and
-// chart1.xml's relationships are chartRels; extra members are added.
-class Doc {
+// A chart frame over a package (charttest::Frame) of 8640 x 5040 twips,
+// sent whole.
+class Doc : public charttest::Frame {
  public:
-  explicit Doc(const std::string& chartPart, const std::string& chartRels = "", const Members& extra = {})
-      : pkg_(MakeMembers(chartPart, chartRels, extra)) {
-    slide_ = pkg_.Open(u"rId1");
-  }
-  ~Doc() { Oa12DestroyShape(&shape); }
-
-  // Reads the frame (8640 x 5040 twips at (1, 1) inch unless told).
+  using Frame::Frame;
   uint16_t Read(int32_t cx = 5486400, int32_t cy = 3200400) {
-    shape.xfrm.x = shape.xfrm.y = 914400;
-    shape.xfrm.cx = cx;
-    shape.xfrm.cy = cy;
-    shape.flags |= kOa12ShapeXfrm;
-    Oa12SetPkgFile(slide_, state.get());
-    dmlreader::Reader reader(charttest::Graphic(charttest::ChartRef()));
-    if (!reader.ok() || reader.Enter("graphic", state.get()).identity == 0) return 0xEEEE;
-    return Oa12ParseGRAPHIC(reader.get(), &shape, state.get());
+    return Frame::Read(charttest::Graphic(charttest::ChartRef()), cx, cy);
   }
-
-  Oa12Chart* chart() { return static_cast<Oa12Chart*>(shape.graphicData); }
-
-  // Oa12OutputShape until done (at most limit calls); the number of calls.
-  int OutputAll(int limit = 100000) {
-    uint32_t done = 0;
-    int calls = 0;
-    while (!done && calls < limit) {
-      Oa12OutputShape(&done, &shape, state.get());
-      ++calls;
-    }
-    return calls;
-  }
-
   // Read and sent whole: the walk's calls.
   std::string Walk() {
     const uint16_t s = Read();
@@ -130,23 +103,6 @@ class Doc {
     EXPECT_PAIRS_CLOSED(state.host);
     return WalkTrace(state.host);
   }
-
-  dmlreader::State state;
-  Oa12Shape shape{};
-
- private:
-  static Members MakeMembers(const std::string& chartPart, const std::string& chartRels, const Members& extra) {
-    Members m = {{"_rels/.rels", pkgtest::Rels({{"rId1", "slide.xml"}})},
-                 {"slide.xml", "<slide/>"},
-                 {"_rels/slide.xml.rels", pkgtest::Rels({{"rC", "chart1.xml"}})},
-                 {"chart1.xml", chartPart}};
-    if (!chartRels.empty()) m.push_back({"_rels/chart1.xml.rels", chartRels});
-    m.insert(m.end(), extra.begin(), extra.end());
-    return m;
-  }
-
-  pkgtest::MemoryPackage pkg_;
-  PKGFile* slide_ = nullptr;
 };
 
 // A chart part whose chart element holds plot (inside plotArea) and

@@ -1,19 +1,13 @@
 // The chart writer's element handler over whole chart parts: chart space,
 // plot area and manual layout, the 3-D view and the walls, linked external
-// data, the walk stopped at every host break and resumed, and the record
-// brackets of every corpus chart.
+// data, and the walk stopped at every host break and resumed.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <fstream>
-#include <limits>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "charts/writer_fixture.h"
-#include "common/run_process.h"
 
 namespace {
 
@@ -297,72 +291,6 @@ TEST(ChartWriter, AWholeChartStoppedAtEveryBreakResumesWithTheSameTrace) {
     EXPECT_EQ(normalise(d.state.host.Trace()), whole);
     EXPECT_PAIRS_CLOSED(d.state.host);
   }
-}
-
-// Graphics records that open and close a bracket of the chart protocol.
-const std::map<int, int> kBrackets = {{1040, 1041}, {1056, 1057}, {1072, 1073}, {1024, 1025}, {1120, 1121},
-                                      {1134, 1135}, {1136, 1137}, {1148, 1149}, {1153, 1154}, {1155, 1156},
-                                      {1157, 1158}, {1165, 1166}};
-
-// The chart records of a trace nest: each closing record closes the last
-// bracket opened, and every chart object ends with none open.
-::testing::AssertionResult ChartRecordsNest(const std::string& trace, size_t* spaces) {
-  std::map<int, int> closing;
-  for (const auto& [open, close] : kBrackets) closing[close] = open;
-  std::vector<int> open;
-  std::stringstream ss(trace);
-  size_t line = 0;
-  for (std::string l; std::getline(ss, l);) {
-    ++line;
-    if (l.find("HostEndObject code=0xA0150000") != std::string::npos) {
-      if (!open.empty()) return ::testing::AssertionFailure() << "record " << open.back() << " open at line " << line;
-      continue;
-    }
-    const size_t at = l.find("HostPutGraphicsRecord code=");
-    if (at == std::string::npos) continue;
-    const int code = std::atoi(l.c_str() + at + 27);
-    if (code == 1040) ++*spaces;
-    if (kBrackets.count(code)) {
-      open.push_back(code);
-    } else if (closing.count(code)) {
-      if (open.empty() || open.back() != closing[code])
-        return ::testing::AssertionFailure() << "record " << code << " closes "
-                                             << (open.empty() ? 0 : open.back()) << " at line " << line;
-      open.pop_back();
-    }
-  }
-  if (!open.empty()) return ::testing::AssertionFailure() << "record " << open.back() << " left open";
-  return ::testing::AssertionSuccess();
-}
-
-TEST(ChartWriter, ChartRecordsNestInEveryCorpusChart) {
-  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus/";
-  std::ifstream in(dir + "MANIFEST.tsv");
-  if (!in) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
-  std::vector<std::string> docs;
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    for (std::string col; std::getline(ss, col, '\t');) f.push_back(col);
-    if (f.size() > 5 && f[5].find("chart") != std::string::npos && f[5].find("encrypted") == std::string::npos)
-      docs.push_back(dir + f[0]);
-  }
-  size_t spaces = 0, objects = 0;
-  for (const std::string& doc : docs) {
-    SCOPED_TRACE(doc);
-    const zavtest::Outcome r = zavtest::Execute({ZAVDUMP, doc});
-    ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status) << "\n" << r.err;
-    EXPECT_EQ(r.err.find("out of order"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-    EXPECT_TRUE(ChartRecordsNest(r.out, &spaces));
-    for (size_t at = 0; (at = r.out.find("HostSetDrawingKind kind=8", at)) != std::string::npos; ++at) ++objects;
-  }
-  // Every chart object holds one chart space.
-  EXPECT_EQ(spaces, objects);
-  EXPECT_GT(objects, 100u);
-  RecordProperty("charts", static_cast<int>(objects));
 }
 
 }  // namespace

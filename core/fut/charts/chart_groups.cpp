@@ -53,18 +53,11 @@ uint32_t SeriesIn(const Oa12ChartGroup& g) {
 // The spPr of a line element (serLines, hiLowLines) into shape; the other
 // children are passed over.
 uint16_t LineShape(const O12TagRecord& own, Oa12Shape* shape, UTXMLREADER* reader, Oa12ChartCtx* ctx) {
-  for (;;) {
-    O12TagRecord t;
-    uint16_t s = Oa12NextChartTag(reader, &t);
-    if (s) return s;
-    if (t.flags & kO12TagEnd) {
-      if (t.identity == own.identity && t.id == own.id) return 0;
-      continue;
-    }
-    if (t.group == kOa12GroupChart && t.id == kOa12ChTagSpPr) s = Oa12ReadChartShape(&t, shape, reader, ctx);
-    else s = Oa12SkipChartElement(&t, reader);
-    if (s) return s;
-  }
+  return Oa12ChartChildren(own, reader, [&](const O12TagRecord& t, bool* handled) -> uint16_t {
+    if (t.id != kOa12ChTagSpPr) return 0;
+    *handled = true;
+    return Oa12ReadChartShape(&t, shape, reader, ctx);
+  });
 }
 
 // The bar gap ratio in 64 bits, overlap within -100..100; a divisor that is

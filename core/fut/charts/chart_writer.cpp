@@ -4,7 +4,6 @@
 // 3-D view, walls and linked external data become host chart records and
 // the other elements go to the series, text, group and axis writers.
 
-#include <math.h>
 #include <string.h>
 
 #include "charts/chart_writer.h"
@@ -16,8 +15,6 @@
 #include "pkg.h"
 
 namespace {
-
-const UTXMLMAPENTRY kBooleans[] = {{0, "0"}, {1, "1"}, {0, "false"}, {0, "off"}, {1, "on"}, {1, "true"}};
 
 constexpr uint32_t kRecSpaceBegin = 1040, kRecSpaceEnd = 1041;
 constexpr uint32_t kAttrPlotFormat = 1042, kAttrPlotLayout = 1043, kAttrSpaceFormat = 1049;
@@ -60,26 +57,6 @@ uint16_t AtBookmark(const UTXMLBOOKMARK* mark, uint32_t tagId, UTXMLREADER* read
   }
   UTXMLRestoreStateInfo(reader, &here);
   return s;
-}
-
-// Reads the children of the element whose start tag is own up to its end
-// tag: start tags of the chart group go to step, which consumes the element
-// or answers *handled false to have it skipped.
-template <typename F>
-uint16_t Children(const O12TagRecord& own, UTXMLREADER* reader, F step) {
-  for (;;) {
-    O12TagRecord t;
-    uint16_t s = Oa12NextChartTag(reader, &t);
-    if (s) return s;
-    if (t.flags & kO12TagEnd) {
-      if (t.identity == own.identity && t.id == own.id) return 0;
-      continue;
-    }
-    bool handled = false;
-    if (t.group == kOa12GroupChart) s = step(t, &handled);
-    if (!s && !handled) s = Oa12SkipChartElement(&t, reader);
-    if (s) return s;
-  }
 }
 
 bool Bookmark(UTXMLREADER* reader, UTXMLBOOKMARK* mark) {
@@ -137,7 +114,7 @@ uint16_t Wall(const O12TagRecord& own, UTXMLREADER* reader, Oa12ChartCtx* ctx) {
   const uint32_t flag = own.id == kOa12ChTagBackWall ? kOa12ChartBackWall
                         : own.id == kOa12ChTagFloor  ? kOa12ChartFloor
                                                      : kOa12ChartSideWall;
-  return Children(own, reader, [&](const O12TagRecord& t, bool*) -> uint16_t {
+  return Oa12ChartChildren(own, reader, [&](const O12TagRecord& t, bool*) -> uint16_t {
     if (t.id == kOa12ChTagSpPr && Bookmark(reader, mark)) chart->flags |= flag;
     return 0;
   });
@@ -207,44 +184,6 @@ uint16_t UserShapes(Oa12ChartCtx* ctx) {
 }  // namespace
 
 // ---- Shared pieces -----------------------------------------------------------
-
-const char16_t* Oa12ChartVal(UTXMLREADER* reader) {
-  const char16_t* v = nullptr;
-  if (UTXMLGetAttribute(reader, kOa12GroupChart, "val", &v, nullptr) != 0) return nullptr;
-  return v;
-}
-
-bool Oa12ChartValIs(UTXMLREADER* reader, const char* text) {
-  const char16_t* v = Oa12ChartVal(reader);
-  if (!v) return false;
-  for (; *text; ++text, ++v)
-    if (*v != static_cast<unsigned char>(*text)) return false;
-  return *v == 0;
-}
-
-bool Oa12ChartBoolVal(UTXMLREADER* reader) {
-  const char16_t* v = Oa12ChartVal(reader);
-  uint64_t id = 1;
-  if (v && UTXMLFindStringInMap(v, kBooleans, 6, &id) != 0) id = 1;
-  return id != 0;
-}
-
-bool Oa12ChartUVal(UTXMLREADER* reader, uint32_t* out) {
-  const char16_t* v = Oa12ChartVal(reader);
-  return v && UTXMLGetDecDWord(v, out, nullptr) == 0;
-}
-
-bool Oa12ChartDVal(UTXMLREADER* reader, double* out) {
-  const char16_t* v = Oa12ChartVal(reader);
-  return v && *v && UTXMLGetDouble(v, out, nullptr) == 0;
-}
-
-int32_t Oa12SaturateI32(double value) {
-  if (isnan(value)) return 0;
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
 
 void Oa12ChartRecord(const Oa12ChartCtx* ctx, uint32_t code, uint32_t size, const void* data) {
   FUT_HOST_CALL(ctx->table, HostPutGraphicsRecord, code, size, data);
@@ -364,7 +303,7 @@ uint16_t Oa12ParseChartLAYOUT(int32_t* rect, uint32_t* found, const O12TagRecord
   auto part = [](int64_t extent, double fraction) -> int64_t {
     return Oa12SaturateI32(static_cast<double>(extent) * fraction);
   };
-  return Children(*tag, reader, [&](const O12TagRecord& t, bool* handled) -> uint16_t {
+  return Oa12ChartChildren(*tag, reader, [&](const O12TagRecord& t, bool* handled) -> uint16_t {
     *handled = true;
     double d = 0;
     switch (t.id) {
@@ -421,7 +360,7 @@ uint16_t Oa12ParseChartVIEW3D(const O12TagRecord* tag, UTXMLREADER* reader, Oa12
   v.zero2 = 0;
   v.gapDepth = 60;
   bool heightPercent = false, rightAngles = false;
-  const uint16_t s = Children(*tag, reader, [&](const O12TagRecord& t, bool* handled) -> uint16_t {
+  const uint16_t s = Oa12ChartChildren(*tag, reader, [&](const O12TagRecord& t, bool* handled) -> uint16_t {
     double d = 0;
     switch (t.id) {
       case kOa12ChTagHPercent:

@@ -7,28 +7,32 @@
 #include <stdint.h>
 
 #include "charts/chart_output.h"
-
-// The val attribute of the current start tag, or NULL.
-const char16_t* Oa12ChartVal(UTXMLREADER* reader);
-// val equals text exactly.
-bool Oa12ChartValIs(UTXMLREADER* reader, const char* text);
-// A boolean val: "0", "false", "off" false; absent or any other value true.
-bool Oa12ChartBoolVal(UTXMLREADER* reader);
-// val as an unsigned 32-bit number (wrapping as the reader converts).
-bool Oa12ChartUVal(UTXMLREADER* reader, uint32_t* out);
-// val as a double (a non-empty value that parses).
-bool Oa12ChartDVal(UTXMLREADER* reader, double* out);
-// A double to 32 bits: truncated toward zero, saturating at the limits; NaN
-// gives 0.
-int32_t Oa12SaturateI32(double value);
-inline int32_t Oa12SaturateI32(int64_t value) {
-  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
-}
+#include "charts/chart_values.h"
 
 // HostPutGraphicsRecord / HostPutGraphicsAttribute.
 void Oa12ChartRecord(const Oa12ChartCtx* ctx, uint32_t code, uint32_t size = 0, const void* data = nullptr);
 void Oa12ChartAttribute(const Oa12ChartCtx* ctx, uint32_t code, uint32_t size, const void* data);
 void Oa12ChartAttribute32(const Oa12ChartCtx* ctx, uint32_t code, uint32_t value);
+
+// Reads the children of the element whose start tag is own up to its end
+// tag: start tags of the chart group go to step, which consumes the element
+// or answers *handled false to have it skipped.
+template <typename F>
+uint16_t Oa12ChartChildren(const O12TagRecord& own, UTXMLREADER* reader, F step) {
+  for (;;) {
+    O12TagRecord t;
+    uint16_t s = Oa12NextChartTag(reader, &t);
+    if (s) return s;
+    if (t.flags & kO12TagEnd) {
+      if (t.identity == own.identity && t.id == own.id) return 0;
+      continue;
+    }
+    bool handled = false;
+    if (t.group == kOa12GroupChart) s = step(t, &handled);
+    if (!s && !handled) s = Oa12SkipChartElement(&t, reader);
+    if (s) return s;
+  }
+}
 
 // The group being output, or NULL once past the last one (settings met
 // there are ignored).
