@@ -48,6 +48,11 @@ class TextChart {
     status = frame.Read(Graphic(ChartRef()));
     Oa12InitChartCtx(&ctx, state, &frame.shape, frame.chart());
     reader = frame.chart() ? Oa12ChartReader(&ctx) : nullptr;
+    // A frame of 5 x 3 inches, as the chart object's begin sets it.
+    if (frame.chart()) {
+      frame.chart()->frameRect[2] = 7200;
+      frame.chart()->frameRect[3] = 4320;
+    }
   }
   ~TextChart() { Oa12FreeChartCtx(&ctx); }
   TextChart(const TextChart&) = delete;
