@@ -91,13 +91,11 @@ TEST(ChartTitle, TitlesGolden) {
     TextChart t(c.body);
     ASSERT_EQ(t.status, 0);
     t.Defaults();
-    const O12TagRecord title = t.Find(kOa12ChTagTitle);
-    ASSERT_NE(title.id, 0u);
-    const int32_t top = t.frame.state->tagStack.top;
-    EXPECT_EQ(Oa12OutputChartTitle(c.kind, &title, t.reader, &t.ctx), 0);
+    EXPECT_EQ(t.SendAt(kOa12ChTagTitle, [&](const O12TagRecord* title) {
+      return Oa12OutputChartTitle(c.kind, title, t.reader, &t.ctx);
+    }), 0);
     EXPECT_EQ(t.Next(), c.next) << "the title is read to its end tag";
-    EXPECT_EQ(t.frame.state->tagStack.top, top) << "the stack is put back";
-    trace += std::string("== ") + c.name + "\n" + t.host().Trace();
+    trace += t.Traced(c.name);
   }
   EXPECT_GOLDEN(trace, "tests/charts/golden/titles.trace",
                 "Chart and axis titles, each after the chart's text defaults (style 0x10004,\n"
@@ -139,8 +137,7 @@ TEST(ChartLegend, PositionsAndOrientation) {
     TextChart t(Chart("", "barChart", Ser(0), "", "", std::string("<c:legend>") + c.pos + "</c:legend>"));
     ASSERT_EQ(t.status, 0);
     t.Defaults();
-    const O12TagRecord legend = t.Find(kOa12ChTagLegend);
-    EXPECT_EQ(Oa12OutputChartLegend(&legend, t.reader, &t.ctx), 0);
+    EXPECT_EQ(t.SendLegend(), 0);
     EXPECT_EQ(t.Next(), static_cast<uint32_t>(kOa12ChTagPlotVisOnly));
     EXPECT_EQ(AttributeData(t.host(), kOa12ChartAttrLegendPos), c.position);
     EXPECT_EQ(AttributeData(t.host(), kOa12ChartAttrLegendOrient), c.orientation);
@@ -189,10 +186,9 @@ TEST(ChartLegend, EntriesGolden) {
     if (c.vary) static_cast<Oa12ChartGroup*>(t.chart()->groups.block.pointer)->flags |= kOa12GroupVaryColors;
     for (const char16_t* label : c.labels)
       if (label) Oa12AddChartStringLabel(label, &t.ctx);
-    const O12TagRecord legend = t.Find(kOa12ChTagLegend);
-    EXPECT_EQ(Oa12OutputChartLegend(&legend, t.reader, &t.ctx), 0);
+    EXPECT_EQ(t.SendLegend(), 0);
     EXPECT_EQ(t.Next(), static_cast<uint32_t>(kOa12ChTagPlotVisOnly));
-    trace += std::string("== ") + c.name + "\n" + t.host().Trace();
+    trace += t.Traced(c.name);
   }
   EXPECT_GOLDEN(trace, "tests/charts/golden/legend.trace",
                 "Legends, each after the chart's text defaults (style 0x10004): the text\n"
@@ -212,8 +208,7 @@ TEST(ChartLegend, OverlayChangesNothing) {
     TextChart t(Chart("", "barChart", Ser(0, "A") + Ser(1), "", "",
                       std::string("<c:legend><c:legendPos val=\"l\"/>") + overlays[i] + "</c:legend>"));
     t.Defaults();
-    const O12TagRecord legend = t.Find(kOa12ChTagLegend);
-    EXPECT_EQ(Oa12OutputChartLegend(&legend, t.reader, &t.ctx), 0);
+    EXPECT_EQ(t.SendLegend(), 0);
     traces[i] = t.host().Trace();
   }
   EXPECT_EQ(traces[1], traces[0]);

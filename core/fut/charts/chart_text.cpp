@@ -79,25 +79,13 @@ void DefaultTextFill(Oa12CharProps* props, const Oa12Chart* chart) {
   props->present |= kOa12CharFill;
 }
 
-// Runs a DrawingML element reader with its start tag pushed on the state's
-// tag stack, as those readers expect; the stack is put back afterwards.
-template <typename F>
-uint16_t WithPushed(const O12TagRecord& t, Oa12ChartCtx* ctx, F read) {
-  O12TagStack* stack = &ctx->state->tagStack;
-  const int32_t top = stack->top;
-  uint16_t s = O12TagStackPush(&t, stack);
-  if (!s) s = read();
-  stack->top = top;
-  return s;
-}
-
 }  // namespace
 
 uint16_t Oa12ReadChartTextBody(const O12TagRecord& t, UTXMLREADER* reader, Oa12TextBody* body,
                                Oa12ChartCtx* ctx) {
   Oa12DestroyTextBody(body);
   memset(body, 0, sizeof *body);
-  return WithPushed(t, ctx, [&] { return Oa12ParseTXBODY(reader, body, 1, ctx->state); });
+  return Oa12WithChartTagPushed(t, ctx->state, [&] { return Oa12ParseTXBODY(reader, body, 1, ctx->state); });
 }
 
 void Oa12DefaultChartCharProps(Oa12CharProps* props, Oa12ChartCtx* ctx) {
