@@ -155,12 +155,14 @@ typedef struct Oa12ChartPool {
 typedef struct Oa12ChartString {
   uint32_t point;           /* point index */
   uint16_t flags;           /* 0x1 cell reference, 0x2 text, 0x4 first entry of a block */
-  uint16_t reserved;
+  uint16_t series;          /* series names: number of the owning series (the scan sets it;
+                             * kOa12NameNoSeries for series 65535 and above, which get no name) */
   uint32_t sheet, row, column;
   uint32_t text;            /* offset in the pool */
 } Oa12ChartString;
 
 enum { kOa12StringCell = 0x1, kOa12StringText = 0x2, kOa12StringFirst = 0x4 };
+enum { kOa12NameNoSeries = 0xFFFF };
 
 /* A counted list of Oa12ChartString entries. */
 typedef struct Oa12ChartStrings {

@@ -564,6 +564,11 @@ class Scan {
     });
   }
 
+  // The owner recorded with a name entry: the series being scanned.
+  uint16_t SeriesOfName() const {
+    return static_cast<uint16_t>(c_->seriesNumber < kOa12NameNoSeries ? c_->seriesNumber : kOa12NameNoSeries);
+  }
+
   uint16_t Series(const O12TagRecord& own) {
     const uint16_t s = Children(own, [&](const O12TagRecord& t, bool* handled) -> uint16_t {
       switch (t.id) {
@@ -588,12 +593,18 @@ class Scan {
           const uint16_t st = Oa12ReadChartTextInto(&c_->pool, r_, 0xFFFFFFFFu, &offset, &length);
           e->text = offset;
           e->flags = kOa12StringText | kOa12StringFirst;
+          e->series = SeriesOfName();
           // Its end tag follows: nothing else to read.
           return st ? st : Skip(t);
         }
-        case kOa12ChTagStrRef:
+        case kOa12ChTagStrRef: {
           *handled = true;
-          return Oa12ParseChartStrData(&c_->names, &c_->pool, &t, r_, ctx_);
+          const uint32_t before = c_->names.count;
+          const uint16_t st = Oa12ParseChartStrData(&c_->names, &c_->pool, &t, r_, ctx_);
+          auto* e = static_cast<Oa12ChartString*>(c_->names.block.pointer);
+          for (uint32_t k = before; e && k < c_->names.count; ++k) e[k].series = SeriesOfName();
+          return st;
+        }
         case kOa12ChTagExplosion:
           if (Oa12ChartGroup* g = Current()) g->style = 8;
           return 0;
