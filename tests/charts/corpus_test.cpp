@@ -393,8 +393,7 @@ TEST(ChartCorpus, EveryChartTitleTextReachesTheHost) {
     std::vector<std::string> f;
     std::stringstream ls(l);
     for (std::string col; std::getline(ls, col, '\t');) f.push_back(col);
-    // Titles from a reference go out through the series strings' writer.
-    if (f.size() == 4 && f[2] == "rich") expected[f[0]].push_back(f[1] + "\t" + f[2] + "\t" + FromHex(f[3]));
+    if (f.size() == 4) expected[f[0]].push_back(f[1] + "\t" + f[2] + "\t" + FromHex(f[3]));
   }
   size_t pieces = 0;
   for (const auto& [doc, titles] : expected) {

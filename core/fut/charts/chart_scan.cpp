@@ -553,6 +553,7 @@ class Scan {
       if (t.id == kOa12ChTagTxPr && !(g->flags & kOa12GroupLabelText)) {
         *handled = true;
         g->flags |= kOa12GroupLabelText;
+        Bookmark(&g->labelTextMark);
         return WithPushed(t, [&] { return Oa12ParseTXBODY(r_, &g->labelText, 0, ctx_->state); });
       }
       return 0;
