@@ -123,7 +123,8 @@ typedef struct Oa12ChartGroup {
   uint32_t endSeries;       /* number after its last series */
   uint32_t labelShow;       /* show flags of the group's dLbls */
   uint32_t labelPosition;
-  uint32_t reserved2[12];
+  UTXMLBOOKMARK labelTextMark; /* the group's dLbls/txPr: label text is read again from here
+                                * after a restore (no text body crosses a save) */
   UTXMLBOOKMARK labelShape; /* the group's dLbls/spPr */
   Oa12Pen seriesLinePen;
   uint32_t bubbleFlags;     /* 0x1 size is area, 0x2 negative bubbles, 0x8 3-D */
@@ -383,8 +384,19 @@ FUT_EXPORT uint16_t Oa12SkipChartElement(const O12TagRecord* tag, UTXMLREADER* r
 FUT_EXPORT uint16_t Oa12ScanChart(Oa12ChartCtx* ctx);
 
 /* Chart data at save points: the record and its four blocks go into the
- * state's dynamic store under key (the blocks are freed), and come back
- * for exactly that key. */
+ * state's dynamic store under key, and come back for exactly that key.
+ *
+ * One chart per save-point key, and keys increase: a save under key 0, or
+ * under a key not above the last key a chart was saved under (a second chart
+ * at the same save point), is refused with 15 and changes nothing. A save
+ * frees the blocks only once every snapshot is written; the live record then
+ * keeps counts and capacities 0 and null blocks (it may be destroyed or
+ * output, which sends an empty chart). A snapshot holds no pointers: the
+ * groups' label text is read again from its bookmark in the chart part at
+ * the restore. A restore first frees the chart the shape holds; key 0
+ * answers 15 and frees nothing; a block saved empty comes back null with
+ * count, capacity and used 0; nothing saved under the key answers 25 and
+ * leaves the shape without chart record. */
 FUT_EXPORT uint16_t Oa12SaveChart(Oa12Shape* shape, uint16_t key, Oa12State* state);
 FUT_EXPORT uint16_t Oa12RestoreChart(Oa12Shape* shape, uint16_t key, Oa12State* state);
 

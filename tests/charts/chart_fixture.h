@@ -114,6 +114,8 @@ struct SeriesContext {
     FUTFreeImp(&ctx.numData.points.handle, &ctx.numData.points.pointer);
     FUTFreeImp(&ctx.strings.block.handle, &ctx.strings.block.pointer);
     FUTFreeImp(&ctx.pool.block.handle, &ctx.pool.block.pointer);
+    FUTFreeImp(&ctx.labelIndex.handle, &ctx.labelIndex.pointer);
+    FUTFreeImp(&ctx.stringIndex.handle, &ctx.stringIndex.pointer);
     Oa12DestroyShape(&shape);
   }
   SeriesContext(const SeriesContext&) = delete;

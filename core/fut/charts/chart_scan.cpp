@@ -86,12 +86,7 @@ class Scan {
   // tag stack, as those readers expect; the stack is put back afterwards.
   template <typename F>
   uint16_t WithPushed(const O12TagRecord& t, F read) {
-    O12TagStack* stack = &ctx_->state->tagStack;
-    const int32_t top = stack->top;
-    uint16_t s = O12TagStackPush(&t, stack);
-    if (!s) s = read();
-    stack->top = top;
-    return s;
+    return Oa12WithChartTagPushed(t, ctx_->state, read);
   }
 
   int32_t FindAxis(uint32_t id) const {
@@ -533,6 +528,7 @@ class Scan {
       if (t.id == kOa12ChTagTxPr && !(g->flags & kOa12GroupLabelText)) {
         *handled = true;
         g->flags |= kOa12GroupLabelText;
+        Bookmark(&g->labelTextMark);
         return WithPushed(t, [&] { return Oa12ParseTXBODY(r_, &g->labelText, 0, ctx_->state); });
       }
       return 0;

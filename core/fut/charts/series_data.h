@@ -19,4 +19,9 @@ uint16_t Oa12ReadChartTextInto(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_
 uint16_t Oa12AskChartFormula(Oa12ChartCellRanges* ranges, Oa12ChartPool* pool, UTXMLREADER* reader,
                              Oa12ChartCtx* ctx, bool* resolved);
 
+// The name block of a series among the chart's series names (blocks start
+// at an entry with kOa12StringFirst and carry their owner's number): its
+// entries [*first, *end). False when the series has no name.
+bool Oa12FindChartSeriesName(const Oa12Chart* chart, uint32_t series, uint32_t* first, uint32_t* end);
+
 #endif
