@@ -262,14 +262,14 @@ typedef struct Oa12Chart {
   int32_t textStyle;        /* host text style of the chart text defaults, -1 none */
   uint32_t textSize;        /* twips */
   uint32_t textColor;
-  uint32_t reserved3;
+  uint32_t identity;        /* namespace id of the part's chartSpace (output walk) */
   UTXMLBOOKMARK backWall, floor, sideWall;
   uint32_t type;            /* type of the first group; kOa12ChartMixed when they differ */
   uint32_t grouping;
   uint32_t seriesNumber;    /* running number of the series */
   uint32_t seriesTotal;
   uint32_t seriesIndex;     /* idx of the series being output */
-  uint32_t reserved4;
+  uint32_t lastPointCount;  /* point count of the last series sent (the of-pie split) */
   Oa12ChartAxis axes[4];
   uint32_t axisCount;
   int32_t currentAxis;      /* scan only: -1 none */

@@ -3,7 +3,8 @@
 // count of the chart frames of the parts the drawing road reads; no crash,
 // sanitizer report or crossed pair. Every chart part scans with the series
 // count, and per series the cached values and category labels the readers
-// collect, of an independent Python reading.
+// collect, of an independent Python reading; the chart records of every
+// chart nest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -347,5 +348,61 @@ TEST(ChartCorpus, EveryChartFrameIsBegunAndPlaced) {
   RecordProperty("charts", static_cast<int>(total));
   EXPECT_GT(total, 100u);
 }
+
+// Graphics records that open and close a bracket of the chart protocol.
+const std::map<int, int> kBrackets = {{1040, 1041}, {1056, 1057}, {1072, 1073}, {1024, 1025}, {1120, 1121},
+                                      {1134, 1135}, {1136, 1137}, {1148, 1149}, {1153, 1154}, {1155, 1156},
+                                      {1157, 1158}, {1165, 1166}};
+
+// The chart records of a trace nest: each closing record closes the last
+// bracket opened, and every chart object ends with none open.
+::testing::AssertionResult ChartRecordsNest(const std::string& trace, size_t* spaces) {
+  std::map<int, int> closing;
+  for (const auto& [open, close] : kBrackets) closing[close] = open;
+  std::vector<int> open;
+  std::stringstream ss(trace);
+  size_t line = 0;
+  for (std::string l; std::getline(ss, l);) {
+    ++line;
+    if (l.find("HostEndObject code=0xA0150000") != std::string::npos) {
+      if (!open.empty()) return ::testing::AssertionFailure() << "record " << open.back() << " open at line " << line;
+      continue;
+    }
+    const size_t at = l.find("HostPutGraphicsRecord code=");
+    if (at == std::string::npos) continue;
+    const int code = std::atoi(l.c_str() + at + 27);
+    if (code == 1040) ++*spaces;
+    if (kBrackets.count(code)) {
+      open.push_back(code);
+    } else if (closing.count(code)) {
+      if (open.empty() || open.back() != closing[code])
+        return ::testing::AssertionFailure() << "record " << code << " closes "
+                                             << (open.empty() ? 0 : open.back()) << " at line " << line;
+      open.pop_back();
+    }
+  }
+  if (!open.empty()) return ::testing::AssertionFailure() << "record " << open.back() << " left open";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(ChartCorpus, ChartRecordsNestInEveryChart) {
+  const std::vector<std::string> docs = ChartDocuments();
+  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  size_t spaces = 0, objects = 0;
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc);
+    const zavtest::Outcome r = zavtest::Execute({ZAVDUMP, doc});
+    ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status) << "\n" << r.err;
+    EXPECT_EQ(r.err.find("out of order"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    EXPECT_TRUE(ChartRecordsNest(r.out, &spaces));
+    objects += CountOf(r.out, "HostSetDrawingKind kind=8");
+  }
+  // Every chart object holds one chart space.
+  EXPECT_EQ(spaces, objects);
+  EXPECT_GT(objects, 100u);
+  RecordProperty("charts", static_cast<int>(objects));
+}
+
 
 }  // namespace

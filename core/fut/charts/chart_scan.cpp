@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "charts/chart_internal.h"
+#include "charts/chart_values.h"
 #include "charts/series_data.h"
 #include "drawingml/state/related_parts.h"
 #include "heap.h"
@@ -45,42 +46,16 @@ const ChartType* TypeOf(uint32_t id) {
   return nullptr;
 }
 
-const UTXMLMAPENTRY kBooleans[] = {{0, "0"}, {1, "1"}, {0, "false"}, {0, "off"}, {1, "on"}, {1, "true"}};
 const UTXMLMAPENTRY kLabelPositions[] = {{0x1000, "b"},  {0x100, "bestFit"}, {0x80, "ctr"},
                                          {0x20, "inBase"}, {0x10, "inEnd"},  {0x200, "l"},
                                          {0x40, "outEnd"}, {0x400, "r"},     {0x800, "t"}};
 
-const char16_t* Val(UTXMLREADER* reader) {
-  const char16_t* v = nullptr;
-  if (UTXMLGetAttribute(reader, kOa12GroupChart, "val", &v, nullptr) != 0) return nullptr;
-  return v;
-}
-
-bool ValIs(UTXMLREADER* reader, const char* text) {
-  const char16_t* v = Val(reader);
-  if (!v) return false;
-  for (; *text; ++text, ++v)
-    if (*v != static_cast<unsigned char>(*text)) return false;
-  return *v == 0;
-}
-
-// A boolean val: absent or not in the map counts as true.
-bool BoolVal(UTXMLREADER* reader) {
-  const char16_t* v = Val(reader);
-  uint64_t id = 1;
-  if (v && UTXMLFindStringInMap(v, kBooleans, 6, &id) != 0) id = 1;
-  return id != 0;
-}
-
-bool UVal(UTXMLREADER* reader, uint32_t* out) {
-  const char16_t* v = Val(reader);
-  return v && UTXMLGetDecDWord(v, out, nullptr) == 0;
-}
-
-bool DVal(UTXMLREADER* reader, double* out) {
-  const char16_t* v = Val(reader);
-  return v && *v && UTXMLGetDouble(v, out, nullptr) == 0;
-}
+// The val attribute as the chart files read it (chart_values.h).
+const auto Val = Oa12ChartVal;
+const auto ValIs = Oa12ChartValIs;
+const auto BoolVal = Oa12ChartBoolVal;
+const auto UVal = Oa12ChartUVal;
+const auto DVal = Oa12ChartDVal;
 
 class Scan {
  public:
