@@ -138,4 +138,37 @@ TEST(ChartUserShapes, RatiosAndSaturatingAnchors) {
   EXPECT_EQ(u.Count("HostBeginObject"), u.Count("HostEndObject"));
 }
 
+// The whole road: a chart frame whose chart part names a chart-drawing
+// part sends its user shapes inside the chart object, after the chart space,
+// with the state's current shape and output flag put back.
+TEST(ChartUserShapes, SentInsideTheChartObject) {
+  HeapBalance balance;
+  charttest::Frame f(
+      charttest::ChartPart("<c:chart><c:plotArea><c:barChart><c:ser><c:idx val=\"0\"/><c:val><c:numLit><c:pt "
+                           "idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:val></c:ser></c:barChart></c:plotArea>"
+                           "</c:chart><c:userShapes r:id=\"rU\"/>"),
+      pkgtest::Rels({{"rU", "drawing1.xml"}},
+                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartUserShapes"),
+      {{"drawing1.xml", std::string("<?xml version=\"1.0\"?><c:userShapes xmlns:c=\"") + charttest::kNsC +
+                            "\" xmlns:cdr=\"" + kNsCdr + "\" xmlns:a=\"" + dmlreader::kNsA + "\">" +
+                            Rel(Group(Sp("Inner", "Grouped"), Xfrm(635000, 1270000, 0, 1270000))) +
+                            Rel(Sp("Note", "Hello chart")) + "</c:userShapes>"}});
+  ASSERT_EQ(f.Read(charttest::Graphic(charttest::ChartRef())), 0);
+  ASSERT_GE(f.chart()->userShapes, 0);
+  EXPECT_EQ(f.OutputAll(), 1);
+  EXPECT_PAIRS_CLOSED(f.state.host);
+  const std::string t = f.state.host.Trace();
+  const size_t space = t.find("code=1041 ");
+  const size_t hello = t.find("\"Hello chart\"");
+  const size_t grouped = t.find("\"Grouped\"");
+  const size_t end = t.find("HostEndObject code=0xA0150000");
+  ASSERT_NE(hello, std::string::npos) << t;
+  ASSERT_NE(grouped, std::string::npos);
+  EXPECT_LT(space, grouped);
+  EXPECT_LT(hello, end);
+  EXPECT_NE(t.find("code=782 "), std::string::npos);
+  EXPECT_NE(t.find("code=783 "), std::string::npos);
+  EXPECT_EQ(f.state->currentShape, nullptr);
+}
+
 }  // namespace
