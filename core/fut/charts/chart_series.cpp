@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "charts/chart_series.h"
+#include "charts/chart_values.h"
 #include "charts/series_data.h"
 #include "heap.h"
 #include "oa12paint.h"
@@ -56,7 +57,6 @@ constexpr uint32_t kLabelRotated = 0x10000000u;
 constexpr uint32_t kLabelHasText = 0x800000;
 constexpr uint32_t kBubbleVaryColors = 0x4, kBubble3D = 0x8;
 
-const UTXMLMAPENTRY kBooleans[] = {{0, "0"}, {1, "1"}, {0, "false"}, {0, "off"}, {1, "on"}, {1, "true"}};
 const UTXMLMAPENTRY kSymbols[] = {{0x4005, "circle"}, {12, "dash"},   {0x4003, "diamond"}, {16, "dot"},
                                   {1, "none"},        {0x8000, "picture"}, {4, "plus"},   {0x4002, "square"},
                                   {9, "star"},        {0x4007, "triangle"}, {6, "x"}};
@@ -77,22 +77,10 @@ void Attribute(Oa12ChartCtx* ctx, uint32_t code, uint32_t size = 0, const void* 
 }
 void Attribute4(Oa12ChartCtx* ctx, uint32_t code, uint32_t value) { Attribute(ctx, code, 4, &value); }
 
-const char16_t* Val(UTXMLREADER* reader) {
-  const char16_t* v = nullptr;
-  if (UTXMLGetAttribute(reader, kOa12GroupChart, "val", &v, nullptr) != 0) return nullptr;
-  return v;
-}
-// A chart boolean: absent or not in the map counts as true.
-bool BoolVal(UTXMLREADER* reader) {
-  const char16_t* v = Val(reader);
-  uint64_t id = 1;
-  if (v && UTXMLFindStringInMap(v, kBooleans, 6, &id) != 0) id = 1;
-  return id != 0;
-}
-bool UVal(UTXMLREADER* reader, uint32_t* out) {
-  const char16_t* v = Val(reader);
-  return v && UTXMLGetDecDWord(v, out, nullptr) == 0;
-}
+// The val attribute as the chart files read it (chart_values.h).
+const auto Val = Oa12ChartVal;
+const auto BoolVal = Oa12ChartBoolVal;
+const auto UVal = Oa12ChartUVal;
 bool MapVal(UTXMLREADER* reader, const UTXMLMAPENTRY* map, uint32_t rows, uint32_t* out) {
   const char16_t* v = Val(reader);
   uint64_t id = 0;
@@ -105,12 +93,7 @@ bool MapVal(UTXMLREADER* reader, const UTXMLMAPENTRY* map, uint32_t rows, uint32
 // tag stack, as those readers expect; the stack is put back afterwards.
 template <typename F>
 uint16_t WithPushed(Oa12ChartCtx* ctx, const O12TagRecord& t, F read) {
-  O12TagStack* stack = &ctx->state->tagStack;
-  const int32_t top = stack->top;
-  uint16_t s = O12TagStackPush(&t, stack);
-  if (!s) s = read();
-  stack->top = top;
-  return s;
+  return Oa12WithChartTagPushed(t, ctx->state, read);
 }
 
 // Reads the children of the element whose start tag own was, to its end

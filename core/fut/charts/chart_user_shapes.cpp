@@ -37,12 +37,7 @@ int32_t TwipsOf(int32_t emu) { return Saturate((static_cast<int64_t>(emu) + 318)
 // tag stack; the stack is put back afterwards.
 template <typename F>
 uint16_t WithPushed(Oa12ChartCtx* ctx, const O12TagRecord& t, F read) {
-  O12TagStack* stack = &ctx->state->tagStack;
-  const int32_t top = stack->top;
-  uint16_t s = FutStatusWord(O12TagStackPush(&t, stack));
-  if (!s) s = read();
-  stack->top = top;
-  return s;
+  return Oa12WithChartTagPushed(t, ctx->state, read);
 }
 
 // The element's text (at most 511 units) as a double; false when it is not

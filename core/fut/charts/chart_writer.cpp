@@ -30,17 +30,6 @@ const char16_t* RelationshipId(UTXMLREADER* reader) {
   return value;
 }
 
-// Runs read with tag on the state's tag stack; the stack is put back.
-template <typename F>
-uint16_t WithPushed(const O12TagRecord& tag, Oa12ChartCtx* ctx, F read) {
-  O12TagStack* stack = &ctx->state->tagStack;
-  const int32_t top = stack->top;
-  uint16_t s = FutStatusWord(O12TagStackPush(&tag, stack));
-  if (!s) s = read();
-  stack->top = top;
-  return s;
-}
-
 // Reads read at the bookmark with a start tag of tagId pushed, then puts the
 // reader back where it stood.
 template <typename F>
@@ -53,7 +42,7 @@ uint16_t AtBookmark(const UTXMLBOOKMARK* mark, uint32_t tagId, UTXMLREADER* read
   if (!s) {
     const uint32_t identity = ctx->chart->identity ? ctx->chart->identity : static_cast<uint32_t>(kOa12NsChart);
     const O12TagRecord tag = {identity, tagId, 0, kOa12GroupChart};
-    s = WithPushed(tag, ctx, read);
+    s = Oa12WithChartTagPushed(tag, ctx->state, read);
   }
   UTXMLRestoreStateInfo(reader, &here);
   return s;
@@ -204,7 +193,7 @@ Oa12ChartGroup* Oa12CurrentChartGroup(Oa12Chart* chart) {
 
 uint16_t Oa12ReadChartShape(const O12TagRecord* tag, Oa12Shape* shape, UTXMLREADER* reader,
                             Oa12ChartCtx* ctx) {
-  return WithPushed(*tag, ctx, [&] { return Oa12ParseSPPR(reader, shape, ctx->state); });
+  return Oa12WithChartTagPushed(*tag, ctx->state, [&] { return Oa12ParseSPPR(reader, shape, ctx->state); });
 }
 
 uint16_t Oa12ReadChartShapeAt(const UTXMLBOOKMARK* mark, uint32_t tagId, Oa12Shape* shape,
