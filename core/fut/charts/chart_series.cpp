@@ -8,6 +8,7 @@
 
 #include "charts/chart_series.h"
 #include "charts/chart_values.h"
+#include "charts/chart_writer.h"
 #include "charts/series_data.h"
 #include "heap.h"
 #include "oa12paint.h"
@@ -164,14 +165,7 @@ void BrushWords(uint32_t* out, const Oa12Brush& b) {
 }
 
 // A colour at a shade, resolved.
-uint32_t Shaded(uint32_t colour, int32_t shade) {
-  Oa12Color c;
-  memset(&c, 0, sizeof c);
-  c.value = colour;
-  c.shade = shade;
-  c.flags = kOa12ColorShade;
-  return Oa12CalculateColor(&c);
-}
+uint32_t Shaded(uint32_t colour, int32_t shade) { return Oa12ChartShade(colour, shade); }
 
 bool AnyPoint(const Oa12ChartDataPoint& p) { return (p.flags & kOa12DataPointShape) != 0; }
 bool Exploded(const Oa12ChartDataPoint& p) { return (p.flags & kOa12DataPointExplosion) != 0; }
