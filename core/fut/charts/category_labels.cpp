@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "charts/chart_internal.h"
+#include "charts/series_data.h"
 #include "heap.h"
 
 namespace {
@@ -167,19 +168,6 @@ const Oa12ChartString* StringOf(uint32_t n, Oa12ChartCtx* ctx, uint32_t* positio
   return e + v - 1;
 }
 
-// The point of index n (points numbered and sorted), or null.
-const Oa12ChartPoint* PointOf(const Oa12ChartNumData& d, uint32_t n) {
-  const auto* p = static_cast<const Oa12ChartPoint*>(d.points.pointer);
-  if (!p) return nullptr;
-  uint32_t lo = 0, hi = d.count;
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    if (p[mid].index < n) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo < d.count && p[lo].index == n ? p + lo : nullptr;
-}
-
 }  // namespace
 
 uint16_t Oa12AddChartLabel(uint16_t* index, Oa12ChartCtx* ctx) {
@@ -281,7 +269,7 @@ uint32_t Oa12AddChartCategoryLabel(uint32_t point, uint32_t kinds, Oa12ChartCtx*
     }
     return kNoLabel;
   }
-  if (const Oa12ChartPoint* p = PointOf(d, point))
+  if (const Oa12ChartPoint* p = Oa12FindChartPoint(&d, point))
     return Oa12AddChartValueLabel(&d, static_cast<uint32_t>(p - static_cast<const Oa12ChartPoint*>(d.points.pointer)), ctx);
   const int32_t number = static_cast<int32_t>(point + 1);
   return (kinds & 0x8) ? Oa12AddChartNumberLabel(number, ctx) : Oa12AddChartIndexLabel(number, ctx);

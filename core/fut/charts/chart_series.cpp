@@ -7,6 +7,8 @@
 #include <string.h>
 
 #include "charts/chart_series.h"
+#include "charts/chart_text.h"
+#include "charts/chart_writer.h"
 #include "charts/series_data.h"
 #include "heap.h"
 #include "oa12paint.h"
@@ -56,7 +58,6 @@ constexpr uint32_t kLabelRotated = 0x10000000u;
 constexpr uint32_t kLabelHasText = 0x800000;
 constexpr uint32_t kBubbleVaryColors = 0x4, kBubble3D = 0x8;
 
-const UTXMLMAPENTRY kBooleans[] = {{0, "0"}, {1, "1"}, {0, "false"}, {0, "off"}, {1, "on"}, {1, "true"}};
 const UTXMLMAPENTRY kSymbols[] = {{0x4005, "circle"}, {12, "dash"},   {0x4003, "diamond"}, {16, "dot"},
                                   {1, "none"},        {0x8000, "picture"}, {4, "plus"},   {0x4002, "square"},
                                   {9, "star"},        {0x4007, "triangle"}, {6, "x"}};
@@ -69,30 +70,17 @@ const UTXMLMAPENTRY kPointPositions[] = {{0x100, "b"}, {0x1, "bestFit"}, {0x10, 
                                          {0x2, "inEnd"}, {0x20, "l"},    {0x4, "outEnd"}, {0x40, "r"},
                                          {0x80, "t"}};
 
-void Record(Oa12ChartCtx* ctx, uint32_t code, uint32_t size = 0, const void* data = nullptr) {
-  FUT_HOST_CALL(ctx->table, HostPutGraphicsRecord, code, size, data);
+void Record(const Oa12ChartCtx* ctx, uint32_t code, uint32_t size = 0, const void* data = nullptr) {
+  Oa12ChartRecord(ctx, code, size, data);
 }
-void Attribute(Oa12ChartCtx* ctx, uint32_t code, uint32_t size = 0, const void* data = nullptr) {
-  FUT_HOST_CALL(ctx->table, HostPutGraphicsAttribute, code, size, data);
+void Attribute(const Oa12ChartCtx* ctx, uint32_t code, uint32_t size = 0, const void* data = nullptr) {
+  Oa12ChartAttribute(ctx, code, size, data);
 }
-void Attribute4(Oa12ChartCtx* ctx, uint32_t code, uint32_t value) { Attribute(ctx, code, 4, &value); }
+void Attribute4(const Oa12ChartCtx* ctx, uint32_t code, uint32_t value) { Oa12ChartAttribute32(ctx, code, value); }
 
-const char16_t* Val(UTXMLREADER* reader) {
-  const char16_t* v = nullptr;
-  if (UTXMLGetAttribute(reader, kOa12GroupChart, "val", &v, nullptr) != 0) return nullptr;
-  return v;
-}
-// A chart boolean: absent or not in the map counts as true.
-bool BoolVal(UTXMLREADER* reader) {
-  const char16_t* v = Val(reader);
-  uint64_t id = 1;
-  if (v && UTXMLFindStringInMap(v, kBooleans, 6, &id) != 0) id = 1;
-  return id != 0;
-}
-bool UVal(UTXMLREADER* reader, uint32_t* out) {
-  const char16_t* v = Val(reader);
-  return v && UTXMLGetDecDWord(v, out, nullptr) == 0;
-}
+const auto Val = Oa12ChartVal;
+const auto BoolVal = Oa12ChartBoolVal;
+const auto UVal = Oa12ChartUVal;
 bool MapVal(UTXMLREADER* reader, const UTXMLMAPENTRY* map, uint32_t rows, uint32_t* out) {
   const char16_t* v = Val(reader);
   uint64_t id = 0;
@@ -101,42 +89,16 @@ bool MapVal(UTXMLREADER* reader, const UTXMLMAPENTRY* map, uint32_t rows, uint32
   return true;
 }
 
-// Runs a DrawingML element reader with its start tag pushed on the state's
-// tag stack, as those readers expect; the stack is put back afterwards.
-template <typename F>
-uint16_t WithPushed(Oa12ChartCtx* ctx, const O12TagRecord& t, F read) {
-  O12TagStack* stack = &ctx->state->tagStack;
-  const int32_t top = stack->top;
-  uint16_t s = O12TagStackPush(&t, stack);
-  if (!s) s = read();
-  stack->top = top;
-  return s;
-}
-
-// Reads the children of the element whose start tag own was, to its end
-// tag; step(tag, &handled) sees every start tag of the chart group (and,
-// with ends, its end tags too), and a start tag it leaves unhandled is
-// skipped.
+// The children of own to its end tag: start tags of the chart group go to
+// step (unhandled ones are skipped); with ends, the chart group's end tags
+// too.
 template <typename F>
 uint16_t Children(const O12TagRecord& own, UTXMLREADER* reader, F step, bool ends = false) {
-  for (;;) {
-    O12TagRecord t;
-    const uint16_t s = Oa12NextChartTag(reader, &t);
-    if (s) return s;
-    bool handled = false;
-    if (t.flags & kO12TagEnd) {
-      if (t.identity == own.identity && t.id == own.id) return 0;
-      if (ends && t.group == kOa12GroupChart) {
-        const uint16_t st = step(t, &handled);
-        if (st) return st;
-      }
-      continue;
-    }
-    uint16_t st = 0;
-    if (t.group == kOa12GroupChart) st = step(t, &handled);
-    if (!st && !handled) st = Oa12SkipChartElement(&t, reader);
-    if (st) return st;
-  }
+  if (!ends) return Oa12ChartChildren(own, reader, step);
+  return Oa12ReadChartChildren(own, reader, [&](const O12TagRecord& t, bool* taken) -> uint16_t {
+    if (t.group != kOa12GroupChart) return 0;  // other vocabularies: skipped, or an end passed over
+    return step(t, taken);
+  });
 }
 
 template <typename T>
@@ -168,11 +130,7 @@ Oa12Para* FirstPara(const Oa12TextBody& body) {
   return body.paras.count > 0 ? static_cast<Oa12Para*>(body.paras.items) : nullptr;
 }
 
-Oa12ChartGroup* CurrentGroup(Oa12ChartCtx* ctx) {
-  Oa12Chart* c = ctx->chart;
-  if (!c->groups.block.pointer || c->groups.current >= c->groups.count) return nullptr;
-  return static_cast<Oa12ChartGroup*>(c->groups.block.pointer) + c->groups.current;
-}
+Oa12ChartGroup* CurrentGroup(Oa12ChartCtx* ctx) { return Oa12CurrentChartGroup(ctx->chart); }
 
 void BrushWords(uint32_t* out, const Oa12Brush& b) {
   out[0] = b.style;
@@ -180,15 +138,6 @@ void BrushWords(uint32_t* out, const Oa12Brush& b) {
   out[2] = b.hostId;
 }
 
-// A colour at a shade, resolved.
-uint32_t Shaded(uint32_t colour, int32_t shade) {
-  Oa12Color c;
-  memset(&c, 0, sizeof c);
-  c.value = colour;
-  c.shade = shade;
-  c.flags = kOa12ColorShade;
-  return Oa12CalculateColor(&c);
-}
 
 bool AnyPoint(const Oa12ChartDataPoint& p) { return (p.flags & kOa12DataPointShape) != 0; }
 bool Exploded(const Oa12ChartDataPoint& p) { return (p.flags & kOa12DataPointExplosion) != 0; }
@@ -226,7 +175,7 @@ uint16_t ReadMarker(Series* se, const O12TagRecord& own, UTXMLREADER* reader, Oa
         return 0;
       case kOa12ChTagSpPr:
         *handled = true;
-        return WithPushed(ctx, t, [&] { return Oa12ParseSPPR(reader, &se->marker.shape, ctx->state); });
+        return Oa12ReadChartShape(&t, &se->marker.shape, reader, ctx);
       default:
         return 0;
     }
@@ -253,23 +202,11 @@ uint16_t ReadDataPoint(Series* se, const O12TagRecord& own, UTXMLREADER* reader,
       case kOa12ChTagSpPr:
         *handled = true;
         p.flags |= kOa12DataPointShape;
-        return WithPushed(ctx, t, [&] { return Oa12ParseSPPR(reader, &p.shape, ctx->state); });
+        return Oa12ReadChartShape(&t, &p.shape, reader, ctx);
       default:
         return 0;
     }
   });
-}
-
-// The group's bookmarked label spPr read into the label shape; the reader
-// is put back.
-void ReadGroupLabelShape(const Oa12ChartGroup* g, Oa12Shape* shape, UTXMLREADER* reader, Oa12ChartCtx* ctx) {
-  UTXMLBOOKMARK back;
-  if (UTXMLGetStateInfo(reader, &back) != 0) return;
-  if (UTXMLRestoreStateInfo(reader, &g->labelShape) == 0) {
-    const O12TagRecord spPr{kOa12NsChart, kOa12ChTagSpPr, 0, kOa12GroupChart};
-    WithPushed(ctx, spPr, [&] { return Oa12ParseSPPR(reader, shape, ctx->state); });
-  }
-  UTXMLRestoreStateInfo(reader, &back);
 }
 
 void SendName(Oa12ChartCtx* ctx) {
@@ -341,7 +278,8 @@ void SendLabels(const Oa12ChartGroup& g, Series* se, Oa12ChartCtx* ctx) {
   if ((g.flags & kOa12GroupLabelText) && ctx->seriesTextStyle == ctx->chart->textStyle)
     ctx->seriesTextStyle = Oa12DefineChartTextStyle(0, const_cast<Oa12TextBody*>(&g.labelText), ctx);
   if (!se->hadLabels && (g.flags & kOa12GroupLabelShape)) {
-    if (UTXMLREADER* reader = Oa12ChartReader(ctx)) ReadGroupLabelShape(&g, &se->labelShape, reader, ctx);
+    if (UTXMLREADER* reader = Oa12ChartReader(ctx))
+      Oa12ReadChartShapeAt(&g.labelShape, kOa12ChTagSpPr, &se->labelShape, reader, ctx);
   }
   const bool entries = (L.flags & (kOa12LabelsText | kOa12LabelsShown)) != 0;
   if (!(show & kShowAny) && !entries) return;
@@ -483,7 +421,7 @@ uint16_t Oa12ParseChartDLBL(Oa12ChartDataLabels* labels, const O12TagRecord* tag
           l.flags |= kOa12DataLabelTextProps;
           labels->flags |= kOa12LabelsTextProps;
         }
-        const uint16_t st = WithPushed(ctx, t, [&] { return Oa12ParseTXBODY(reader, body, 1, ctx->state); });
+        const uint16_t st = Oa12ReadChartTextBody(t, reader, body, ctx);
         bodyRead(body);
         return st;
       }
@@ -541,11 +479,11 @@ uint16_t Oa12ParseChartDLBLS(Oa12ChartDataLabels* labels, Oa12Shape* labelShape,
       }
       case kOa12ChTagSpPr:
         *handled = true;
-        return WithPushed(ctx, t, [&] { return Oa12ParseSPPR(reader, labelShape, ctx->state); });
+        return Oa12ReadChartShape(&t, labelShape, reader, ctx);
       case kOa12ChTagTxPr:
         *handled = true;
         if (labels->textProps.paras.count || labels->textProps.flags) return Oa12SkipChartElement(&t, reader);
-        return WithPushed(ctx, t, [&] { return Oa12ParseTXBODY(reader, &labels->textProps, 1, ctx->state); });
+        return Oa12ReadChartTextBody(t, reader, &labels->textProps, ctx);
       default:
         return 0;
     }
@@ -574,9 +512,9 @@ void Oa12OutputChartSeriesFormat(Oa12Shape* seriesShape, Oa12ChartMarker* marker
   Oa12Brush brush;
   Oa12SetupFillBrush(&brush, &seriesShape->fill, ctx->state, ctx->table);
   Attribute(ctx, kAttrBrush, sizeof brush, &brush);
-  uint32_t dark[3] = {brush.style, Shaded(brush.color, 70000), brush.hostId};
+  uint32_t dark[3] = {brush.style, Oa12ChartShade(brush.color, 70000), brush.hostId};
   Attribute(ctx, kAttrDarkBrush, sizeof dark, dark);
-  dark[1] = Shaded(brush.color, 80000);
+  dark[1] = Oa12ChartShade(brush.color, 80000);
   Attribute(ctx, kAttrDarkerBrush, sizeof dark, dark);
   struct {
     uint32_t symbol, size;
@@ -761,7 +699,7 @@ uint16_t Oa12OutputChartSeries(const O12TagRecord* tag, UTXMLREADER* reader, Oa1
         return 0;
       case kOa12ChTagSpPr:
         *handled = true;
-        return WithPushed(ctx, t, [&] { return Oa12ParseSPPR(reader, &se.shape, ctx->state); });
+        return Oa12ReadChartShape(&t, &se.shape, reader, ctx);
       default:
         return 0;
     }
