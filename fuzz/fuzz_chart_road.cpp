@@ -8,6 +8,7 @@
 // may be left on the heap and every host bracket must close.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,9 +46,12 @@ const char kGraphic[] =
     "<c:chart r:id=\"rC\"/></a:graphicData></a:graphic>";
 const UTXMLMAPENTRY kRelRow[1] = {{0xFFFFFFFF, "dummy_tag_string"}};
 
-void Check(bool ok) {
-  if (!ok) abort();
+void CheckAt(bool ok, int line) {
+  if (ok) return;
+  fprintf(stderr, "check at line %d failed\n", line);
+  abort();
 }
+#define Check(ok) CheckAt((ok), __LINE__)
 
 }  // namespace
 
@@ -93,8 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
       HIOFILE stream = nullptr;
       UTXMLREADER reader{};
-      Check(IOOpenMemory(&stream, kGraphic, sizeof kGraphic - 1, 0) == 0);
-      if (UTXMLInit(&reader, stream) == 0 && Oa12AddTagMaps(&reader) == 0) {
+      // The reader's own set-up may meet the failed allocation too.
+      const bool opened = IOOpenMemory(&stream, kGraphic, sizeof kGraphic - 1, 0) == 0 && stream;
+      if (opened && UTXMLInit(&reader, stream) == 0 && Oa12AddTagMaps(&reader) == 0) {
         UTXMLAddTagMap(&reader, "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
                        kOa12NsRelationships, kOa12GroupRelationships, kRelRow, 1);
         O12TagRecord tag{};
@@ -104,8 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           O12TagStackReset(&state->tagStack);
         }
       }
-      UTXMLDeInit(&reader);
-      stream->Close(stream);
+      if (opened) {
+        UTXMLDeInit(&reader);
+        stream->Close(stream);
+      }
     }
     Oa12SavedState saved{};
     if (mode & 4) {
