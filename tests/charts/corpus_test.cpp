@@ -4,7 +4,7 @@
 // sanitizer report or crossed pair. Every chart part scans with the series
 // count, and per series the cached values and category labels the readers
 // collect, of an independent Python reading; the chart records of every
-// chart nest.
+// chart nest. The text of every chart and axis title reaches the host.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -402,6 +402,68 @@ TEST(ChartCorpus, ChartRecordsNestInEveryChart) {
   EXPECT_EQ(spaces, objects);
   EXPECT_GT(objects, 100u);
   RecordProperty("charts", static_cast<int>(objects));
+}
+
+// The texts a trace hands to the host (HostPutChars and committed character
+// buffers), unescaped to UTF-8 and joined with a separator.
+std::string HostTexts(const std::string& trace) {
+  std::string all;
+  std::stringstream ss(trace);
+  for (std::string l; std::getline(ss, l);) {
+    if (l.find("HostPutChars") == std::string::npos && l.find("HostCommitCharBuffer") == std::string::npos)
+      continue;
+    size_t at = l.find(" text=\"");
+    if (at == std::string::npos) continue;
+    for (at += 7; at < l.size() && l[at] != '"'; ++at) {
+      if (l[at] != '\\' || at + 1 >= l.size()) {
+        all += l[at];
+      } else if (l[at + 1] == 'u' && at + 5 < l.size()) {
+        all += static_cast<char>(std::stoul(l.substr(at + 2, 4), nullptr, 16));  // control characters only
+        at += 5;
+      } else {
+        all += l[++at];
+      }
+    }
+    all += '\x01';
+  }
+  return all;
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+// Every title of every corpus chart (the chart's and its axes', rich text or
+// the cached text of a reference) reaches the host through zavdump.
+TEST(ChartCorpus, EveryChartTitleTextReachesTheHost) {
+  const std::vector<std::string> docs = ChartDocuments();
+  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  std::string out;
+  ASSERT_TRUE(RunOracle(TITLES_ORACLE, docs, &out));
+  std::map<std::string, std::vector<std::string>> expected;  // document -> member and piece
+  std::stringstream ps(out);
+  for (std::string l; std::getline(ps, l);) {
+    std::vector<std::string> f;
+    std::stringstream ls(l);
+    for (std::string col; std::getline(ls, col, '\t');) f.push_back(col);
+    if (f.size() == 4) expected[f[0]].push_back(f[1] + "\t" + f[2] + "\t" + FromHex(f[3]));
+  }
+  size_t pieces = 0;
+  for (const auto& [doc, titles] : expected) {
+    SCOPED_TRACE(doc);
+    const zavtest::Outcome r = zavtest::Execute({ZAVDUMP, doc});
+    ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status) << "\n" << r.err;
+    const std::string texts = HostTexts(r.out);
+    for (const std::string& t : titles) {
+      const std::string piece = t.substr(t.rfind('\t') + 1);
+      EXPECT_NE(texts.find(piece), std::string::npos) << t;
+      ++pieces;
+    }
+  }
+  RecordProperty("title texts", static_cast<int>(pieces));
+  EXPECT_GT(pieces, 100u);
 }
 
 // One series block of a zavdump trace: its name, values and category

@@ -140,6 +140,8 @@ TEST(ChartGroups, GroupRecordsGolden) {
            "</c:custSplit></c:ofPieChart>"},
       {"of-pie: no split position: a third of the last series' points",
        "<c:ofPieChart>" + Series(1) + "<c:splitType val=\"percent\"/></c:ofPieChart>"},
+      {"of-pie: 10 points, no split position: split 4",
+       "<c:ofPieChart><c:ser><c:val><c:numLit><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>1</c:v></c:pt><c:pt idx=\"2\"><c:v>1</c:v></c:pt><c:pt idx=\"3\"><c:v>1</c:v></c:pt><c:pt idx=\"4\"><c:v>1</c:v></c:pt><c:pt idx=\"5\"><c:v>1</c:v></c:pt><c:pt idx=\"6\"><c:v>1</c:v></c:pt><c:pt idx=\"7\"><c:v>1</c:v></c:pt><c:pt idx=\"8\"><c:v>1</c:v></c:pt><c:pt idx=\"9\"><c:v>1</c:v></c:pt></c:numLit></c:val></c:ser></c:ofPieChart>"},
       {"stock: high-low lines of the group, once",
        "<c:stockChart>" + Series(4) +
            "<c:hiLowLines><c:spPr><a:ln w=\"3175\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>"
@@ -158,7 +160,7 @@ TEST(ChartGroups, GroupRecordsGolden) {
                 "324, 7103, 4040}; of-pie 1173 {split type, position (f64 or i32), 0, kind,\n"
                 "second size, gap}, custom points 1175, end 1174; stock 1169 {pen, 16, high,\n"
                 "low, open, close, 0}. The of-pie split without a position is a third of the\n"
-                "last series' point count (0 points until the series data is read).");
+                "last series' point count, as an integer: 10 points give 4.");
 }
 
 TEST(ChartGroups, StockRolesByPositionAndGroupSize) {

@@ -155,8 +155,9 @@ TEST(ChartSeries, SeriesBlocksGolden) {
     golden += std::string("== ") + c.name + "\n" + trace;
   }
   EXPECT_GOLDEN(golden, "tests/charts/golden/series_blocks.trace",
-                "Series blocks of the output walk, case by case (the chart writer's and text\n"
-                "writer's parts answer their defaults here: text styles -1, area formats zero).\n"
+                "Series blocks of the output walk, case by case (the walk starts without the\n"
+                "chart's text defaults, so the chart's default text style is -1; label text\n"
+                "styles, area formats and the categories' default texts are the real ones).\n"
                 "1136 opens a series (its number), 1148/1149 the values as they are met, then\n"
                 "axes 1152/1142, group type 1138 and grouping 1139, bubbles 1172, the name\n"
                 "1134/1135, pen 1146, brush 1147, darker brushes 1159/1160 and marker 1141,\n"

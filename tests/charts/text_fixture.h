@@ -48,6 +48,11 @@ class TextChart {
     status = frame.Read(Graphic(ChartRef()));
     Oa12InitChartCtx(&ctx, state, &frame.shape, frame.chart());
     reader = frame.chart() ? Oa12ChartReader(&ctx) : nullptr;
+    // A frame of 5 x 3 inches, as the chart object's begin sets it.
+    if (frame.chart()) {
+      frame.chart()->frameRect[2] = 7200;
+      frame.chart()->frameRect[3] = 4320;
+    }
   }
   ~TextChart() { Oa12FreeChartCtx(&ctx); }
   TextChart(const TextChart&) = delete;
@@ -73,6 +78,26 @@ class TextChart {
       if (t.group == kOa12GroupChart && t.id == id && !(t.flags & kO12TagEnd) && nth-- == 0) return t;
     }
   }
+
+  // Stands the reader on the first start tag of element id and runs
+  // send(tag) there; the state's tag stack must be left as it was.
+  template <typename F>
+  uint16_t SendAt(uint32_t id, F send) {
+    const O12TagRecord tag = Find(id);
+    EXPECT_NE(tag.id, 0u);
+    const int32_t top = frame.state->tagStack.top;
+    const uint16_t s = send(&tag);
+    EXPECT_EQ(frame.state->tagStack.top, top) << "the stack is put back";
+    return s;
+  }
+
+  uint16_t SendLegend() {
+    return SendAt(kOa12ChTagLegend,
+                  [&](const O12TagRecord* tag) { return Oa12OutputChartLegend(tag, reader, &ctx); });
+  }
+
+  // The host's trace under a "== name" line, for goldens of many cases.
+  std::string Traced(const std::string& name) { return "== " + name + "\n" + host().Trace(); }
 
   // The next tag's id after a routine returned (end tags flagged).
   uint32_t Next() {

@@ -47,7 +47,9 @@ TEST(ChartWriter, ChartSpaceAndPlotAreaGolden) {
                 "33, 1); at the chart space's end its format 1049 over the frame {0 0 8640\n"
                 "5040}: the blue border (15 twips: without a theme the style's line sets the\n"
                 "width), red solid brush, fill colour 0x0000FF; then 1041.\n"
-                "(The chart text defaults object 0xA008001C goes first.)");
+                "The chart text defaults object 0xA008001C goes first, and the series block\n"
+                "of the group's series (the series writer's, 1136 ... 1154) comes before the\n"
+                "group's record.");
 }
 
 TEST(ChartWriter, AChartWithoutShapePropertiesGetsDefaultFormats) {
@@ -137,7 +139,9 @@ TEST(ChartWriter, View3DAndWallsGolden) {
                 "wall, then the brushes: back wall red, floor red at shade 65000, side wall\n"
                 "none (style 1). The chart type: bar 1 (horizontal), 3-D standard 0x10002,\n"
                 "shape 2 (cylinder).\n"
-                "(The chart text defaults object 0xA008001C goes first.)");
+                "The chart text defaults object 0xA008001C goes first, and the series block\n"
+                "of the group's series (the series writer's, 1136 ... 1154) comes before the\n"
+                "group's record.");
 }
 
 // The 3-D record's words {0, perspective, rotX, rotY, 0, gap depth, flags}
@@ -238,7 +242,8 @@ TEST(ChartWriter, ExternalDataPlainAndEncryptedGolden) {
 // The walk stopped at every host break and resumed sends what the walk sent
 // whole: the chart record keeps all that a later tag needs (bookmarks of the
 // walls and the custom split, the group being output, the pie and bar
-// settings, the 3-D and of-pie records).
+// settings, the 3-D and of-pie records, the last series' point count for
+// the of-pie split).
 TEST(ChartWriter, AWholeChartStoppedAtEveryBreakResumesWithTheSameTrace) {
   const std::string wall = "<c:spPr>" + kSolidRed + "</c:spPr>";
   const std::string part = ChartPart(
@@ -246,7 +251,8 @@ TEST(ChartWriter, AWholeChartStoppedAtEveryBreakResumesWithTheSameTrace) {
       "<c:view3D><c:rotX val=\"20\"/><c:rAngAx val=\"1\"/></c:view3D><c:floor>" + wall + "</c:floor>"
       "<c:backWall>" + wall + "</c:backWall><c:plotArea><c:layout><c:manualLayout><c:x val=\"0.1\"/>"
       "<c:w val=\"0.5\"/></c:manualLayout></c:layout>"
-      "<c:ofPieChart><c:ofPieType val=\"bar\"/><c:ser><c:idx val=\"2\"/></c:ser><c:gapWidth val=\"120\"/>"
+      "<c:ofPieChart><c:ofPieType val=\"bar\"/><c:ser><c:idx val=\"2\"/><c:val><c:numLit><c:ptCount val=\"10\"/>"
+      "<c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"1\"><c:v>2</c:v></c:pt><c:pt idx=\"2\"><c:v>3</c:v></c:pt><c:pt idx=\"3\"><c:v>4</c:v></c:pt><c:pt idx=\"4\"><c:v>5</c:v></c:pt><c:pt idx=\"5\"><c:v>6</c:v></c:pt><c:pt idx=\"6\"><c:v>7</c:v></c:pt><c:pt idx=\"7\"><c:v>8</c:v></c:pt><c:pt idx=\"8\"><c:v>9</c:v></c:pt><c:pt idx=\"9\"><c:v>10</c:v></c:pt></c:numLit></c:val></c:ser><c:gapWidth val=\"120\"/>"
       "<c:splitType val=\"cust\"/><c:custSplit><c:secondPiePt val=\"2\"/><c:secondPiePt val=\"4\"/></c:custSplit>"
       "<c:secondPieSize val=\"60\"/></c:ofPieChart>"
       "<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"percentStacked\"/><c:varyColors val=\"1\"/>"
@@ -274,6 +280,8 @@ TEST(ChartWriter, AWholeChartStoppedAtEveryBreakResumesWithTheSameTrace) {
   ASSERT_GT(breaks, 30u);
   ASSERT_NE(whole.find("code=1175"), std::string::npos);
   ASSERT_NE(whole.find("code=1170"), std::string::npos);
+  // The of-pie split of the 10-point series: (10 + 2) / 3 as an integer.
+  ASSERT_NE(whole.find("code=1173 size=28 data=0000000004000000000000000000000001000000"), std::string::npos);
   auto normalise = [](std::string t) {
     for (size_t at = 0; (at = t.find("code=10 b=0 -> 1", at)) != std::string::npos;) t.replace(at, 16, "code=10 b=0 -> 0");
     return t;

@@ -134,8 +134,7 @@ uint16_t Oa12OutputChartAxis(uint32_t index, UTXMLREADER* reader, Oa12ChartCtx* 
     for (uint32_t i = 0; i < c->labels.count; ++i) Oa12OutputChartLabel(i, style, format, ctx);
   } else if (a.kind == 4) {
     // Each series with its own name (or the default caption).
-    uint32_t cursor = 0;
-    for (uint32_t s = 0; s < c->seriesTotal; ++s) Oa12OutputChartSeriesName(s, style, &cursor, ctx);
+    for (uint32_t s = 0; s < c->seriesTotal; ++s) Oa12OutputChartSeriesName(s, style, ctx);
   }
   Oa12ChartRecord(ctx, kRecAxisEnd);
   return 0;

@@ -130,9 +130,7 @@ uint16_t Oa12OutputChartLegend(const O12TagRecord* tag, UTXMLREADER* reader, Oa1
       for (uint32_t k = 0; k < styles.count(); ++k) Oa12OutputChartLabel(k, styles.at(k), -1, ctx);
     } else if (legendStyle != -1 || inEntry) {
       Oa12ChartAttribute32(ctx, kOa12ChartAttrLegendSeries, chart->seriesTotal);
-      uint32_t cursor = 0;
-      for (uint32_t s = 0; s < styles.count(); ++s)
-        Oa12OutputChartSeriesName(s, styles.at(s), &cursor, ctx);
+      for (uint32_t s = 0; s < styles.count(); ++s) Oa12OutputChartSeriesName(s, styles.at(s), ctx);
     }
   }
   Oa12ChartRecord(ctx, kOa12ChartRecLegendEnd);

@@ -86,12 +86,7 @@ class Scan {
   // tag stack, as those readers expect; the stack is put back afterwards.
   template <typename F>
   uint16_t WithPushed(const O12TagRecord& t, F read) {
-    O12TagStack* stack = &ctx_->state->tagStack;
-    const int32_t top = stack->top;
-    uint16_t s = O12TagStackPush(&t, stack);
-    if (!s) s = read();
-    stack->top = top;
-    return s;
+    return Oa12WithChartTagPushed(t, ctx_->state, read);
   }
 
   int32_t FindAxis(uint32_t id) const {

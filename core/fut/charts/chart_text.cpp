@@ -7,6 +7,7 @@
 #include "charts/chart_output.h"
 #include "charts/chart_text.h"
 #include "charts/chart_writer.h"
+#include "charts/series_data.h"
 #include "drawingml/shared/host_output.h"
 #include "drawingml/shared/list_grow.h"
 #include "oa12paint.h"
@@ -79,25 +80,13 @@ void DefaultTextFill(Oa12CharProps* props, const Oa12Chart* chart) {
   props->present |= kOa12CharFill;
 }
 
-// Runs a DrawingML element reader with its start tag pushed on the state's
-// tag stack, as those readers expect; the stack is put back afterwards.
-template <typename F>
-uint16_t WithPushed(const O12TagRecord& t, Oa12ChartCtx* ctx, F read) {
-  O12TagStack* stack = &ctx->state->tagStack;
-  const int32_t top = stack->top;
-  uint16_t s = O12TagStackPush(&t, stack);
-  if (!s) s = read();
-  stack->top = top;
-  return s;
-}
-
 }  // namespace
 
 uint16_t Oa12ReadChartTextBody(const O12TagRecord& t, UTXMLREADER* reader, Oa12TextBody* body,
                                Oa12ChartCtx* ctx) {
   Oa12DestroyTextBody(body);
   memset(body, 0, sizeof *body);
-  return WithPushed(t, ctx, [&] { return Oa12ParseTXBODY(reader, body, 1, ctx->state); });
+  return Oa12WithChartTagPushed(t, ctx->state, [&] { return Oa12ParseTXBODY(reader, body, 1, ctx->state); });
 }
 
 void Oa12DefaultChartCharProps(Oa12CharProps* props, Oa12ChartCtx* ctx) {
@@ -251,28 +240,16 @@ void Oa12OutputChartDefaultText(int32_t wordId, int32_t number, int32_t style, O
   Oa12ChartRecord(ctx, kOa12ChartRecTextEnd);
 }
 
-void Oa12OutputChartSeriesName(uint32_t series, int32_t style, uint32_t* cursor, Oa12ChartCtx* ctx) {
-  if (!ctx || !ctx->chart || !cursor) return;
-  const Oa12ChartStrings& names = ctx->chart->names;
-  const auto* e = static_cast<const Oa12ChartString*>(names.block.pointer);
-  const uint32_t count = e ? names.count : 0;
-  // Blocks of earlier series are passed over; the block of this series, when
-  // there is one, starts at the cursor then. Series numbers the names cannot
-  // record have none.
-  uint32_t k = *cursor;
-  while (k < count && (!(e[k].flags & kOa12StringFirst) || e[k].series < series)) ++k;
-  if (k >= count || e[k].series != series || series >= kOa12NameNoSeries) {
-    *cursor = k;
+void Oa12OutputChartSeriesName(uint32_t series, int32_t style, Oa12ChartCtx* ctx) {
+  if (!ctx || !ctx->chart) return;
+  uint32_t first = 0, end = 0;
+  if (!Oa12FindChartSeriesName(ctx->chart, series, &first, &end)) {
     Oa12OutputChartDefaultText(static_cast<int32_t>(kUTWordSeries),
                                static_cast<int32_t>(series + 1), style, ctx);
     return;
   }
   Oa12ChartRecord(ctx, kOa12ChartRecText);
-  Oa12OutputChartString(&ctx->chart->pool, &names, k, style, ctx);
-  for (++k; k < count && !(e[k].flags & kOa12StringFirst); ++k)
-    Oa12OutputChartString(&ctx->chart->pool, &names, k, style, ctx);
+  for (uint32_t k = first; k < end; ++k)
+    Oa12OutputChartString(&ctx->chart->pool, &ctx->chart->names, k, style, ctx);
   Oa12ChartRecord(ctx, kOa12ChartRecTextEnd);
-  // A second block of the same series (a hostile part) is passed over.
-  while (k < count && (!(e[k].flags & kOa12StringFirst) || e[k].series == series)) ++k;
-  *cursor = k;
 }

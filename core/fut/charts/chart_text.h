@@ -72,16 +72,10 @@ uint16_t Oa12ReadChartChildren(const O12TagRecord& own, UTXMLREADER* reader, F h
   }
 }
 
-// Series names: the scan records in each entry of the chart's series names
-// the number of the series it names (Oa12ChartString.series); blocks follow
-// in series order.
-//
-// Sends the name of series s in a text block (record 1024, each entry of its
+// Sends the name of series s (its own block of the chart's series names,
+// Oa12FindChartSeriesName) in a text block (record 1024, each entry of the
 // block, record 1025), or the default caption "Series" with the number s + 1
-// when the series has no name. *cursor is where the search in the names
-// starts: 0 before the first series, then left by each call for the next
-// higher series number, so that the names of all series are sent in linear
-// time.
-void Oa12OutputChartSeriesName(uint32_t series, int32_t style, uint32_t* cursor, Oa12ChartCtx* ctx);
+// when the series has no name of its own.
+void Oa12OutputChartSeriesName(uint32_t series, int32_t style, Oa12ChartCtx* ctx);
 
 #endif

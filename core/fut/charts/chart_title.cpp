@@ -37,8 +37,7 @@ uint32_t NameBlocks(const Oa12Chart* chart) {
 // The first name block of the chart in a text block.
 void SendFirstName(int32_t style, Oa12ChartCtx* ctx) {
   const auto* e = static_cast<const Oa12ChartString*>(ctx->chart->names.block.pointer);
-  uint32_t cursor = 0;
-  Oa12OutputChartSeriesName(e ? e[0].series : 0, style, &cursor, ctx);
+  Oa12OutputChartSeriesName(e ? e[0].series : 0, style, ctx);
 }
 
 // Rich title text: one text block, each paragraph with the title's style.
