@@ -5,7 +5,10 @@
 // answers taken in turn, the next two the allocation that fails (0: none);
 // the rest, up to a NUL byte, is the chart part, and after it the
 // chart-drawing part that the chart's userShapes element (rU) names. Nothing
-// may be left on the heap and every host bracket must close.
+// may be left on the heap and every host bracket must close (checked as the
+// calls come: the host keeps no lines). Inputs with a point index of 16,384
+// or more are passed over: the host's line for every call of their points
+// would make one run take seconds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +49,21 @@ const char kGraphic[] =
     "<c:chart r:id=\"rC\"/></a:graphicData></a:graphic>";
 const UTXMLMAPENTRY kRelRow[1] = {{0xFFFFFFFF, "dummy_tag_string"}};
 
+// True when a point index of the input names a point at or beyond 16,384:
+// the road is linear in the points (up to 1,048,576, which the tests read
+// under ASan), so such an input would only make one run slow.
+bool FarIndex(const std::string& text) {
+  for (size_t at = text.find("idx="); at != std::string::npos; at = text.find("idx=", at + 4)) {
+    size_t k = at + 5;
+    uint64_t n = 0;
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9' && n < 16384) n = n * 10 + (text[k++] - '0');
+    if (n >= 16384) return true;
+  }
+  return false;
+}
+
+void DropLine(void*, const std::string&) {}
+
 void CheckAt(bool ok, int line) {
   if (ok) return;
   fprintf(stderr, "check at line %d failed\n", line);
@@ -65,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[0];
   const uint64_t failAt = static_cast<uint64_t>(data[9]) | static_cast<uint64_t>(data[10]) << 8;
   const std::string rest(reinterpret_cast<const char*>(data + 11), size - 11);
+  if (FarIndex(rest)) return 0;
   const size_t nul = rest.find('\0');
   const std::string chart = rest.substr(0, nul);
   const std::string drawing = nul == std::string::npos ? "" : rest.substr(nul + 1);
@@ -84,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(PKGOpenFileByRelId(&slide, u"rId1", package) == 0);
 
     zavhost::RecordingHost host;
+    host.SetLineSink(DropLine, nullptr);  // pairs are still checked as the calls come
     for (int round = 0; round < 64; ++round) host.script.breakAnswers.push_back(data[1 + round % 8] % 3);
     auto* state = static_cast<Oa12State*>(calloc(1, sizeof(Oa12State)));
     Oa12InitFunc(state, 1, host.table(), host.context1(), host.context2());
