@@ -248,25 +248,8 @@ uint32_t Oa12AddChartCategoryLabel(uint32_t point, uint32_t kinds, Oa12ChartCtx*
   const Oa12ChartNumData& d = ctx->numData;
   if (cells && d.ranges.count > 0) {
     // The point-th cell of the ranges, column by column.
-    if (Oa12CountChartRangeCells(&d.ranges) == 0) return kNoLabel;
-    uint64_t left = point;
-    const uint32_t count = d.ranges.count < kOa12ChartMaxRanges ? d.ranges.count : kOa12ChartMaxRanges;
-    for (uint32_t k = 0; k < count; ++k) {
-      const auto& r = d.ranges.ranges[k];
-      if (r.sheet != r.lastSheet || r.firstRow > r.lastRow || r.firstColumn > r.lastColumn) continue;
-      const uint64_t rows = static_cast<uint64_t>(r.lastRow) - r.firstRow + 1;
-      const uint64_t all = rows * (static_cast<uint64_t>(r.lastColumn) - r.firstColumn + 1);
-      if (left >= all) {
-        left -= all;
-        continue;
-      }
-      Oa12ChartString cell;
-      memset(&cell, 0, sizeof cell);
-      cell.sheet = r.sheet;
-      cell.column = static_cast<uint32_t>(r.firstColumn + left / rows);
-      cell.row = static_cast<uint32_t>(r.firstRow + left % rows);
-      return Oa12AddChartCellLabel(&cell, d.format, ctx);
-    }
+    Oa12ChartString cell;
+    if (Oa12ChartRangeCell(&d.ranges, point, &cell)) return Oa12AddChartCellLabel(&cell, d.format, ctx);
     return kNoLabel;
   }
   if (const Oa12ChartPoint* p = Oa12FindChartPoint(&d, point))

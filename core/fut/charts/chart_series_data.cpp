@@ -315,26 +315,32 @@ void Oa12OutputChartCellRef(uint32_t n, const Oa12ChartCellRanges* ranges, int32
                             Oa12ChartCtx* ctx) {
   if (!ctx || !ranges) return;
   Record(ctx, kRecTextBegin);
-  uint64_t left = n;
-  bool found = false;
-  if (Oa12CountChartRangeCells(ranges) > n) {
-    const uint32_t count = ranges->count < kOa12ChartMaxRanges ? ranges->count : kOa12ChartMaxRanges;
-    for (uint32_t k = 0; k < count && !found; ++k) {
-      const Oa12ChartCellRange& r = ranges->ranges[k];
-      if (r.sheet != r.lastSheet || r.firstRow > r.lastRow || r.firstColumn > r.lastColumn) continue;
-      const uint64_t rows = static_cast<uint64_t>(r.lastRow) - r.firstRow + 1;
-      const uint64_t all = rows * (static_cast<uint64_t>(r.lastColumn) - r.firstColumn + 1);
-      if (left >= all) {
-        left -= all;
-        continue;
-      }
-      CellReference(ctx, r.sheet, static_cast<uint32_t>(r.firstRow + left % rows),
-                    static_cast<uint32_t>(r.firstColumn + left / rows), style, format);
-      found = true;
-    }
-  }
-  if (!found) Special(ctx, kSpecialEnd);
+  Oa12ChartString cell;
+  if (Oa12ChartRangeCell(ranges, n, &cell)) CellReference(ctx, cell.sheet, cell.row, cell.column, style, format);
+  else Special(ctx, kSpecialEnd);
   Record(ctx, kRecTextEnd);
+}
+
+bool Oa12ChartRangeCell(const Oa12ChartCellRanges* ranges, uint32_t n, Oa12ChartString* cell) {
+  if (!ranges || Oa12CountChartRangeCells(ranges) <= n) return false;
+  uint64_t left = n;
+  const uint32_t count = ranges->count < kOa12ChartMaxRanges ? ranges->count : kOa12ChartMaxRanges;
+  for (uint32_t k = 0; k < count; ++k) {
+    const Oa12ChartCellRange& r = ranges->ranges[k];
+    if (r.sheet != r.lastSheet || r.firstRow > r.lastRow || r.firstColumn > r.lastColumn) continue;
+    const uint64_t rows = static_cast<uint64_t>(r.lastRow) - r.firstRow + 1;
+    const uint64_t all = rows * (static_cast<uint64_t>(r.lastColumn) - r.firstColumn + 1);
+    if (left >= all) {
+      left -= all;
+      continue;
+    }
+    memset(cell, 0, sizeof *cell);
+    cell->sheet = r.sheet;
+    cell->column = static_cast<uint32_t>(r.firstColumn + left / rows);
+    cell->row = static_cast<uint32_t>(r.firstRow + left % rows);
+    return true;
+  }
+  return false;
 }
 
 void Oa12OutputChartLabel(uint32_t label, int32_t style, int32_t format, Oa12ChartCtx* ctx) {
