@@ -95,21 +95,8 @@ def name_of(ser):
 
 
 def series(root):
-    for parent in root.iter():
-        ns, _, local = parent.tag[1:].partition("}")
-        if ns not in rcs.CHART_NS or not local.endswith("Chart"):
-            continue
-        for ser in parent:
-            if ser.tag[1:].partition("}")[2] != "ser" or ser.tag[1:].partition("}")[0] not in rcs.CHART_NS:
-                continue
-            val = ser.find(C + "val")
-            if val is None:
-                val = ser.find(C + "yVal")
-            cat = ser.find(C + "cat")
-            if cat is None:
-                cat = ser.find(C + "xVal")
-            v = rcs.data(val)
-            yield name_of(ser), (v[2:] if v.startswith("N:") else ""), rcs.data(cat)
+    for ser in rcs.series_elements(root):
+        yield (name_of(ser),) + rcs.values_and_categories(ser)
 
 
 def main():

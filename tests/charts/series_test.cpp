@@ -196,4 +196,26 @@ TEST(ChartSeries, AllocationFailureStillClosesTheSeries) {
   }
 }
 
+// A part of many small dPt and dLbl elements keeps only the capped number
+// of entries (each holds kilobytes), and still sends one label per point.
+TEST(ChartSeries, ManyPointAndLabelElementsAreCapped) {
+  HeapBalance balance;
+  std::string dpts, dlbls, vals;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string idx = "<c:idx val=\"" + std::to_string(i) + "\"/>";
+    dpts += "<c:dPt>" + idx + "</c:dPt>";
+    dlbls += "<c:dLbl>" + idx + "<c:showVal val=\"1\"/></c:dLbl>";
+    vals += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>1</c:v></c:pt>";
+  }
+  Frame f(Chart("<c:barChart><c:ser><c:idx val=\"0\"/>" + dpts + "<c:dLbls>" + dlbls + "</c:dLbls><c:val><c:numLit>" +
+                vals + "</c:numLit></c:val></c:ser></c:barChart>"));
+  ASSERT_EQ(f.Read(Graphic(ChartRef())), 0);
+  f.state.host.Clear();
+  ASSERT_EQ(WalkSeries(f), 0);
+  size_t shown = 0;
+  for (const std::string& l : f.state.host.lines()) shown += l.find("code=1130 size=4 data=00000100") != std::string::npos;
+  EXPECT_EQ(shown, kOa12ChartMaxDataLabels);
+  EXPECT_PAIRS_CLOSED(f.state.host);
+}
+
 }  // namespace

@@ -31,6 +31,13 @@ std::string Sp(const char* name, const char* text = nullptr) {
   return s + "</cdr:sp>";
 }
 
+std::string Pic() {
+  return "<cdr:pic><cdr:nvPicPr><cdr:cNvPr id=\"4\" name=\"P\"/><cdr:cNvPicPr/></cdr:nvPicPr><cdr:blipFill>"
+         "<a:blip/><a:stretch><a:fillRect/></a:stretch></cdr:blipFill><cdr:spPr><a:xfrm><a:off x=\"12700\" "
+         "y=\"12700\"/><a:ext cx=\"127000\" cy=\"63500\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+         "</a:prstGeom></cdr:spPr></cdr:pic>";
+}
+
 std::string Rel(const std::string& inner, const char* from = "<cdr:x>0.1</cdr:x><cdr:y>0.2</cdr:y>",
                 const char* to = "<cdr:x>0.5</cdr:x><cdr:y>0.6</cdr:y>") {
   return std::string("<cdr:relSizeAnchor><cdr:from>") + from + "</cdr:from><cdr:to>" + to + "</cdr:to>" + inner +
@@ -84,6 +91,8 @@ TEST(ChartUserShapes, AnchorsShapesAndGroupsGolden) {
       {"three nested groups, the middle one without a transform: one pop per pushed transform",
        Rel(Group(Group(Group(Sp("Deep"), Xfrm(10, 100, 0, 200, " rot=\"5400000\" flipH=\"1\"")), ""),
                  Xfrm(635000, 1270000, 0, 1270000)))},
+      {"pictures: one in its anchor's place, one inside a group keeping its own frame",
+       Rel(Pic()) + Rel(Group(Pic(), Xfrm(635000, 1270000, 0, 1270000)))},
       {"a zero child extent scales nothing",
        Rel(Group(Sp("Z"), Xfrm(635, 63500, 10, 0)))},
   };

@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "charts/chart_series.h"
-#include "charts/chart_values.h"
+#include "charts/chart_text.h"
 #include "charts/chart_writer.h"
 #include "charts/series_data.h"
 #include "heap.h"
@@ -70,15 +70,14 @@ const UTXMLMAPENTRY kPointPositions[] = {{0x100, "b"}, {0x1, "bestFit"}, {0x10, 
                                          {0x2, "inEnd"}, {0x20, "l"},    {0x4, "outEnd"}, {0x40, "r"},
                                          {0x80, "t"}};
 
-void Record(Oa12ChartCtx* ctx, uint32_t code, uint32_t size = 0, const void* data = nullptr) {
-  FUT_HOST_CALL(ctx->table, HostPutGraphicsRecord, code, size, data);
+void Record(const Oa12ChartCtx* ctx, uint32_t code, uint32_t size = 0, const void* data = nullptr) {
+  Oa12ChartRecord(ctx, code, size, data);
 }
-void Attribute(Oa12ChartCtx* ctx, uint32_t code, uint32_t size = 0, const void* data = nullptr) {
-  FUT_HOST_CALL(ctx->table, HostPutGraphicsAttribute, code, size, data);
+void Attribute(const Oa12ChartCtx* ctx, uint32_t code, uint32_t size = 0, const void* data = nullptr) {
+  Oa12ChartAttribute(ctx, code, size, data);
 }
-void Attribute4(Oa12ChartCtx* ctx, uint32_t code, uint32_t value) { Attribute(ctx, code, 4, &value); }
+void Attribute4(const Oa12ChartCtx* ctx, uint32_t code, uint32_t value) { Oa12ChartAttribute32(ctx, code, value); }
 
-// The val attribute as the chart files read it (chart_values.h).
 const auto Val = Oa12ChartVal;
 const auto BoolVal = Oa12ChartBoolVal;
 const auto UVal = Oa12ChartUVal;
@@ -90,37 +89,16 @@ bool MapVal(UTXMLREADER* reader, const UTXMLMAPENTRY* map, uint32_t rows, uint32
   return true;
 }
 
-// Runs a DrawingML element reader with its start tag pushed on the state's
-// tag stack, as those readers expect; the stack is put back afterwards.
-template <typename F>
-uint16_t WithPushed(Oa12ChartCtx* ctx, const O12TagRecord& t, F read) {
-  return Oa12WithChartTagPushed(t, ctx->state, read);
-}
-
-// Reads the children of the element whose start tag own was, to its end
-// tag; step(tag, &handled) sees every start tag of the chart group (and,
-// with ends, its end tags too), and a start tag it leaves unhandled is
-// skipped.
+// The children of own to its end tag: start tags of the chart group go to
+// step (unhandled ones are skipped); with ends, the chart group's end tags
+// too.
 template <typename F>
 uint16_t Children(const O12TagRecord& own, UTXMLREADER* reader, F step, bool ends = false) {
-  for (;;) {
-    O12TagRecord t;
-    const uint16_t s = Oa12NextChartTag(reader, &t);
-    if (s) return s;
-    bool handled = false;
-    if (t.flags & kO12TagEnd) {
-      if (t.identity == own.identity && t.id == own.id) return 0;
-      if (ends && t.group == kOa12GroupChart) {
-        const uint16_t st = step(t, &handled);
-        if (st) return st;
-      }
-      continue;
-    }
-    uint16_t st = 0;
-    if (t.group == kOa12GroupChart) st = step(t, &handled);
-    if (!st && !handled) st = Oa12SkipChartElement(&t, reader);
-    if (st) return st;
-  }
+  if (!ends) return Oa12ChartChildren(own, reader, step);
+  return Oa12ReadChartChildren(own, reader, [&](const O12TagRecord& t, bool* taken) -> uint16_t {
+    if (t.group != kOa12GroupChart) return 0;  // other vocabularies: skipped, or an end passed over
+    return step(t, taken);
+  });
 }
 
 template <typename T>
@@ -152,11 +130,7 @@ Oa12Para* FirstPara(const Oa12TextBody& body) {
   return body.paras.count > 0 ? static_cast<Oa12Para*>(body.paras.items) : nullptr;
 }
 
-Oa12ChartGroup* CurrentGroup(Oa12ChartCtx* ctx) {
-  Oa12Chart* c = ctx->chart;
-  if (!c->groups.block.pointer || c->groups.current >= c->groups.count) return nullptr;
-  return static_cast<Oa12ChartGroup*>(c->groups.block.pointer) + c->groups.current;
-}
+Oa12ChartGroup* CurrentGroup(Oa12ChartCtx* ctx) { return Oa12CurrentChartGroup(ctx->chart); }
 
 void BrushWords(uint32_t* out, const Oa12Brush& b) {
   out[0] = b.style;
@@ -164,8 +138,6 @@ void BrushWords(uint32_t* out, const Oa12Brush& b) {
   out[2] = b.hostId;
 }
 
-// A colour at a shade, resolved.
-uint32_t Shaded(uint32_t colour, int32_t shade) { return Oa12ChartShade(colour, shade); }
 
 bool AnyPoint(const Oa12ChartDataPoint& p) { return (p.flags & kOa12DataPointShape) != 0; }
 bool Exploded(const Oa12ChartDataPoint& p) { return (p.flags & kOa12DataPointExplosion) != 0; }
@@ -203,7 +175,7 @@ uint16_t ReadMarker(Series* se, const O12TagRecord& own, UTXMLREADER* reader, Oa
         return 0;
       case kOa12ChTagSpPr:
         *handled = true;
-        return WithPushed(ctx, t, [&] { return Oa12ParseSPPR(reader, &se->marker.shape, ctx->state); });
+        return Oa12ReadChartShape(&t, &se->marker.shape, reader, ctx);
       default:
         return 0;
     }
@@ -230,23 +202,11 @@ uint16_t ReadDataPoint(Series* se, const O12TagRecord& own, UTXMLREADER* reader,
       case kOa12ChTagSpPr:
         *handled = true;
         p.flags |= kOa12DataPointShape;
-        return WithPushed(ctx, t, [&] { return Oa12ParseSPPR(reader, &p.shape, ctx->state); });
+        return Oa12ReadChartShape(&t, &p.shape, reader, ctx);
       default:
         return 0;
     }
   });
-}
-
-// The group's bookmarked label spPr read into the label shape; the reader
-// is put back.
-void ReadGroupLabelShape(const Oa12ChartGroup* g, Oa12Shape* shape, UTXMLREADER* reader, Oa12ChartCtx* ctx) {
-  UTXMLBOOKMARK back;
-  if (UTXMLGetStateInfo(reader, &back) != 0) return;
-  if (UTXMLRestoreStateInfo(reader, &g->labelShape) == 0) {
-    const O12TagRecord spPr{kOa12NsChart, kOa12ChTagSpPr, 0, kOa12GroupChart};
-    WithPushed(ctx, spPr, [&] { return Oa12ParseSPPR(reader, shape, ctx->state); });
-  }
-  UTXMLRestoreStateInfo(reader, &back);
 }
 
 void SendName(Oa12ChartCtx* ctx) {
@@ -318,7 +278,8 @@ void SendLabels(const Oa12ChartGroup& g, Series* se, Oa12ChartCtx* ctx) {
   if ((g.flags & kOa12GroupLabelText) && ctx->seriesTextStyle == ctx->chart->textStyle)
     ctx->seriesTextStyle = Oa12DefineChartTextStyle(0, const_cast<Oa12TextBody*>(&g.labelText), ctx);
   if (!se->hadLabels && (g.flags & kOa12GroupLabelShape)) {
-    if (UTXMLREADER* reader = Oa12ChartReader(ctx)) ReadGroupLabelShape(&g, &se->labelShape, reader, ctx);
+    if (UTXMLREADER* reader = Oa12ChartReader(ctx))
+      Oa12ReadChartShapeAt(&g.labelShape, kOa12ChTagSpPr, &se->labelShape, reader, ctx);
   }
   const bool entries = (L.flags & (kOa12LabelsText | kOa12LabelsShown)) != 0;
   if (!(show & kShowAny) && !entries) return;
@@ -460,7 +421,7 @@ uint16_t Oa12ParseChartDLBL(Oa12ChartDataLabels* labels, const O12TagRecord* tag
           l.flags |= kOa12DataLabelTextProps;
           labels->flags |= kOa12LabelsTextProps;
         }
-        const uint16_t st = WithPushed(ctx, t, [&] { return Oa12ParseTXBODY(reader, body, 1, ctx->state); });
+        const uint16_t st = Oa12ReadChartTextBody(t, reader, body, ctx);
         bodyRead(body);
         return st;
       }
@@ -518,11 +479,11 @@ uint16_t Oa12ParseChartDLBLS(Oa12ChartDataLabels* labels, Oa12Shape* labelShape,
       }
       case kOa12ChTagSpPr:
         *handled = true;
-        return WithPushed(ctx, t, [&] { return Oa12ParseSPPR(reader, labelShape, ctx->state); });
+        return Oa12ReadChartShape(&t, labelShape, reader, ctx);
       case kOa12ChTagTxPr:
         *handled = true;
         if (labels->textProps.paras.count || labels->textProps.flags) return Oa12SkipChartElement(&t, reader);
-        return WithPushed(ctx, t, [&] { return Oa12ParseTXBODY(reader, &labels->textProps, 1, ctx->state); });
+        return Oa12ReadChartTextBody(t, reader, &labels->textProps, ctx);
       default:
         return 0;
     }
@@ -551,9 +512,9 @@ void Oa12OutputChartSeriesFormat(Oa12Shape* seriesShape, Oa12ChartMarker* marker
   Oa12Brush brush;
   Oa12SetupFillBrush(&brush, &seriesShape->fill, ctx->state, ctx->table);
   Attribute(ctx, kAttrBrush, sizeof brush, &brush);
-  uint32_t dark[3] = {brush.style, Shaded(brush.color, 70000), brush.hostId};
+  uint32_t dark[3] = {brush.style, Oa12ChartShade(brush.color, 70000), brush.hostId};
   Attribute(ctx, kAttrDarkBrush, sizeof dark, dark);
-  dark[1] = Shaded(brush.color, 80000);
+  dark[1] = Oa12ChartShade(brush.color, 80000);
   Attribute(ctx, kAttrDarkerBrush, sizeof dark, dark);
   struct {
     uint32_t symbol, size;
@@ -738,7 +699,7 @@ uint16_t Oa12OutputChartSeries(const O12TagRecord* tag, UTXMLREADER* reader, Oa1
         return 0;
       case kOa12ChTagSpPr:
         *handled = true;
-        return WithPushed(ctx, t, [&] { return Oa12ParseSPPR(reader, &se.shape, ctx->state); });
+        return Oa12ReadChartShape(&t, &se.shape, reader, ctx);
       default:
         return 0;
     }

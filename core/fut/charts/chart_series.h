@@ -63,10 +63,11 @@ enum {
   kOa12LabelsDeleted = 0x80000000u
 };
 
-// Entries a series keeps of dPt and of dLbl: the elements beyond are read
-// and dropped.
-constexpr uint32_t kOa12ChartMaxDataPoints = 65536;
-constexpr uint32_t kOa12ChartMaxDataLabels = 65536;
+// Entries a series keeps of dPt and of dLbl (each holds a shape or two text
+// bodies of some kilobytes, so a part of small elements could otherwise ask
+// for gigabytes): the elements beyond are read and dropped.
+constexpr uint32_t kOa12ChartMaxDataPoints = 4096;
+constexpr uint32_t kOa12ChartMaxDataLabels = 4096;
 
 // ---- Series data -------------------------------------------------------
 // The series' val or yVal element: record 1148, the values (or the cells of

@@ -125,19 +125,6 @@ const Oa12ChartString* StringAt(const Oa12ChartStrings* strings, uint32_t positi
   return static_cast<const Oa12ChartString*>(strings->block.pointer) + position;
 }
 
-// The point of index n of sorted points, or null.
-const Oa12ChartPoint* PointOf(const Oa12ChartNumData& d, uint32_t n) {
-  const auto* p = static_cast<const Oa12ChartPoint*>(d.points.pointer);
-  if (!p) return nullptr;
-  uint32_t lo = 0, hi = d.count;
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    if (p[mid].index < n) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo < d.count && p[lo].index == n ? p + lo : nullptr;
-}
-
 void ResetNumData(Oa12ChartNumData* d) {
   d->formatOffset = 0xFFFFFFFFu;
   d->formatLength = 0;
@@ -271,7 +258,7 @@ void CategoryRow(uint32_t p, uint32_t kinds, int32_t style, int32_t format, Oa12
     Oa12OutputChartCellRef(p, &d.ranges, style, format, ctx);
     return;
   }
-  const Oa12ChartPoint* point = PointOf(d, p);
+  const Oa12ChartPoint* point = Oa12FindChartPoint(&d, p);
   if (!point) {
     if (kinds & 0x8) IntegerBlock(ctx, static_cast<int32_t>(p + 1), -1);
     else EmptyBlock(ctx);
@@ -328,26 +315,32 @@ void Oa12OutputChartCellRef(uint32_t n, const Oa12ChartCellRanges* ranges, int32
                             Oa12ChartCtx* ctx) {
   if (!ctx || !ranges) return;
   Record(ctx, kRecTextBegin);
-  uint64_t left = n;
-  bool found = false;
-  if (Oa12CountChartRangeCells(ranges) > n) {
-    const uint32_t count = ranges->count < kOa12ChartMaxRanges ? ranges->count : kOa12ChartMaxRanges;
-    for (uint32_t k = 0; k < count && !found; ++k) {
-      const Oa12ChartCellRange& r = ranges->ranges[k];
-      if (r.sheet != r.lastSheet || r.firstRow > r.lastRow || r.firstColumn > r.lastColumn) continue;
-      const uint64_t rows = static_cast<uint64_t>(r.lastRow) - r.firstRow + 1;
-      const uint64_t all = rows * (static_cast<uint64_t>(r.lastColumn) - r.firstColumn + 1);
-      if (left >= all) {
-        left -= all;
-        continue;
-      }
-      CellReference(ctx, r.sheet, static_cast<uint32_t>(r.firstRow + left % rows),
-                    static_cast<uint32_t>(r.firstColumn + left / rows), style, format);
-      found = true;
-    }
-  }
-  if (!found) Special(ctx, kSpecialEnd);
+  Oa12ChartString cell;
+  if (Oa12ChartRangeCell(ranges, n, &cell)) CellReference(ctx, cell.sheet, cell.row, cell.column, style, format);
+  else Special(ctx, kSpecialEnd);
   Record(ctx, kRecTextEnd);
+}
+
+bool Oa12ChartRangeCell(const Oa12ChartCellRanges* ranges, uint32_t n, Oa12ChartString* cell) {
+  if (!ranges || Oa12CountChartRangeCells(ranges) <= n) return false;
+  uint64_t left = n;
+  const uint32_t count = ranges->count < kOa12ChartMaxRanges ? ranges->count : kOa12ChartMaxRanges;
+  for (uint32_t k = 0; k < count; ++k) {
+    const Oa12ChartCellRange& r = ranges->ranges[k];
+    if (r.sheet != r.lastSheet || r.firstRow > r.lastRow || r.firstColumn > r.lastColumn) continue;
+    const uint64_t rows = static_cast<uint64_t>(r.lastRow) - r.firstRow + 1;
+    const uint64_t all = rows * (static_cast<uint64_t>(r.lastColumn) - r.firstColumn + 1);
+    if (left >= all) {
+      left -= all;
+      continue;
+    }
+    memset(cell, 0, sizeof *cell);
+    cell->sheet = r.sheet;
+    cell->column = static_cast<uint32_t>(r.firstColumn + left / rows);
+    cell->row = static_cast<uint32_t>(r.firstRow + left % rows);
+    return true;
+  }
+  return false;
 }
 
 void Oa12OutputChartLabel(uint32_t label, int32_t style, int32_t format, Oa12ChartCtx* ctx) {
@@ -545,4 +538,16 @@ bool Oa12FindChartSeriesName(const Oa12Chart* chart, uint32_t series, uint32_t* 
   *first = lo;
   *end = k;
   return true;
+}
+
+const Oa12ChartPoint* Oa12FindChartPoint(const Oa12ChartNumData* data, uint32_t index) {
+  const auto* p = data ? static_cast<const Oa12ChartPoint*>(data->points.pointer) : nullptr;
+  if (!p) return nullptr;
+  uint32_t lo = 0, hi = data->count;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (p[mid].index < index) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < data->count && p[lo].index == index ? p + lo : nullptr;
 }
