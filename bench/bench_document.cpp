@@ -37,6 +37,7 @@
 #include "docprops.h"
 #include "drawings.h"
 #include "host.h"
+#include "null_host.h"
 #include "pkg.h"
 #include "recording_host.h"
 #include "report.h"
@@ -53,65 +54,6 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
-
-// ---- the null host ----
-
-// What the null host hands back: a character buffer and ids counting up.
-struct NullAnswers {
-  std::vector<char16_t> buffer;
-  uint32_t nextId = 0;
-} g_answers;
-
-uint64_t Nothing() { return 0; }
-
-uint32_t GiveCharBuffer(char16_t** buffer, uint32_t count, void*, void*) {
-  if (g_answers.buffer.size() < static_cast<size_t>(count) + 1) g_answers.buffer.resize(count + 1);
-  if (buffer) *buffer = g_answers.buffer.data();
-  return 0;
-}
-uint32_t GiveStringId(const char16_t*, uint32_t, uint32_t, uint32_t* outId, void*, void*) {
-  if (outId) *outId = ++g_answers.nextId;
-  return 0;
-}
-uint32_t GiveBrushId(uint32_t, uint32_t, uint32_t, const void*, uint32_t* outId, void*, void*) {
-  if (outId) *outId = ++g_answers.nextId;
-  return 0;
-}
-uint32_t GiveGradientId(uint32_t, const void*, uint32_t* outId, void*, void*) {
-  if (outId) *outId = ++g_answers.nextId;
-  return 0;
-}
-uint32_t GiveReferenceId(void* rec, void*, void*) {
-  if (rec) {
-    const uint32_t id = ++g_answers.nextId;
-    std::memcpy(rec, &id, 4);
-  }
-  return 0;
-}
-
-void DropLine(void*, const std::string&) {}
-
-// A recording host whose every position is replaced by the null host's (the
-// contexts stay), and whose own lines (zavdump's notes) go nowhere.
-class NullHost {
- public:
-  NullHost() {
-    HostFunctionTable* t = host_.table();
-    void* slots[kHostPositionCount];
-    for (void*& s : slots) s = reinterpret_cast<void*>(&Nothing);
-    std::memcpy(t, slots, sizeof slots);
-    t->HostGetCharBuffer = GiveCharBuffer;
-    t->HostRegisterString = GiveStringId;
-    t->HostDefineBrush = GiveBrushId;
-    t->HostPutGradient = GiveGradientId;
-    t->HostBeginReference = GiveReferenceId;
-    host_.SetLineSink(DropLine, nullptr);
-  }
-  zavhost::RecordingHost& get() { return host_; }
-
- private:
-  zavhost::RecordingHost host_;
-};
 
 // ---- the road ----
 
@@ -143,7 +85,7 @@ int Road(const std::string& bytes) {
   PKGFile* package = nullptr;
   int result = -1;
   if ((PKGInit(mem, &package) & 0xFFFF) == 0) {
-    NullHost host;
+    zavbench::NullHost host;
     MSOXPutDocPropsImp(package, nullptr, nullptr, host.get().table(), host.get().context1(),
                        host.get().context2());
     DumpDrawings(package, host.get());

@@ -123,7 +123,8 @@ typedef struct Oa12ChartGroup {
   uint32_t endSeries;       /* number after its last series */
   uint32_t labelShow;       /* show flags of the group's dLbls */
   uint32_t labelPosition;
-  uint32_t reserved2[12];
+  UTXMLBOOKMARK labelTextMark; /* the group's dLbls/txPr: label text is read again from here
+                                * after a restore (no text body crosses a save) */
   UTXMLBOOKMARK labelShape; /* the group's dLbls/spPr */
   Oa12Pen seriesLinePen;
   uint32_t bubbleFlags;     /* 0x1 size is area, 0x2 negative bubbles, 0x8 3-D */
@@ -155,12 +156,14 @@ typedef struct Oa12ChartPool {
 typedef struct Oa12ChartString {
   uint32_t point;           /* point index */
   uint16_t flags;           /* 0x1 cell reference, 0x2 text, 0x4 first entry of a block */
-  uint16_t reserved;
+  uint16_t series;          /* series names: number of the owning series (the scan sets it;
+                             * kOa12NameNoSeries for series 65535 and above, which get no name) */
   uint32_t sheet, row, column;
   uint32_t text;            /* offset in the pool */
 } Oa12ChartString;
 
 enum { kOa12StringCell = 0x1, kOa12StringText = 0x2, kOa12StringFirst = 0x4 };
+enum { kOa12NameNoSeries = 0xFFFF };
 
 /* A counted list of Oa12ChartString entries. */
 typedef struct Oa12ChartStrings {
@@ -259,14 +262,14 @@ typedef struct Oa12Chart {
   int32_t textStyle;        /* host text style of the chart text defaults, -1 none */
   uint32_t textSize;        /* twips */
   uint32_t textColor;
-  uint32_t reserved3;
+  uint32_t identity;        /* namespace id of the part's chartSpace (output walk) */
   UTXMLBOOKMARK backWall, floor, sideWall;
   uint32_t type;            /* type of the first group; kOa12ChartMixed when they differ */
   uint32_t grouping;
   uint32_t seriesNumber;    /* running number of the series */
   uint32_t seriesTotal;
   uint32_t seriesIndex;     /* idx of the series being output */
-  uint32_t reserved4;
+  uint32_t lastPointCount;  /* point count of the last series sent (the of-pie split) */
   Oa12ChartAxis axes[4];
   uint32_t axisCount;
   int32_t currentAxis;      /* scan only: -1 none */
@@ -381,8 +384,19 @@ FUT_EXPORT uint16_t Oa12SkipChartElement(const O12TagRecord* tag, UTXMLREADER* r
 FUT_EXPORT uint16_t Oa12ScanChart(Oa12ChartCtx* ctx);
 
 /* Chart data at save points: the record and its four blocks go into the
- * state's dynamic store under key (the blocks are freed), and come back
- * for exactly that key. */
+ * state's dynamic store under key, and come back for exactly that key.
+ *
+ * One chart per save-point key, and keys increase: a save under key 0, or
+ * under a key not above the last key a chart was saved under (a second chart
+ * at the same save point), is refused with 15 and changes nothing. A save
+ * frees the blocks only once every snapshot is written; the live record then
+ * keeps counts and capacities 0 and null blocks (it may be destroyed or
+ * output, which sends an empty chart). A snapshot holds no pointers: the
+ * groups' label text is read again from its bookmark in the chart part at
+ * the restore. A restore first frees the chart the shape holds; key 0
+ * answers 15 and frees nothing; a block saved empty comes back null with
+ * count, capacity and used 0; nothing saved under the key answers 25 and
+ * leaves the shape without chart record. */
 FUT_EXPORT uint16_t Oa12SaveChart(Oa12Shape* shape, uint16_t key, Oa12State* state);
 FUT_EXPORT uint16_t Oa12RestoreChart(Oa12Shape* shape, uint16_t key, Oa12State* state);
 

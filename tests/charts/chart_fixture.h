@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/dml_reader_fixture.h"
 #include "common/package_fixture.h"
@@ -40,23 +41,24 @@ inline std::string ChartRef(const std::string& id = "rC") {
   return "<c:chart r:id=\"" + id + "\"/>";
 }
 
+using Members = std::vector<std::pair<std::string, std::string>>;
+
 class Frame {
  public:
-  explicit Frame(const std::string& chartPart)
-      : pkg_({{"_rels/.rels", pkgtest::Rels({{"rId1", "slide.xml"}})},
-              {"slide.xml", "<slide/>"},
-              {"_rels/slide.xml.rels", pkgtest::Rels({{"rC", "chart1.xml"}, {"rGone", "none.xml"}})},
-              {"chart1.xml", chartPart}}) {
+  // chartRels, when given, are the chart part's relationships; extra
+  // members are added to the package.
+  explicit Frame(const std::string& chartPart, const std::string& chartRels = "", const Members& extra = {})
+      : pkg_(PackageMembers(chartPart, chartRels, extra)) {
     slide_ = pkg_.Open(u"rId1");
   }
   ~Frame() { Oa12DestroyShape(&shape); }
 
-  // Reads a graphic element into the shape (a frame of 1 x 0.5 inches at
-  // 1 x 1 inch) and answers the reader's status.
-  uint16_t Read(const std::string& graphic) {
+  // Reads a graphic element into the shape (a frame of 1 x 0.5 inches, or
+  // cx x cy EMU, at 1 x 1 inch) and answers the reader's status.
+  uint16_t Read(const std::string& graphic, int32_t cx = 914400, int32_t cy = 457200) {
     shape.xfrm.x = shape.xfrm.y = 914400;
-    shape.xfrm.cx = 914400;
-    shape.xfrm.cy = 457200;
+    shape.xfrm.cx = cx;
+    shape.xfrm.cy = cy;
     shape.flags |= kOa12ShapeXfrm;
     Oa12SetPkgFile(slide_, state.get());
     dmlreader::Reader reader(graphic);
@@ -81,6 +83,18 @@ class Frame {
   PKGFile* slide_ = nullptr;
   dmlreader::State state;
   Oa12Shape shape{};
+
+ private:
+  static Members PackageMembers(const std::string& chartPart, const std::string& chartRels,
+                                const Members& extra) {
+    Members m = {{"_rels/.rels", pkgtest::Rels({{"rId1", "slide.xml"}})},
+                 {"slide.xml", "<slide/>"},
+                 {"_rels/slide.xml.rels", pkgtest::Rels({{"rC", "chart1.xml"}, {"rGone", "none.xml"}})},
+                 {"chart1.xml", chartPart}};
+    if (!chartRels.empty()) m.push_back({"_rels/chart1.xml.rels", chartRels});
+    m.insert(m.end(), extra.begin(), extra.end());
+    return m;
+  }
 };
 
 // A chart record on a shape and the working context over it, as the series
@@ -100,6 +114,8 @@ struct SeriesContext {
     FUTFreeImp(&ctx.numData.points.handle, &ctx.numData.points.pointer);
     FUTFreeImp(&ctx.strings.block.handle, &ctx.strings.block.pointer);
     FUTFreeImp(&ctx.pool.block.handle, &ctx.pool.block.pointer);
+    FUTFreeImp(&ctx.labelIndex.handle, &ctx.labelIndex.pointer);
+    FUTFreeImp(&ctx.stringIndex.handle, &ctx.stringIndex.pointer);
     Oa12DestroyShape(&shape);
   }
   SeriesContext(const SeriesContext&) = delete;

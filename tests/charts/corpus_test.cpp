@@ -3,7 +3,8 @@
 // count of the chart frames of the parts the drawing road reads; no crash,
 // sanitizer report or crossed pair. Every chart part scans with the series
 // count, and per series the cached values and category labels the readers
-// collect, of an independent Python reading.
+// collect, of an independent Python reading; the chart records of every
+// chart nest. The text of every chart and axis title reaches the host.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -346,6 +347,323 @@ TEST(ChartCorpus, EveryChartFrameIsBegunAndPlaced) {
   }
   RecordProperty("charts", static_cast<int>(total));
   EXPECT_GT(total, 100u);
+}
+
+// Graphics records that open and close a bracket of the chart protocol.
+const std::map<int, int> kBrackets = {{1040, 1041}, {1056, 1057}, {1072, 1073}, {1024, 1025}, {1120, 1121},
+                                      {1134, 1135}, {1136, 1137}, {1148, 1149}, {1153, 1154}, {1155, 1156},
+                                      {1157, 1158}, {1165, 1166}};
+
+// The chart records of a trace nest: each closing record closes the last
+// bracket opened, and every chart object ends with none open.
+::testing::AssertionResult ChartRecordsNest(const std::string& trace, size_t* spaces) {
+  std::map<int, int> closing;
+  for (const auto& [open, close] : kBrackets) closing[close] = open;
+  std::vector<int> open;
+  std::stringstream ss(trace);
+  size_t line = 0;
+  for (std::string l; std::getline(ss, l);) {
+    ++line;
+    if (l.find("HostEndObject code=0xA0150000") != std::string::npos) {
+      if (!open.empty()) return ::testing::AssertionFailure() << "record " << open.back() << " open at line " << line;
+      continue;
+    }
+    const size_t at = l.find("HostPutGraphicsRecord code=");
+    if (at == std::string::npos) continue;
+    const int code = std::atoi(l.c_str() + at + 27);
+    if (code == 1040) ++*spaces;
+    if (kBrackets.count(code)) {
+      open.push_back(code);
+    } else if (closing.count(code)) {
+      if (open.empty() || open.back() != closing[code])
+        return ::testing::AssertionFailure() << "record " << code << " closes "
+                                             << (open.empty() ? 0 : open.back()) << " at line " << line;
+      open.pop_back();
+    }
+  }
+  if (!open.empty()) return ::testing::AssertionFailure() << "record " << open.back() << " left open";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(ChartCorpus, ChartRecordsNestInEveryChart) {
+  const std::vector<std::string> docs = ChartDocuments();
+  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  size_t spaces = 0, objects = 0;
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc);
+    const zavtest::Outcome r = zavtest::Execute({ZAVDUMP, doc});
+    ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status) << "\n" << r.err;
+    EXPECT_EQ(r.err.find("out of order"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    EXPECT_TRUE(ChartRecordsNest(r.out, &spaces));
+    objects += CountOf(r.out, "HostSetDrawingKind kind=8");
+  }
+  // Every chart object holds one chart space.
+  EXPECT_EQ(spaces, objects);
+  EXPECT_GT(objects, 100u);
+  RecordProperty("charts", static_cast<int>(objects));
+}
+
+// The texts a trace hands to the host (HostPutChars and committed character
+// buffers), unescaped to UTF-8 and joined with a separator.
+std::string HostTexts(const std::string& trace) {
+  std::string all;
+  std::stringstream ss(trace);
+  for (std::string l; std::getline(ss, l);) {
+    if (l.find("HostPutChars") == std::string::npos && l.find("HostCommitCharBuffer") == std::string::npos)
+      continue;
+    size_t at = l.find(" text=\"");
+    if (at == std::string::npos) continue;
+    for (at += 7; at < l.size() && l[at] != '"'; ++at) {
+      if (l[at] != '\\' || at + 1 >= l.size()) {
+        all += l[at];
+      } else if (l[at + 1] == 'u' && at + 5 < l.size()) {
+        all += static_cast<char>(std::stoul(l.substr(at + 2, 4), nullptr, 16));  // control characters only
+        at += 5;
+      } else {
+        all += l[++at];
+      }
+    }
+    all += '\x01';
+  }
+  return all;
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+// Every title of every corpus chart (the chart's and its axes', rich text or
+// the cached text of a reference) reaches the host through zavdump.
+TEST(ChartCorpus, EveryChartTitleTextReachesTheHost) {
+  const std::vector<std::string> docs = ChartDocuments();
+  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  std::string out;
+  ASSERT_TRUE(RunOracle(TITLES_ORACLE, docs, &out));
+  std::map<std::string, std::vector<std::string>> expected;  // document -> member and piece
+  std::stringstream ps(out);
+  for (std::string l; std::getline(ps, l);) {
+    std::vector<std::string> f;
+    std::stringstream ls(l);
+    for (std::string col; std::getline(ls, col, '\t');) f.push_back(col);
+    if (f.size() == 4) expected[f[0]].push_back(f[1] + "\t" + f[2] + "\t" + FromHex(f[3]));
+  }
+  size_t pieces = 0;
+  for (const auto& [doc, titles] : expected) {
+    SCOPED_TRACE(doc);
+    const zavtest::Outcome r = zavtest::Execute({ZAVDUMP, doc});
+    ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status) << "\n" << r.err;
+    const std::string texts = HostTexts(r.out);
+    for (const std::string& t : titles) {
+      const std::string piece = t.substr(t.rfind('\t') + 1);
+      EXPECT_NE(texts.find(piece), std::string::npos) << t;
+      ++pieces;
+    }
+  }
+  RecordProperty("title texts", static_cast<int>(pieces));
+  EXPECT_GT(pieces, 100u);
+}
+
+// One series block of a zavdump trace: its name, values and category
+// labels as the host received them (texts with U+0001 for special 13 between
+// entries and "\n" for special 5; labels "T:" text, "N:" value, "" empty).
+struct SentSeries {
+  bool named = false, extra = false, used = false;
+  std::string name;
+  std::vector<double> values;
+  std::vector<std::string> labels;
+};
+
+// The text of a PutChars line, unquoted.
+std::string CharsText(const std::string& line) {
+  const size_t at = line.find("text=\"");
+  std::string out;
+  if (at == std::string::npos) return out;
+  for (size_t i = at + 6; i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] != '\\' || i + 1 >= line.size()) {
+      out += line[i];
+    } else if (line[i + 1] == 'u' && i + 5 < line.size()) {
+      out += static_cast<char>(std::stoi(line.substr(i + 2, 4), nullptr, 16));
+      i += 5;
+    } else {
+      out += line[++i];
+    }
+  }
+  return out;
+}
+
+std::vector<SentSeries> SeriesOfTrace(const std::string& trace) {
+  std::vector<SentSeries> out;
+  std::stringstream ss(trace);
+  int block = 0;        // 1134 name, 1148 values, 1157 labels
+  bool inLabel = false;
+  for (std::string l; std::getline(ss, l);) {
+    const size_t rec = l.find("HostPutGraphicsRecord code=");
+    const int code = rec == std::string::npos ? 0 : std::atoi(l.c_str() + rec + 27);
+    if (code == 1136) {
+      out.emplace_back();
+      block = 0;
+      continue;
+    }
+    if (out.empty()) continue;
+    SentSeries& s = out.back();
+    if (l.find("HostPutGraphicsAttribute code=1138 size=4 data=0") != std::string::npos &&
+        (l.find("data=01010000") != std::string::npos || l.find("data=02010000") != std::string::npos))
+      s.extra = true;
+    if (code == 1134 || code == 1148 || code == 1157) {
+      if (code == 1134) s.named = true;
+      if (code != 1148 || s.values.empty()) block = code;
+      continue;
+    }
+    if (code == 1135 || code == 1149 || code == 1158) {
+      block = 0;
+      continue;
+    }
+    if (block == 1157 && code == 1024) {
+      s.labels.emplace_back();
+      inLabel = true;
+      continue;
+    }
+    if (code == 1025) {
+      inLabel = false;
+      continue;
+    }
+    std::string* text = block == 1134 ? &s.name : (block == 1157 && inLabel ? &s.labels.back() : nullptr);
+    if (l.find("HostPutChars ") != std::string::npos && text) {
+      if (text->empty() && block == 1157) *text = "T:";
+      *text += CharsText(l);
+    } else if (l.find("HostPutSpecialChar code=") != std::string::npos && text) {
+      const int c = std::atoi(l.c_str() + l.find("code=") + 5);
+      if (block == 1157 && text->empty()) *text = "T:";
+      if (c == 13) *text += '\x01';
+      else if (c == 5) *text += '\n';
+      else if (c == 1) *text += '\t';
+    } else if (l.find("HostPutValue kind=4") != std::string::npos) {
+      const double v = std::strtod(l.c_str() + l.find("value=") + 6, nullptr);
+      if (block == 1148) s.values.push_back(v);
+      if (block == 1157 && inLabel) s.labels.back() = "N:" + l.substr(l.find("value=") + 6);
+    }
+  }
+  return out;
+}
+
+std::string Unhex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> Pairs(const std::string& list) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::stringstream ss(list);
+  for (std::string item; std::getline(ss, item, ';');) {
+    const size_t eq = item.find('=');
+    if (eq != std::string::npos) out.push_back({item.substr(0, eq), item.substr(eq + 1)});
+  }
+  return out;
+}
+
+// A sent series carries what the oracle read for a series: the values in
+// order, the name's texts, and each category point's text or value.
+bool Carries(const SentSeries& s, const std::vector<double>& values, const std::string& name,
+             const std::string& categories) {
+  if (s.extra || s.values != values) return false;
+  if (name != "-") {
+    std::string want = Unhex(name);
+    for (char& c : want) c = c == '\x01' ? '\x01' : c;
+    std::string got = s.name;
+    // Entries end with special 13; CR LF is special 5, a lone CR dropped.
+    std::string norm;
+    for (size_t i = 0; i < want.size(); ++i) {
+      if (want[i] == '\r') {
+        if (i + 1 < want.size() && want[i + 1] == '\n') norm += '\n', ++i;
+        continue;
+      }
+      norm += want[i];
+    }
+    if (got != norm + '\x01') return false;
+  }
+  if (categories.size() < 2 || categories == "-") return true;
+  const bool strings = categories[0] == 'S';
+  std::map<size_t, std::string> first;
+  for (const auto& [idx, v] : Pairs(categories.substr(2))) {
+    char* end = nullptr;
+    const unsigned long i = std::strtoul(idx.c_str(), &end, 10);
+    if (idx.empty() || *end || i >= s.labels.size()) continue;
+    if (strings) {
+      std::string t = Unhex(v);
+      std::string norm;
+      for (size_t k = 0; k < t.size(); ++k) {
+        if (t[k] == '\r') {
+          if (k + 1 < t.size() && t[k + 1] == '\n') norm += '\n', ++k;
+          continue;
+        }
+        norm += t[k];
+      }
+      // Every level of a point lies in its label; a single level is the label.
+      if (s.labels[i].find(norm) == std::string::npos) return false;
+      first.emplace(i, norm);
+    } else {
+      if (s.labels[i].rfind("N:", 0) != 0 || std::strtod(s.labels[i].c_str() + 2, nullptr) != std::strtod(v.c_str(), nullptr))
+        return false;
+    }
+  }
+  return true;
+}
+
+// zavdump over every chart document: for every series of every chart that
+// the drawing road reaches, its name, each cached value and each category
+// label reach the host as an independent reading of the chart part gives
+// them; and the text of the charts' user shapes is sent.
+TEST(ChartCorpus, EverySeriesReachesTheHostWithItsNameValuesAndLabels) {
+  const std::vector<std::string> docs = ChartDocuments();
+  if (docs.empty()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
+  std::string out;
+  ASSERT_TRUE(RunOracle(CHART_OUTPUT_ORACLE, docs, &out));
+  std::map<std::string, std::vector<std::vector<std::string>>> expected;
+  std::stringstream ps(out);
+  for (std::string l; std::getline(ps, l);) {
+    std::vector<std::string> f;
+    std::stringstream ls(l);
+    for (std::string col; std::getline(ls, col, '\t');) f.push_back(col);
+    if (f.size() >= 4) expected[f[1]].push_back(f);
+  }
+  size_t series = 0, values = 0, labels = 0, texts = 0;
+  for (const auto& [doc, rows] : expected) {
+    SCOPED_TRACE(doc);
+    const zavtest::Outcome r = zavtest::Execute({ZAVDUMP, doc});
+    ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status) << "\n" << r.err;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.err;
+    std::vector<SentSeries> sent = SeriesOfTrace(r.out);
+    for (const std::vector<std::string>& f : rows) {
+      if (f[0] == "U") {
+        EXPECT_NE(r.out.find(Unhex(f[3])), std::string::npos) << "user-shape text " << Unhex(f[3]);
+        ++texts;
+        continue;
+      }
+      if (f.size() < 7) continue;
+      std::vector<double> want;
+      for (const auto& p : Pairs(f[5])) want.push_back(std::strtod(p.second.c_str(), nullptr));
+      bool found = false;
+      for (SentSeries& s : sent) {
+        if (s.used || !Carries(s, want, f[4], f[6])) continue;
+        s.used = found = true;
+        break;
+      }
+      EXPECT_TRUE(found) << f[2] << " series " << f[3] << " name " << Unhex(f[4]) << " values " << f[5]
+                         << " categories " << f[6];
+      ++series;
+      values += want.size();
+      labels += Pairs(f[6].size() > 2 ? f[6].substr(2) : "").size();
+    }
+  }
+  RecordProperty("series", static_cast<int>(series));
+  RecordProperty("values", static_cast<int>(values));
+  RecordProperty("labels", static_cast<int>(labels));
+  RecordProperty("user_shape_texts", static_cast<int>(texts));
+  EXPECT_GT(series, 500u);
 }
 
 }  // namespace

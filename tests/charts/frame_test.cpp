@@ -51,9 +51,11 @@ TEST(ChartFrame, ReadAndSentWholeGolden) {
                 "whole: pen, line ends and brush of the frame; the chart's drawing object\n"
                 "0x10000 begun with drawing kind 8, the 48-byte header {48, 0, 0, 1440, 720,\n"
                 "1440, 1440, 0x10000002, 0xFFFFFF, 0, 0x2FFFFFF, 0}, the charset and the date\n"
-                "base; one break (code 10) after each of the part's tags; then break 23, the\n"
-                "object closed, the name registered, the reference (record preset to -1) to\n"
-                "the drawing (16384, 0x10000, 8), the chart image 0x10001 with its 196-byte\n"
+                "base; the chart's text defaults (text style 0x10001: 10 points, no theme so\n"
+                "no fonts and black); one break (code 10) after each of the part's tags; then\n"
+                "break 23, the object closed, the name registered, the reference (record\n"
+                "preset to -1) to the drawing (16384, 0x10000, 8), the chart image 0x10002\n"
+                "with its 196-byte\n"
                 "graphic object, and its placement at (1440, 1440) with the frame's extent.");
 }
 

@@ -88,22 +88,31 @@ def data(holder):
     return "-"
 
 
-def series(root):
+def series_elements(root):
+    """Every c:ser whose parent is a chart-type element, in document order."""
     for parent in root.iter():
         ns, _, local = parent.tag[1:].partition("}")
         if ns not in CHART_NS or not local.endswith("Chart"):
             continue
         for ser in parent:
-            if ser.tag[1:].partition("}")[2] != "ser" or ser.tag[1:].partition("}")[0] not in CHART_NS:
-                continue
-            val = ser.find(C + "val")
-            if val is None:
-                val = ser.find(C + "yVal")
-            cat = ser.find(C + "cat")
-            if cat is None:
-                cat = ser.find(C + "xVal")
-            v = data(val)
-            yield (v[2:] if v.startswith("N:") else ""), data(cat)
+            if ser.tag[1:].partition("}")[2] == "ser" and ser.tag[1:].partition("}")[0] in CHART_NS:
+                yield ser
+
+
+def values_and_categories(ser):
+    val = ser.find(C + "val")
+    if val is None:
+        val = ser.find(C + "yVal")
+    cat = ser.find(C + "cat")
+    if cat is None:
+        cat = ser.find(C + "xVal")
+    v = data(val)
+    return (v[2:] if v.startswith("N:") else ""), data(cat)
+
+
+def series(root):
+    for ser in series_elements(root):
+        yield values_and_categories(ser)
 
 
 def main():

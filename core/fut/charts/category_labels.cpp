@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "charts/chart_internal.h"
+#include "charts/series_data.h"
 #include "heap.h"
 
 namespace {
@@ -167,19 +168,6 @@ const Oa12ChartString* StringOf(uint32_t n, Oa12ChartCtx* ctx, uint32_t* positio
   return e + v - 1;
 }
 
-// The point of index n (points numbered and sorted), or null.
-const Oa12ChartPoint* PointOf(const Oa12ChartNumData& d, uint32_t n) {
-  const auto* p = static_cast<const Oa12ChartPoint*>(d.points.pointer);
-  if (!p) return nullptr;
-  uint32_t lo = 0, hi = d.count;
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    if (p[mid].index < n) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo < d.count && p[lo].index == n ? p + lo : nullptr;
-}
-
 }  // namespace
 
 uint16_t Oa12AddChartLabel(uint16_t* index, Oa12ChartCtx* ctx) {
@@ -260,28 +248,11 @@ uint32_t Oa12AddChartCategoryLabel(uint32_t point, uint32_t kinds, Oa12ChartCtx*
   const Oa12ChartNumData& d = ctx->numData;
   if (cells && d.ranges.count > 0) {
     // The point-th cell of the ranges, column by column.
-    if (Oa12CountChartRangeCells(&d.ranges) == 0) return kNoLabel;
-    uint64_t left = point;
-    const uint32_t count = d.ranges.count < kOa12ChartMaxRanges ? d.ranges.count : kOa12ChartMaxRanges;
-    for (uint32_t k = 0; k < count; ++k) {
-      const auto& r = d.ranges.ranges[k];
-      if (r.sheet != r.lastSheet || r.firstRow > r.lastRow || r.firstColumn > r.lastColumn) continue;
-      const uint64_t rows = static_cast<uint64_t>(r.lastRow) - r.firstRow + 1;
-      const uint64_t all = rows * (static_cast<uint64_t>(r.lastColumn) - r.firstColumn + 1);
-      if (left >= all) {
-        left -= all;
-        continue;
-      }
-      Oa12ChartString cell;
-      memset(&cell, 0, sizeof cell);
-      cell.sheet = r.sheet;
-      cell.column = static_cast<uint32_t>(r.firstColumn + left / rows);
-      cell.row = static_cast<uint32_t>(r.firstRow + left % rows);
-      return Oa12AddChartCellLabel(&cell, d.format, ctx);
-    }
+    Oa12ChartString cell;
+    if (Oa12ChartRangeCell(&d.ranges, point, &cell)) return Oa12AddChartCellLabel(&cell, d.format, ctx);
     return kNoLabel;
   }
-  if (const Oa12ChartPoint* p = PointOf(d, point))
+  if (const Oa12ChartPoint* p = Oa12FindChartPoint(&d, point))
     return Oa12AddChartValueLabel(&d, static_cast<uint32_t>(p - static_cast<const Oa12ChartPoint*>(d.points.pointer)), ctx);
   const int32_t number = static_cast<int32_t>(point + 1);
   return (kinds & 0x8) ? Oa12AddChartNumberLabel(number, ctx) : Oa12AddChartIndexLabel(number, ctx);

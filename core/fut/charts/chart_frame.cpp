@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "charts/chart_internal.h"
+#include "charts/chart_output.h"
 #include "drawingml/shared/host_output.h"
 #include "drawingml/state/related_parts.h"
 #include "oa12paint.h"
@@ -125,6 +126,13 @@ uint16_t Oa12OutputChart(Oa12Shape* shape, Oa12State* state, const HostFunctionT
   }
   PKGFile* previous = state->pkgFile;
   state->pkgFile = Oa12PartAt(state, chart->part)->part;
+
+  // The chart's text defaults go out once per output, before its first tag
+  // (a failed read of the chart space's text properties still defines them).
+  if (chart->flags & kOa12ChartTextDefaults) {
+    Oa12OutputChartTextDefaults(reader, &ctx);
+    chart->flags &= ~kOa12ChartTextDefaults;
+  }
 
   uint32_t status = UTXMLRestoreStateInfo(reader, &chart->position);
   while (status == 0) {

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "o12tagstack.h"
 #include "oa12chart.h"
 #include "oa12charttags.h"
 
@@ -36,6 +37,19 @@ inline uint16_t Oa12NextChartTag(UTXMLREADER* reader, O12TagRecord* tag) {
     if (r == kFutXmlText) continue;
     return Oa12ChartIsTag(r) ? 0 : FutStatusWord(r);
   }
+}
+
+// Runs a DrawingML element reader with the start tag t pushed on the
+// state's tag stack, as those readers expect; the stack is put back
+// afterwards.
+template <typename F>
+uint16_t Oa12WithChartTagPushed(const O12TagRecord& t, Oa12State* state, F read) {
+  O12TagStack* stack = &state->tagStack;
+  const int32_t top = stack->top;
+  uint16_t s = O12TagStackPush(&t, stack);
+  if (!s) s = read();
+  stack->top = top;
+  return s;
 }
 
 // The chart element: opens the chart part (graphic-data pass) and starts

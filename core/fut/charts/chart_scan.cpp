@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "charts/chart_internal.h"
+#include "charts/chart_values.h"
 #include "charts/series_data.h"
 #include "drawingml/state/related_parts.h"
 #include "heap.h"
@@ -45,42 +46,16 @@ const ChartType* TypeOf(uint32_t id) {
   return nullptr;
 }
 
-const UTXMLMAPENTRY kBooleans[] = {{0, "0"}, {1, "1"}, {0, "false"}, {0, "off"}, {1, "on"}, {1, "true"}};
 const UTXMLMAPENTRY kLabelPositions[] = {{0x1000, "b"},  {0x100, "bestFit"}, {0x80, "ctr"},
                                          {0x20, "inBase"}, {0x10, "inEnd"},  {0x200, "l"},
                                          {0x40, "outEnd"}, {0x400, "r"},     {0x800, "t"}};
 
-const char16_t* Val(UTXMLREADER* reader) {
-  const char16_t* v = nullptr;
-  if (UTXMLGetAttribute(reader, kOa12GroupChart, "val", &v, nullptr) != 0) return nullptr;
-  return v;
-}
-
-bool ValIs(UTXMLREADER* reader, const char* text) {
-  const char16_t* v = Val(reader);
-  if (!v) return false;
-  for (; *text; ++text, ++v)
-    if (*v != static_cast<unsigned char>(*text)) return false;
-  return *v == 0;
-}
-
-// A boolean val: absent or not in the map counts as true.
-bool BoolVal(UTXMLREADER* reader) {
-  const char16_t* v = Val(reader);
-  uint64_t id = 1;
-  if (v && UTXMLFindStringInMap(v, kBooleans, 6, &id) != 0) id = 1;
-  return id != 0;
-}
-
-bool UVal(UTXMLREADER* reader, uint32_t* out) {
-  const char16_t* v = Val(reader);
-  return v && UTXMLGetDecDWord(v, out, nullptr) == 0;
-}
-
-bool DVal(UTXMLREADER* reader, double* out) {
-  const char16_t* v = Val(reader);
-  return v && *v && UTXMLGetDouble(v, out, nullptr) == 0;
-}
+// The val attribute as the chart files read it (chart_values.h).
+const auto Val = Oa12ChartVal;
+const auto ValIs = Oa12ChartValIs;
+const auto BoolVal = Oa12ChartBoolVal;
+const auto UVal = Oa12ChartUVal;
+const auto DVal = Oa12ChartDVal;
 
 class Scan {
  public:
@@ -111,12 +86,7 @@ class Scan {
   // tag stack, as those readers expect; the stack is put back afterwards.
   template <typename F>
   uint16_t WithPushed(const O12TagRecord& t, F read) {
-    O12TagStack* stack = &ctx_->state->tagStack;
-    const int32_t top = stack->top;
-    uint16_t s = O12TagStackPush(&t, stack);
-    if (!s) s = read();
-    stack->top = top;
-    return s;
+    return Oa12WithChartTagPushed(t, ctx_->state, read);
   }
 
   int32_t FindAxis(uint32_t id) const {
@@ -558,10 +528,16 @@ class Scan {
       if (t.id == kOa12ChTagTxPr && !(g->flags & kOa12GroupLabelText)) {
         *handled = true;
         g->flags |= kOa12GroupLabelText;
+        Bookmark(&g->labelTextMark);
         return WithPushed(t, [&] { return Oa12ParseTXBODY(r_, &g->labelText, 0, ctx_->state); });
       }
       return 0;
     });
+  }
+
+  // The owner recorded with a name entry: the series being scanned.
+  uint16_t SeriesOfName() const {
+    return static_cast<uint16_t>(c_->seriesNumber < kOa12NameNoSeries ? c_->seriesNumber : kOa12NameNoSeries);
   }
 
   uint16_t Series(const O12TagRecord& own) {
@@ -588,12 +564,18 @@ class Scan {
           const uint16_t st = Oa12ReadChartTextInto(&c_->pool, r_, 0xFFFFFFFFu, &offset, &length);
           e->text = offset;
           e->flags = kOa12StringText | kOa12StringFirst;
+          e->series = SeriesOfName();
           // Its end tag follows: nothing else to read.
           return st ? st : Skip(t);
         }
-        case kOa12ChTagStrRef:
+        case kOa12ChTagStrRef: {
           *handled = true;
-          return Oa12ParseChartStrData(&c_->names, &c_->pool, &t, r_, ctx_);
+          const uint32_t before = c_->names.count;
+          const uint16_t st = Oa12ParseChartStrData(&c_->names, &c_->pool, &t, r_, ctx_);
+          auto* e = static_cast<Oa12ChartString*>(c_->names.block.pointer);
+          for (uint32_t k = before; e && k < c_->names.count; ++k) e[k].series = SeriesOfName();
+          return st;
+        }
         case kOa12ChTagExplosion:
           if (Oa12ChartGroup* g = Current()) g->style = 8;
           return 0;

@@ -493,6 +493,7 @@ uint16_t Oa12ReadChartSeriesCategories(uint32_t* kinds, const Oa12ChartGroup* gr
   d.flags = 0;
   ctx->strings.count = 0;
   ctx->pool.used = 0;
+  ctx->stringIndexed = 0xFFFFFFFFu;  // the strings' point lookup is stale now
   if (ctx->pointCount == 0 || !(ctx->seriesFlags & kOa12SeriesCategories)) return 0;
   const uint32_t element = group && (group->type == kOa12ChartBubble || group->type == kOa12ChartScatter)
                                ? kOa12ChTagXVal

@@ -19,4 +19,16 @@ uint16_t Oa12ReadChartTextInto(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_
 uint16_t Oa12AskChartFormula(Oa12ChartCellRanges* ranges, Oa12ChartPool* pool, UTXMLREADER* reader,
                              Oa12ChartCtx* ctx, bool* resolved);
 
+// The n-th cell of the valid ranges, column by column (rows varying
+// fastest), into cell's sheet, row and column; false beyond the last cell.
+bool Oa12ChartRangeCell(const Oa12ChartCellRanges* ranges, uint32_t n, Oa12ChartString* cell);
+
+// The point of index among numbered and sorted points (by halving), or null.
+const Oa12ChartPoint* Oa12FindChartPoint(const Oa12ChartNumData* data, uint32_t index);
+
+// The name block of a series among the chart's series names (blocks start
+// at an entry with kOa12StringFirst and carry their owner's number): its
+// entries [*first, *end). False when the series has no name.
+bool Oa12FindChartSeriesName(const Oa12Chart* chart, uint32_t series, uint32_t* first, uint32_t* end);
+
 #endif
