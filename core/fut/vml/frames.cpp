@@ -63,18 +63,6 @@ bool PerMille(int32_t page, int32_t margin1, int32_t margin2, int32_t permille, 
   return true;
 }
 
-// Pops the frames that an element read inside text-box content left open
-// (its end tag cut off), down to count.
-void PopFramesTo(uint16_t count, VMLState* s) {
-  VMLDrawInfo* info = s->drawInfo;
-  while (info->frameCount > count && s->frames.pointer) {
-    --info->frameCount;
-    if (Frames(s)[info->frameCount].flags & 1) {
-      FUT_HOST_CALL(&s->host, HostPutGraphicsRecord, kTransformPop, 0u, nullptr);
-    }
-  }
-  SetTop(s);
-}
 
 // The text box of the shape, read from its bookmark. What the content's own
 // shapes do to the current-shape block and the frame stack is undone, so
@@ -86,7 +74,7 @@ void ReadShapeTextbox(UTXMLREADER* reader, VMLState* s) {
   UTXMLGetStateInfo(reader, &back);
   if (UTXMLRestoreStateInfoEx(reader, &s->shape.textBox) == 0) VMLReadTextboxContent(reader, s);
   UTXMLRestoreStateInfo(reader, &back);
-  PopFramesTo(frames, s);
+  VMLPopFramesTo(frames, s);
   s->shape = kept;
   s->drawInfo->drawingFlags &= ~static_cast<uint32_t>(kVMLDrawInFont);
 }
@@ -122,6 +110,17 @@ void EndShapeContent(UTXMLREADER* reader, VMLState* s) {
 }
 
 }  // namespace
+
+void VMLPopFramesTo(uint16_t count, VMLState* s) {
+  VMLDrawInfo* info = s->drawInfo;
+  while (info->frameCount > count && s->frames.pointer) {
+    --info->frameCount;
+    if (Frames(s)[info->frameCount].flags & 1) {
+      FUT_HOST_CALL(&s->host, HostPutGraphicsRecord, kTransformPop, 0u, nullptr);
+    }
+  }
+  SetTop(s);
+}
 
 int32_t VMLMulDiv(int32_t a, int32_t b, int32_t c) {
   if (a == 0 || b == 0 || c == 0) return 0;

@@ -256,18 +256,6 @@ const VMLShapeTypeEntry* ShapeTypeOf(VMLState* s) {
   return static_cast<const VMLShapeTypeEntry*>(part->shapeTypes.pointer) + s->shape.shapeType;
 }
 
-// Pops the frames above count (a read cut short inside a shapetype).
-void PopFramesTo(uint16_t count, VMLState* s) {
-  VMLDrawInfo* info = s->drawInfo;
-  while (info->frameCount > count && s->frames.pointer) {
-    const VMLFrame& f = static_cast<VMLFrame*>(s->frames.pointer)[--info->frameCount];
-    if (f.flags & 1) Send(s, 783, 0, nullptr);
-  }
-  VMLFrame* base = static_cast<VMLFrame*>(s->frames.pointer);
-  s->topFrame = base && info->frameCount ? &base[info->frameCount - 1] : nullptr;
-  s->topPlacement = s->topFrame ? &s->topFrame->x : nullptr;
-}
-
 // ---- Start tags ---------------------------------------------------------------
 
 uint16_t ShapeStart(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
@@ -448,7 +436,7 @@ uint16_t ShapeEnd(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
           s->readingFlags |= kVMLReadShapeTypeContent;
           VMLReadTextboxContent(reader, s);
           s->readingFlags &= ~static_cast<uint32_t>(kVMLReadShapeTypeContent | kVMLReadShapeTypeOpen);
-          PopFramesTo(frames, s);
+          VMLPopFramesTo(frames, s);
           UTXMLRestoreStateInfo(reader, &back);
         }
       }

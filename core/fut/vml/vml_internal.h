@@ -196,6 +196,9 @@ uint16_t VMLOutputPath(VMLState* state);
 // Pushes the frame of a shape-like element; 13 when the stack cannot grow
 // (the stack as it was).
 uint16_t VMLPushFrame(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* state);
+// Pops the frames above count that a read cut short left open (783 for each
+// that pushed a transform) and points the top frame at what remains.
+void VMLPopFramesTo(uint16_t count, VMLState* state);
 // Places the top frame by style (may be null) and its coordinate system
 // (coordFlags: 1 coordorigin given, 2 coordsize given), opens the drawing
 // when it is not open, and sends the frame's transform.
