@@ -91,8 +91,7 @@ const char kRelBase[] = "http://schemas.openxmlformats.org/officeDocument/2006/r
 
 enum PartKind { kMaster, kLayout, kSlide, kSheetDrawing, kWordPart, kTheme, kOther };
 
-PartKind KindOfType(const std::u16string& type) {
-  const std::string t = WalkUtf8(type);
+PartKind KindOfType(const std::string& t) {
   if (t.rfind(kRelBase, 0) != 0) return kOther;
   const std::string leaf = t.substr(sizeof kRelBase - 1);
   if (leaf == "slideMaster") return kMaster;
@@ -814,15 +813,17 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   // whether the document is a workbook.
   std::vector<std::pair<std::string, std::string>> vmlParts;
   bool workbook = false;
+  // The walk's sizes and byte ranges are not read here, so it leaves them out.
   WalkPackage(package, [&](const WalkEntry& w, PKGFile* part) {
     if (w.external) return 0;
-    const std::string leaf = WalkUtf8(w.type).substr(WalkUtf8(w.type).rfind('/') + 1);
+    const std::string type = WalkUtf8(w.type);
+    const std::string leaf = type.substr(type.rfind('/') + 1);
     if (leaf == "worksheet" || leaf == "chartsheet" || leaf == "dialogsheet") workbook = true;
     if (leaf == "vmlDrawing" && part) {
       const std::pair<std::string, std::string> p(w.source, w.part);
       if (std::find(vmlParts.begin(), vmlParts.end(), p) == vmlParts.end()) vmlParts.push_back(p);
     }
-    const PartKind k = KindOfType(w.type);
+    const PartKind k = KindOfType(type);
     if (k == kOther) return 0;
     if (!part) {
       const std::string target = WalkUtf8(w.target);
@@ -845,7 +846,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
       parts.push_back({w.part, k});
     }
     return 0;
-  });
+  }, false);
   int rc = 0;
   for (const Unread& u : unread) {
     host.Record(u.line);
