@@ -84,8 +84,13 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
 
 std::string WalkUtf8(const std::u16string& s) {
   std::string o;
+  o.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     uint32_t c = s[i];
+    if (c < 0x80) {  // most names and types are ASCII
+      o.push_back(static_cast<char>(c));
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
