@@ -892,6 +892,15 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
     if (!presentation.empty()) deck.Read(presentation);
     std::map<std::string, PartShapes> kept;     // masters and layouts, for their placeholders
     std::map<std::string, int32_t> themes;      // each master's theme
+    // A part's layout, master or theme, found once: every slide of a layout
+    // asks for the layout's master.
+    std::map<std::pair<std::string, int>, std::string> relatedParts;
+    auto related = [&](const std::string& name, PartKind kind) -> const std::string& {
+      const auto key = std::make_pair(name, static_cast<int>(kind));
+      auto it = relatedParts.find(key);
+      if (it == relatedParts.end()) it = relatedParts.emplace(key, RelatedPart(package, name, kind)).first;
+      return it->second;
+    };
     // Masters first, then layouts, then everything else, so that a slide's
     // placeholders find their parents read.
     for (int pass = 0; pass < 3; ++pass) {
@@ -901,13 +910,13 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const bool deckPart = e.kind == kMaster || e.kind == kLayout || e.kind == kSlide;
         // The part's layout and master, and the master's theme.
         std::string layout, master;
-        if (e.kind == kSlide) layout = RelatedPart(package, e.name, kLayout);
+        if (e.kind == kSlide) layout = related(e.name, kLayout);
         if (e.kind == kMaster) master = e.name;
-        if (e.kind == kLayout) master = RelatedPart(package, e.name, kMaster);
-        if (e.kind == kSlide) master = RelatedPart(package, layout, kMaster);
+        if (e.kind == kLayout) master = related(e.name, kMaster);
+        if (e.kind == kSlide) master = related(layout, kMaster);
         int32_t themeIndex = firstTheme;
         if (e.kind == kMaster) {
-          const int32_t own = ReadTheme(package, RelatedPart(package, e.name, kTheme), state);
+          const int32_t own = ReadTheme(package, related(e.name, kTheme), state);
           themes[e.name] = own >= 0 ? own : firstTheme;
         }
         if (themes.count(master)) themeIndex = themes[master];
