@@ -61,7 +61,10 @@ uint32_t ViewExact(HIOFILE src, uint64_t offset, uint32_t count, HeapBytes* copy
 
 int ZipCompareFolded(const char* a, size_t na, const char* b, size_t nb) {
   size_t n = na < nb ? na : nb;
-  for (size_t i = 0; i < n; ++i) {
+  // Names of one package share long prefixes: equal bytes need no folding.
+  size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  for (; i < n; ++i) {
     unsigned char x = Fold((unsigned char)a[i]), y = Fold((unsigned char)b[i]);
     if (x != y) return x < y ? -1 : 1;
   }

@@ -91,8 +91,7 @@ const char kRelBase[] = "http://schemas.openxmlformats.org/officeDocument/2006/r
 
 enum PartKind { kMaster, kLayout, kSlide, kSheetDrawing, kWordPart, kTheme, kOther };
 
-PartKind KindOfType(const std::u16string& type) {
-  const std::string t = WalkUtf8(type);
+PartKind KindOfType(const std::string& t) {
   if (t.rfind(kRelBase, 0) != 0) return kOther;
   const std::string leaf = t.substr(sizeof kRelBase - 1);
   if (leaf == "slideMaster") return kMaster;
@@ -814,15 +813,17 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   // whether the document is a workbook.
   std::vector<std::pair<std::string, std::string>> vmlParts;
   bool workbook = false;
+  // The walk's sizes and byte ranges are not read here, so it leaves them out.
   WalkPackage(package, [&](const WalkEntry& w, PKGFile* part) {
     if (w.external) return 0;
-    const std::string leaf = WalkUtf8(w.type).substr(WalkUtf8(w.type).rfind('/') + 1);
+    const std::string type = WalkUtf8(w.type);
+    const std::string leaf = type.substr(type.rfind('/') + 1);
     if (leaf == "worksheet" || leaf == "chartsheet" || leaf == "dialogsheet") workbook = true;
     if (leaf == "vmlDrawing" && part) {
       const std::pair<std::string, std::string> p(w.source, w.part);
       if (std::find(vmlParts.begin(), vmlParts.end(), p) == vmlParts.end()) vmlParts.push_back(p);
     }
-    const PartKind k = KindOfType(w.type);
+    const PartKind k = KindOfType(type);
     if (k == kOther) return 0;
     if (!part) {
       const std::string target = WalkUtf8(w.target);
@@ -845,7 +846,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
       parts.push_back({w.part, k});
     }
     return 0;
-  });
+  }, false);
   int rc = 0;
   for (const Unread& u : unread) {
     host.Record(u.line);
@@ -891,6 +892,15 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
     if (!presentation.empty()) deck.Read(presentation);
     std::map<std::string, PartShapes> kept;     // masters and layouts, for their placeholders
     std::map<std::string, int32_t> themes;      // each master's theme
+    // A part's layout, master or theme, found once: every slide of a layout
+    // asks for the layout's master.
+    std::map<std::pair<std::string, int>, std::string> relatedParts;
+    auto related = [&](const std::string& name, PartKind kind) -> const std::string& {
+      const auto key = std::make_pair(name, static_cast<int>(kind));
+      auto it = relatedParts.find(key);
+      if (it == relatedParts.end()) it = relatedParts.emplace(key, RelatedPart(package, name, kind)).first;
+      return it->second;
+    };
     // Masters first, then layouts, then everything else, so that a slide's
     // placeholders find their parents read.
     for (int pass = 0; pass < 3; ++pass) {
@@ -900,13 +910,13 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const bool deckPart = e.kind == kMaster || e.kind == kLayout || e.kind == kSlide;
         // The part's layout and master, and the master's theme.
         std::string layout, master;
-        if (e.kind == kSlide) layout = RelatedPart(package, e.name, kLayout);
+        if (e.kind == kSlide) layout = related(e.name, kLayout);
         if (e.kind == kMaster) master = e.name;
-        if (e.kind == kLayout) master = RelatedPart(package, e.name, kMaster);
-        if (e.kind == kSlide) master = RelatedPart(package, layout, kMaster);
+        if (e.kind == kLayout) master = related(e.name, kMaster);
+        if (e.kind == kSlide) master = related(layout, kMaster);
         int32_t themeIndex = firstTheme;
         if (e.kind == kMaster) {
-          const int32_t own = ReadTheme(package, RelatedPart(package, e.name, kTheme), state);
+          const int32_t own = ReadTheme(package, related(e.name, kTheme), state);
           themes[e.name] = own >= 0 ? own : firstTheme;
         }
         if (themes.count(master)) themeIndex = themes[master];

@@ -28,7 +28,7 @@ uint64_t StreamSize(HIOFILE s) {
 // Walks the relationships of one source; queues the parts first reached.
 uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
                     std::set<std::string>* seen, std::deque<std::string>* queue,
-                    const WalkVisitor& visit) {
+                    const WalkVisitor& visit, bool sizes) {
   // Any lookup loads the table; the answer for an empty Id is 1 once loaded.
   PKGRelAttr probe;
   PKGGetRelAttr(&probe, u"", source);
@@ -61,11 +61,12 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
       } else {
         w.part = WalkUtf8(w.target);
       }
-      w.size = StreamSize(stream);
-      if (firstOfId) {
-        w.rangeStatus = PKGGetFileRange(&w.range, w.id.c_str(), source) & 0xFFFF;
-      } else {
-        w.rangeStatus = (stream->GetInfo(stream, kIOInfoByteRange, &w.range) & 0xFFFF) ? 0xFFF5 : 0;
+      if (sizes) {
+        w.size = StreamSize(stream);
+        if (firstOfId)
+          w.rangeStatus = PKGGetFileRange(&w.range, w.id.c_str(), source) & 0xFFFF;
+        else
+          w.rangeStatus = (stream->GetInfo(stream, kIOInfoByteRange, &w.range) & 0xFFFF) ? 0xFFF5 : 0;
       }
       if (seen->insert(w.part).second) {
         w.firstVisit = true;
@@ -83,8 +84,13 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
 
 std::string WalkUtf8(const std::u16string& s) {
   std::string o;
+  o.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     uint32_t c = s[i];
+    if (c < 0x80) {  // most names and types are ASCII
+      o.push_back(static_cast<char>(c));
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
@@ -156,10 +162,10 @@ uint32_t WalkReadAll(HIOFILE stream, std::string* bytes) {
   }
 }
 
-uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit) {
+uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit, bool sizes) {
   std::set<std::string> seen;
   std::deque<std::string> queue;
-  uint32_t s = WalkSource(package, package, "", &seen, &queue, visit);
+  uint32_t s = WalkSource(package, package, "", &seen, &queue, visit, sizes);
   if (s) return s;
   while (!queue.empty()) {
     std::string name = queue.front();
@@ -167,7 +173,7 @@ uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit) {
     PKGFile* part = nullptr;
     if ((PKGOpenFileByTarget(&part, (u"/" + WalkUtf16(name)).c_str(), package) & 0xFFFF) != 0)
       continue;
-    s = WalkSource(package, part, name, &seen, &queue, visit);
+    s = WalkSource(package, part, name, &seen, &queue, visit, sizes);
     PKGCloseFile(part);
     if (s) return s;
   }

@@ -30,8 +30,9 @@ struct WalkEntry {
 using WalkVisitor = std::function<int(const WalkEntry&, PKGFile* part)>;
 
 // Walks package; answers 0, the visitor's non-zero answer, or the status of
-// loading the package's relationships.
-uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit);
+// loading the package's relationships. Without sizes, a part's size and byte
+// range are not asked for (size and rangeStatus stay 0, range empty).
+uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit, bool sizes = true);
 
 // UTF-16 to UTF-8 (lone surrogates become U+FFFD) and back.
 std::string WalkUtf8(const std::u16string& s);

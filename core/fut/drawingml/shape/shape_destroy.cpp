@@ -46,10 +46,8 @@ void DestroyGraphicData(Oa12Shape* shape) {
   shape->graphicData = nullptr;
 }
 
-}  // namespace
-
-void Oa12DestroyShape(Oa12Shape* shape) {
-  if (!shape) return;
+// Frees what the shape owns; the record itself is left as it was.
+void DestroyShapeOwned(Oa12Shape* shape) {
   Oa12DestroyFill(&shape->fill);
   Oa12DestroyFill(&shape->line.fill);
   Oa12DestroyHyperlink(&shape->hyperlink);
@@ -62,13 +60,21 @@ void Oa12DestroyShape(Oa12Shape* shape) {
   DestroyString(&shape->description);
   DestroyString(&shape->name);
   DestroyGraphicData(shape);
+}
+
+}  // namespace
+
+void Oa12DestroyShape(Oa12Shape* shape) {
+  if (!shape) return;
+  DestroyShapeOwned(shape);
   memset(shape, 0, sizeof *shape);
 }
 
 void Oa12DestroyShapeList(Oa12List* list) {
   if (!list) return;
   if (list->block) {
-    for (int32_t i = 0; i < list->count; ++i) Oa12DestroyShape(OA12_LIST_AT(list, Oa12Shape, i));
+    // The block is freed next, so its records are not cleared one by one.
+    for (int32_t i = 0; i < list->count; ++i) DestroyShapeOwned(OA12_LIST_AT(list, Oa12Shape, i));
   }
   Oa12DestroyArray(list);
 }
