@@ -191,6 +191,7 @@ struct Reader {
 
   Chunk* chunks = nullptr;
   Chunk* chunk = nullptr;
+  bool chunksUsed = false;  // units were taken since the last reset
 
   // Name cache (allocated on first use; null when that failed) and the arena
   // of its local names, emptied between reads when full.
@@ -254,6 +255,9 @@ ZAV_HOT uint32_t Hash(const uint8_t* s, uint32_t n) {
 // ---- decoded strings ----
 
 ZAV_HOT void ResetChunks(Reader* r) {
+  // Most tokens decode no string: nothing to reset then.
+  if (!r->chunksUsed) return;
+  r->chunksUsed = false;
   // Keep the first chunk when it has the usual size; free the rest.
   Chunk* keep = r->chunks;
   if (keep && !keep->next && keep->cap <= 16384) {
@@ -290,6 +294,7 @@ void FreeChunks(Reader* r) {
 
 char16_t* AllocUnits(Reader* r, uint64_t units) {
   if (units > 0x7FFFFFFF) return nullptr;
+  r->chunksUsed = true;
   if (r->chunk && r->chunk->cap - r->chunk->used >= units) {
     char16_t* p = r->chunk->Data() + r->chunk->used;
     r->chunk->used += static_cast<uint32_t>(units);
@@ -537,7 +542,7 @@ bool EnsureNames(Reader* r) {
 // The cache slot of a qualified name of the part with hash h, taken over
 // when another name holds it; null without a cache.
 ZAV_HOT NameSlot* NameOf(Reader* r, uint32_t off, uint32_t len, uint32_t h) {
-  if (len == 0 || !EnsureNames(r)) return nullptr;
+  if (len == 0 || (!r->names && !EnsureNames(r))) return nullptr;
   NameSlot& s = r->names[h & (r->nameSlots - 1)];
   const uint8_t* name = r->buf + off;
   if (len <= 16) {
@@ -614,24 +619,33 @@ ZAV_HOT void ResolveCached(Reader* r, NameSlot* s, uint32_t limit, uint32_t off,
   s->uriLen = *uriLen;
 }
 
+// The tag record is stored in one 16-byte write: it is read back whole for
+// the caller, and a wide read of narrower writes cannot be forwarded from
+// them (it waits until they reach the cache).
+ZAV_HOT void SetRecord(Reader* r, uint32_t identity, uint32_t id, uint32_t flags, uint32_t group) {
+  static_assert(sizeof(O12TagRecord) == 16, "one block");
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&r->rec),
+                   _mm_setr_epi32(static_cast<int>(identity), static_cast<int>(id),
+                                  static_cast<int>(flags), static_cast<int>(group)));
+}
+
 ZAV_HOT void FillRecord(Reader* r, bool end, NameSlot* ns) {
-  r->rec = O12TagRecord{};
-  if (end) r->rec.flags = kO12TagEnd;
-  if (r->map < 0) return;
+  const uint32_t flags = end ? kO12TagEnd : 0;
+  if (r->map < 0) return SetRecord(r, 0, 0, flags, 0);
   const TagMap& m = r->maps.p[r->map];
-  r->rec.identity = m.nsId;
-  r->rec.group = m.group;
+  uint32_t id;
   if (ns && ns->idMapGen == r->mapGen && ns->idMap == r->map) {
-    r->rec.id = ns->id;
-    return;
+    id = ns->id;
+  } else {
+    // Without a cache (its allocation failed) every tag looks its id up.
+    id = LookUpId(r, m);
+    if (ns) {
+      ns->idMapGen = r->mapGen;
+      ns->idMap = r->map;
+      ns->id = id;
+    }
   }
-  // Without a cache (its allocation failed) every tag looks its id up.
-  r->rec.id = LookUpId(r, m);
-  if (ns) {
-    ns->idMapGen = r->mapGen;
-    ns->idMap = r->map;
-    ns->id = r->rec.id;
-  }
+  SetRecord(r, m.nsId, id, flags, m.group);
 }
 
 // ---- element stack ----
@@ -837,7 +851,7 @@ uint16_t SkipText(Reader* r, int* cls) {
 // Moves pos to the start of the next token: past the rest of a run of text
 // being read and past comments, PIs, DOCTYPE and declarations.
 // *cls: the class of the token there (as Classify; 0 for text or the end).
-uint16_t SkipToToken(Reader* r, int* cls) {
+ZAV_HOT uint16_t SkipToToken(Reader* r, int* cls) {
   int c = -1;
   if (r->inText) {
     uint16_t s = SkipText(r, &c);
@@ -1094,7 +1108,7 @@ uint16_t LexEndTag(Reader* r) {
 void DeliverSynthEnd(Reader* r) {
   r->pending = false;
   r->kind = kTokSynthEnd;
-  r->rec.flags = kO12TagEnd;
+  SetRecord(r, r->rec.identity, r->rec.id, kO12TagEnd, r->rec.group);
   r->attrCount = 0;
   r->depthBefore = r->depth;
 }
@@ -1164,8 +1178,28 @@ ZAV_HOT size_t TextRun(const uint8_t* s, size_t n) {
   return 16 + PlainRun(s + 16, n - 16, true);
 }
 
+// Widen for a run of text: a short run is written as two blocks of 8 or 4
+// units that may overlap (each unit written is the one it stands for).
 ZAV_HOT void WidenRun(const uint8_t* s, size_t n, char16_t* out) {
   if (n >= 16) return Widen(s, n, out);
+  const __m128i zero = _mm_setzero_si128();
+  if (n >= 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8),
+                     _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8)), zero));
+    return;
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    memcpy(&a, s, 4);
+    memcpy(&b, s + n - 4, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 4),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(b)), zero));
+    return;
+  }
   for (size_t i = 0; i < n; ++i) out[i] = s[i];
 }
 
@@ -1190,9 +1224,16 @@ uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
       WidenRun(b + p, k, out + n);
       n += static_cast<uint32_t>(k);
       p += static_cast<uint32_t>(k);
-      continue;
+      // The run stopped at a byte it does not take (or at the room's end):
+      // that byte is dealt with here, without scanning it again.
+      if (k == room) continue;
     }
     uint8_t c = b[p];
+    if (c == '\r') {
+      out[n++] = u'\n';
+      p += (p + 1 < r->size && b[p + 1] == '\n') ? 2 : 1;
+      continue;
+    }
     if (r->inCdata) {
       if (c == ']' && StartsWith(r, p, "]]>", 3)) {
         r->inCdata = false;
@@ -1228,11 +1269,6 @@ uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
         p += used;
         continue;
       }
-    }
-    if (c == '\r') {
-      out[n++] = u'\n';
-      p += (p + 1 < r->size && b[p + 1] == '\n') ? 2 : 1;
-      continue;
     }
     if (c < 0x80) {
       out[n++] = c;
