@@ -1217,6 +1217,15 @@ uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
     r->hasPendLow = false;
   }
   uint32_t p = r->pos;
+  if (n == 0 && !r->inCdata && p < r->size && b[p] == '<') {
+    // Read to its end already: the run stops at a tag, DOCTYPE or declaration.
+    int cls = Classify(r, p);
+    if (cls != 0 && cls != 3 && cls != 4 && cls != 5) {
+      if (p - r->runStart > kUTXMLMaxText) return *count = 0, Fail(r, kUTXMLErrTextLength);
+      *count = 0;
+      return 0;
+    }
+  }
   while (n < cap && p < r->size) {
     size_t room = cap - n < r->size - p ? cap - n : r->size - p;
     size_t k = TextRun(b + p, room);
@@ -1641,6 +1650,17 @@ bool AttrValue(Reader* r, Attr& a) {
   return a.value != nullptr;
 }
 
+// The current tag's local name when the token has none yet (a self-closing
+// element's end tag, or a name the cache does not hold); false when memory
+// runs out. Kept out of line: most tokens have their name.
+__attribute__((noinline)) bool FindLocalName(Reader* r) {
+  if (NameSlot* ns = NameOf(r, r->qOff, r->qLen, Hash(r->buf + r->qOff, r->qLen)))
+    r->localName = CachedLocal(r, ns);
+  uint32_t skip = r->prefixLen ? r->prefixLen + 1 : 0;
+  if (!r->localName) r->localName = DecodeSpan(r, r->qOff + skip, r->qLen - skip, false, nullptr);
+  return r->localName != nullptr;
+}
+
 }  // namespace
 
 bool ElementNamespace(UTXMLREADER* reader, const char** uri, uint32_t* length) {
@@ -1745,14 +1765,7 @@ ZAVUT_API uint32_t UTXMLReadNextTag(UTXMLREADER* reader, O12TagRecord* tag,
     if (s == kFutXmlText) {
       *localName = kEmpty;
     } else {
-      uint32_t skip = r->prefixLen ? r->prefixLen + 1 : 0;
-      if (!r->localName) {
-        // A self-closing element's end tag, or a name the cache does not hold.
-        if (NameSlot* ns = NameOf(r, r->qOff, r->qLen, Hash(r->buf + r->qOff, r->qLen)))
-          r->localName = CachedLocal(r, ns);
-      }
-      if (!r->localName) r->localName = DecodeSpan(r, r->qOff + skip, r->qLen - skip, false, nullptr);
-      if (!r->localName) {
+      if (!r->localName && !FindLocalName(r)) {
         *localName = kEmpty;
         return Fail(r, kFutNoMemory);
       }
