@@ -1123,7 +1123,8 @@ ZAV_HOT void ClearToken(Reader* r) {
 }
 
 // Reads the next token. Answers 0 (tag), 101 (text), 0xFF9B or an error.
-uint16_t Next(Reader* r) {
+// Inline in the tag read, which is the reader's main road.
+ZAV_HOT uint16_t ReadToken(Reader* r) {
   if (r->sticky) return r->sticky;
   if (r->pending) {
     // The end tag has the start tag's local name, kept when it is a cached one.
@@ -1162,6 +1163,8 @@ uint16_t Next(Reader* r) {
   r->uriLen = kNoUri;
   return kFutXmlText;
 }
+
+uint16_t Next(Reader* r) { return ReadToken(r); }
 
 // ---- content ----
 
@@ -1754,7 +1757,7 @@ ZAVUT_API uint32_t UTXMLReadNextTag(UTXMLREADER* reader, O12TagRecord* tag,
                                     const char16_t** localName) {
   Reader* r = Impl(reader);
   if (!r) return kFutNullArgument;
-  uint16_t s = Next(r);
+  uint16_t s = ReadToken(r);
   if (s != 0 && s != kFutXmlText) {
     if (tag) *tag = O12TagRecord{};
     if (localName) *localName = kEmpty;
