@@ -292,14 +292,9 @@ void FreeChunks(Reader* r) {
   r->chunks = r->chunk = nullptr;
 }
 
-char16_t* AllocUnits(Reader* r, uint64_t units) {
+// A new chunk for AllocUnits.
+__attribute__((noinline)) char16_t* AllocChunk(Reader* r, uint64_t units) {
   if (units > 0x7FFFFFFF) return nullptr;
-  r->chunksUsed = true;
-  if (r->chunk && r->chunk->cap - r->chunk->used >= units) {
-    char16_t* p = r->chunk->Data() + r->chunk->used;
-    r->chunk->used += static_cast<uint32_t>(units);
-    return p;
-  }
   uint32_t cap = units > 16384 ? static_cast<uint32_t>(units) : 16384;
   Chunk* c = static_cast<Chunk*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Chunk) + uint64_t(cap) * 2));
   if (!c) return nullptr;
@@ -315,6 +310,19 @@ char16_t* AllocUnits(Reader* r, uint64_t units) {
   }
   r->chunk = c;
   return c->Data();
+}
+
+// Units for a decoded string, good until the next read. A chunk never holds
+// more than 0x7FFFFFFF units, so a request that fits one is no larger.
+ZAV_HOT char16_t* AllocUnits(Reader* r, uint64_t units) {
+  r->chunksUsed = true;
+  Chunk* c = r->chunk;
+  if (c && c->cap - c->used >= units) {
+    char16_t* p = c->Data() + c->used;
+    c->used += static_cast<uint32_t>(units);
+    return p;
+  }
+  return AllocChunk(r, units);
 }
 
 const char16_t kEmpty[1] = {0};
