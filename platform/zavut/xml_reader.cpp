@@ -862,8 +862,18 @@ uint16_t SkipText(Reader* r, int* cls) {
 ZAV_HOT uint16_t SkipToToken(Reader* r, int* cls) {
   int c = -1;
   if (r->inText) {
-    uint16_t s = SkipText(r, &c);
-    if (s) return s;
+    const uint32_t p = r->pos;
+    if (!r->inCdata && p < r->size && r->buf[p] == '<' && (c = Classify(r, p)) != 0 && c != 3 &&
+        c != 4 && c != 5) {
+      // The run was read to the tag that ends it (SkipText's answer there).
+      if (p - r->runStart > kUTXMLMaxText) return Fail(r, kUTXMLErrTextLength);
+      r->inText = false;
+      r->hasPendLow = false;
+    } else {
+      c = -1;
+      uint16_t s = SkipText(r, &c);
+      if (s) return s;
+    }
   }
   for (;;) {
     if (r->pos >= r->size || r->buf[r->pos] != '<') {
