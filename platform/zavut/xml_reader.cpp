@@ -191,6 +191,7 @@ struct Reader {
 
   Chunk* chunks = nullptr;
   Chunk* chunk = nullptr;
+  bool chunksUsed = false;  // units were taken since the last reset
 
   // Name cache (allocated on first use; null when that failed) and the arena
   // of its local names, emptied between reads when full.
@@ -254,6 +255,9 @@ ZAV_HOT uint32_t Hash(const uint8_t* s, uint32_t n) {
 // ---- decoded strings ----
 
 ZAV_HOT void ResetChunks(Reader* r) {
+  // Most tokens decode no string: nothing to reset then.
+  if (!r->chunksUsed) return;
+  r->chunksUsed = false;
   // Keep the first chunk when it has the usual size; free the rest.
   Chunk* keep = r->chunks;
   if (keep && !keep->next && keep->cap <= 16384) {
@@ -288,13 +292,9 @@ void FreeChunks(Reader* r) {
   r->chunks = r->chunk = nullptr;
 }
 
-char16_t* AllocUnits(Reader* r, uint64_t units) {
+// A new chunk for AllocUnits.
+__attribute__((noinline)) char16_t* AllocChunk(Reader* r, uint64_t units) {
   if (units > 0x7FFFFFFF) return nullptr;
-  if (r->chunk && r->chunk->cap - r->chunk->used >= units) {
-    char16_t* p = r->chunk->Data() + r->chunk->used;
-    r->chunk->used += static_cast<uint32_t>(units);
-    return p;
-  }
   uint32_t cap = units > 16384 ? static_cast<uint32_t>(units) : 16384;
   Chunk* c = static_cast<Chunk*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Chunk) + uint64_t(cap) * 2));
   if (!c) return nullptr;
@@ -310,6 +310,19 @@ char16_t* AllocUnits(Reader* r, uint64_t units) {
   }
   r->chunk = c;
   return c->Data();
+}
+
+// Units for a decoded string, good until the next read. A chunk never holds
+// more than 0x7FFFFFFF units, so a request that fits one is no larger.
+ZAV_HOT char16_t* AllocUnits(Reader* r, uint64_t units) {
+  r->chunksUsed = true;
+  Chunk* c = r->chunk;
+  if (c && c->cap - c->used >= units) {
+    char16_t* p = c->Data() + c->used;
+    c->used += static_cast<uint32_t>(units);
+    return p;
+  }
+  return AllocChunk(r, units);
 }
 
 const char16_t kEmpty[1] = {0};
@@ -537,7 +550,7 @@ bool EnsureNames(Reader* r) {
 // The cache slot of a qualified name of the part with hash h, taken over
 // when another name holds it; null without a cache.
 ZAV_HOT NameSlot* NameOf(Reader* r, uint32_t off, uint32_t len, uint32_t h) {
-  if (len == 0 || !EnsureNames(r)) return nullptr;
+  if (len == 0 || (!r->names && !EnsureNames(r))) return nullptr;
   NameSlot& s = r->names[h & (r->nameSlots - 1)];
   const uint8_t* name = r->buf + off;
   if (len <= 16) {
@@ -614,24 +627,33 @@ ZAV_HOT void ResolveCached(Reader* r, NameSlot* s, uint32_t limit, uint32_t off,
   s->uriLen = *uriLen;
 }
 
+// The tag record is stored in one 16-byte write: it is read back whole for
+// the caller, and a wide read of narrower writes cannot be forwarded from
+// them (it waits until they reach the cache).
+ZAV_HOT void SetRecord(Reader* r, uint32_t identity, uint32_t id, uint32_t flags, uint32_t group) {
+  static_assert(sizeof(O12TagRecord) == 16, "one block");
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&r->rec),
+                   _mm_setr_epi32(static_cast<int>(identity), static_cast<int>(id),
+                                  static_cast<int>(flags), static_cast<int>(group)));
+}
+
 ZAV_HOT void FillRecord(Reader* r, bool end, NameSlot* ns) {
-  r->rec = O12TagRecord{};
-  if (end) r->rec.flags = kO12TagEnd;
-  if (r->map < 0) return;
+  const uint32_t flags = end ? kO12TagEnd : 0;
+  if (r->map < 0) return SetRecord(r, 0, 0, flags, 0);
   const TagMap& m = r->maps.p[r->map];
-  r->rec.identity = m.nsId;
-  r->rec.group = m.group;
+  uint32_t id;
   if (ns && ns->idMapGen == r->mapGen && ns->idMap == r->map) {
-    r->rec.id = ns->id;
-    return;
+    id = ns->id;
+  } else {
+    // Without a cache (its allocation failed) every tag looks its id up.
+    id = LookUpId(r, m);
+    if (ns) {
+      ns->idMapGen = r->mapGen;
+      ns->idMap = r->map;
+      ns->id = id;
+    }
   }
-  // Without a cache (its allocation failed) every tag looks its id up.
-  r->rec.id = LookUpId(r, m);
-  if (ns) {
-    ns->idMapGen = r->mapGen;
-    ns->idMap = r->map;
-    ns->id = r->rec.id;
-  }
+  SetRecord(r, m.nsId, id, flags, m.group);
 }
 
 // ---- element stack ----
@@ -837,11 +859,21 @@ uint16_t SkipText(Reader* r, int* cls) {
 // Moves pos to the start of the next token: past the rest of a run of text
 // being read and past comments, PIs, DOCTYPE and declarations.
 // *cls: the class of the token there (as Classify; 0 for text or the end).
-uint16_t SkipToToken(Reader* r, int* cls) {
+ZAV_HOT uint16_t SkipToToken(Reader* r, int* cls) {
   int c = -1;
   if (r->inText) {
-    uint16_t s = SkipText(r, &c);
-    if (s) return s;
+    const uint32_t p = r->pos;
+    if (!r->inCdata && p < r->size && r->buf[p] == '<' && (c = Classify(r, p)) != 0 && c != 3 &&
+        c != 4 && c != 5) {
+      // The run was read to the tag that ends it (SkipText's answer there).
+      if (p - r->runStart > kUTXMLMaxText) return Fail(r, kUTXMLErrTextLength);
+      r->inText = false;
+      r->hasPendLow = false;
+    } else {
+      c = -1;
+      uint16_t s = SkipText(r, &c);
+      if (s) return s;
+    }
   }
   for (;;) {
     if (r->pos >= r->size || r->buf[r->pos] != '<') {
@@ -1094,7 +1126,7 @@ uint16_t LexEndTag(Reader* r) {
 void DeliverSynthEnd(Reader* r) {
   r->pending = false;
   r->kind = kTokSynthEnd;
-  r->rec.flags = kO12TagEnd;
+  SetRecord(r, r->rec.identity, r->rec.id, kO12TagEnd, r->rec.group);
   r->attrCount = 0;
   r->depthBefore = r->depth;
 }
@@ -1109,7 +1141,8 @@ ZAV_HOT void ClearToken(Reader* r) {
 }
 
 // Reads the next token. Answers 0 (tag), 101 (text), 0xFF9B or an error.
-uint16_t Next(Reader* r) {
+// Inline in the tag read, which is the reader's main road.
+ZAV_HOT uint16_t ReadToken(Reader* r) {
   if (r->sticky) return r->sticky;
   if (r->pending) {
     // The end tag has the start tag's local name, kept when it is a cached one.
@@ -1149,6 +1182,8 @@ uint16_t Next(Reader* r) {
   return kFutXmlText;
 }
 
+uint16_t Next(Reader* r) { return ReadToken(r); }
+
 // ---- content ----
 
 // PlainRun for text (n >= 1 bytes at s inside the part) with its first block
@@ -1164,8 +1199,28 @@ ZAV_HOT size_t TextRun(const uint8_t* s, size_t n) {
   return 16 + PlainRun(s + 16, n - 16, true);
 }
 
+// Widen for a run of text: a short run is written as two blocks of 8 or 4
+// units that may overlap (each unit written is the one it stands for).
 ZAV_HOT void WidenRun(const uint8_t* s, size_t n, char16_t* out) {
   if (n >= 16) return Widen(s, n, out);
+  const __m128i zero = _mm_setzero_si128();
+  if (n >= 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)), zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8),
+                     _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8)), zero));
+    return;
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    memcpy(&a, s, 4);
+    memcpy(&b, s + n - 4, 4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 4),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(b)), zero));
+    return;
+  }
   for (size_t i = 0; i < n; ++i) out[i] = s[i];
 }
 
@@ -1183,6 +1238,15 @@ uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
     r->hasPendLow = false;
   }
   uint32_t p = r->pos;
+  if (n == 0 && !r->inCdata && p < r->size && b[p] == '<') {
+    // Read to its end already: the run stops at a tag, DOCTYPE or declaration.
+    int cls = Classify(r, p);
+    if (cls != 0 && cls != 3 && cls != 4 && cls != 5) {
+      if (p - r->runStart > kUTXMLMaxText) return *count = 0, Fail(r, kUTXMLErrTextLength);
+      *count = 0;
+      return 0;
+    }
+  }
   while (n < cap && p < r->size) {
     size_t room = cap - n < r->size - p ? cap - n : r->size - p;
     size_t k = TextRun(b + p, room);
@@ -1190,9 +1254,16 @@ uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
       WidenRun(b + p, k, out + n);
       n += static_cast<uint32_t>(k);
       p += static_cast<uint32_t>(k);
-      continue;
+      // The run stopped at a byte it does not take (or at the room's end):
+      // that byte is dealt with here, without scanning it again.
+      if (k == room) continue;
     }
     uint8_t c = b[p];
+    if (c == '\r') {
+      out[n++] = u'\n';
+      p += (p + 1 < r->size && b[p + 1] == '\n') ? 2 : 1;
+      continue;
+    }
     if (r->inCdata) {
       if (c == ']' && StartsWith(r, p, "]]>", 3)) {
         r->inCdata = false;
@@ -1228,11 +1299,6 @@ uint16_t ReadText(Reader* r, char16_t* out, uint32_t cap, uint32_t* count) {
         p += used;
         continue;
       }
-    }
-    if (c == '\r') {
-      out[n++] = u'\n';
-      p += (p + 1 < r->size && b[p + 1] == '\n') ? 2 : 1;
-      continue;
     }
     if (c < 0x80) {
       out[n++] = c;
@@ -1605,6 +1671,17 @@ bool AttrValue(Reader* r, Attr& a) {
   return a.value != nullptr;
 }
 
+// The current tag's local name when the token has none yet (a self-closing
+// element's end tag, or a name the cache does not hold); false when memory
+// runs out. Kept out of line: most tokens have their name.
+__attribute__((noinline)) bool FindLocalName(Reader* r) {
+  if (NameSlot* ns = NameOf(r, r->qOff, r->qLen, Hash(r->buf + r->qOff, r->qLen)))
+    r->localName = CachedLocal(r, ns);
+  uint32_t skip = r->prefixLen ? r->prefixLen + 1 : 0;
+  if (!r->localName) r->localName = DecodeSpan(r, r->qOff + skip, r->qLen - skip, false, nullptr);
+  return r->localName != nullptr;
+}
+
 }  // namespace
 
 bool ElementNamespace(UTXMLREADER* reader, const char** uri, uint32_t* length) {
@@ -1698,7 +1775,7 @@ ZAVUT_API uint32_t UTXMLReadNextTag(UTXMLREADER* reader, O12TagRecord* tag,
                                     const char16_t** localName) {
   Reader* r = Impl(reader);
   if (!r) return kFutNullArgument;
-  uint16_t s = Next(r);
+  uint16_t s = ReadToken(r);
   if (s != 0 && s != kFutXmlText) {
     if (tag) *tag = O12TagRecord{};
     if (localName) *localName = kEmpty;
@@ -1709,14 +1786,7 @@ ZAVUT_API uint32_t UTXMLReadNextTag(UTXMLREADER* reader, O12TagRecord* tag,
     if (s == kFutXmlText) {
       *localName = kEmpty;
     } else {
-      uint32_t skip = r->prefixLen ? r->prefixLen + 1 : 0;
-      if (!r->localName) {
-        // A self-closing element's end tag, or a name the cache does not hold.
-        if (NameSlot* ns = NameOf(r, r->qOff, r->qLen, Hash(r->buf + r->qOff, r->qLen)))
-          r->localName = CachedLocal(r, ns);
-      }
-      if (!r->localName) r->localName = DecodeSpan(r, r->qOff + skip, r->qLen - skip, false, nullptr);
-      if (!r->localName) {
+      if (!r->localName && !FindLocalName(r)) {
         *localName = kEmpty;
         return Fail(r, kFutNoMemory);
       }
