@@ -16,7 +16,6 @@
 #include <cstring>
 #include <string>
 
-#include "charts/chart_series.h"
 #include "common/zipbuild.h"
 #include "heap.h"
 #include "oa12.h"
@@ -75,11 +74,6 @@ void CheckAt(bool ok, int line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 11) return 0;
-  // Calls of the series and user-shape files' own routines (they do nothing
-  // without a context) link those files from the static library over the
-  // weak stand-ins.
-  Oa12OutputChartPointFills(nullptr, nullptr, nullptr);
-  Oa12MakeRatio(1, 1);
   const uint8_t mode = data[0];
   const uint64_t failAt = static_cast<uint64_t>(data[9]) | static_cast<uint64_t>(data[10]) << 8;
   const std::string rest(reinterpret_cast<const char*>(data + 11), size - 11);

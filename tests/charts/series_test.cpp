@@ -37,9 +37,6 @@ bool IsChartType(uint32_t id) {
 // group's end advancing the current group. The status of the first series
 // that failed.
 uint16_t WalkSeries(Frame& f) {
-  // A call of the series file's own (it does nothing without a context)
-  // links that file from the static library over the weak stand-ins.
-  Oa12OutputChartPointFills(nullptr, nullptr, nullptr);
   Oa12Chart* chart = f.chart();
   Oa12ChartCtx ctx;
   Oa12InitChartCtx(&ctx, f.state.get(), &f.shape, chart);
