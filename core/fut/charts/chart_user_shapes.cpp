@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "charts/chart_series.h"
+#include "charts/chart_values.h"
 #include "heap.h"
 #include "oa12shaperead.h"
 #include "oa12tags.h"
@@ -21,17 +22,7 @@ constexpr uint32_t kStepRotation = 0x2, kStepMoveX = 0x4, kStepMoveY = 0x8, kSte
 constexpr uint32_t kFlipRatio = 0xFFFF0001u;  // -1/1
 constexpr uint32_t kNumberUnits = 511;
 
-int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-}
-// A double to 32 bits, truncated toward zero, saturating (NaN gives 0).
-int32_t SaturateDouble(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-int32_t TwipsOf(int32_t emu) { return Saturate((static_cast<int64_t>(emu) + 318) / 635); }
+int32_t TwipsOf(int32_t emu) { return Oa12SaturateI32((static_cast<int64_t>(emu) + 318) / 635); }
 
 // Runs a DrawingML element reader with its start tag pushed on the state's
 // tag stack; the stack is put back afterwards.
@@ -91,10 +82,10 @@ void PopGroup(Oa12ChartAnchor* a, Oa12ChartCtx* ctx) {
 // EMU); inside them it keeps its own transform in its group's coordinates.
 void Place(Oa12Shape* shape, const Oa12ChartAnchor* a) {
   if (a->depth == 0) {
-    shape->xfrm.x = Saturate(static_cast<int64_t>(a->x) * 635);
-    shape->xfrm.y = Saturate(static_cast<int64_t>(a->y) * 635);
-    shape->xfrm.cx = Saturate(static_cast<int64_t>(a->width) * 635);
-    shape->xfrm.cy = Saturate(static_cast<int64_t>(a->height) * 635);
+    shape->xfrm.x = Oa12SaturateI32(static_cast<int64_t>(a->x) * 635);
+    shape->xfrm.y = Oa12SaturateI32(static_cast<int64_t>(a->y) * 635);
+    shape->xfrm.cx = Oa12SaturateI32(static_cast<int64_t>(a->width) * 635);
+    shape->xfrm.cy = Oa12SaturateI32(static_cast<int64_t>(a->height) * 635);
     shape->flags |= kOa12ShapeXfrm;
   }
   shape->twips = a->depth ? 1 : 0;
@@ -138,8 +129,8 @@ uint16_t Oa12OutputChartGroupTransform(uint16_t* entry, const Oa12Xfrm* xfrm, Oa
   r.size = 28;
   r.left = xfrm->x;
   r.top = xfrm->y;
-  r.right = Saturate(ox + cx);
-  r.bottom = Saturate(oy + cy);
+  r.right = Oa12SaturateI32(ox + cx);
+  r.bottom = Oa12SaturateI32(oy + cy);
   // The child frame scaled and moved onto the group's frame; a zero child
   // extent means no scaling.
   Step& move = r.step[r.steps];
@@ -147,19 +138,19 @@ uint16_t Oa12OutputChartGroupTransform(uint16_t* entry, const Oa12Xfrm* xfrm, Oa
   if (xfrm->chCx != xfrm->cx && xfrm->chCx != 0) {
     move.flags |= kStepScaleX;
     move.ratioX = Oa12MakeRatio(xfrm->cx, xfrm->chCx);
-    chx = SaturateDouble(static_cast<double>(cx) * static_cast<double>(xfrm->chX) / xfrm->chCx);
+    chx = Oa12SaturateI32(static_cast<double>(cx) * static_cast<double>(xfrm->chX) / xfrm->chCx);
   }
   if (xfrm->chCy != xfrm->cy && xfrm->chCy != 0) {
     move.flags |= kStepScaleY;
     move.ratioY = Oa12MakeRatio(xfrm->cy, xfrm->chCy);
-    chy = SaturateDouble(static_cast<double>(cy) * static_cast<double>(xfrm->chY) / xfrm->chCy);
+    chy = Oa12SaturateI32(static_cast<double>(cy) * static_cast<double>(xfrm->chY) / xfrm->chCy);
   }
-  move.moveX = Saturate(ox - chx);
-  move.moveY = Saturate(oy - chy);
+  move.moveX = Oa12SaturateI32(ox - chx);
+  move.moveY = Oa12SaturateI32(oy - chy);
   if (move.moveX) move.flags |= kStepMoveX;
   if (move.moveY) move.flags |= kStepMoveY;
   if (move.flags) ++r.steps;
-  const int32_t centreX = Saturate(ox + cx / 2), centreY = Saturate(oy + cy / 2);
+  const int32_t centreX = Oa12SaturateI32(ox + cx / 2), centreY = Oa12SaturateI32(oy + cy / 2);
   Step& flip = r.step[r.steps];
   if (xfrm->flips & kOa12FlipH) {
     flip.flags |= kStepScaleX;
@@ -292,19 +283,19 @@ uint16_t Oa12ParseChartUserShapes(UTXMLREADER* reader, Oa12ChartCtx* ctx) {
         const bool isX = t.id == kOa12CdTagX;
         const double span = static_cast<double>(isX ? fw : fh);
         if (chart->outputFlags & kOa12ChartInFrom) {
-          const int32_t at = Saturate(static_cast<int64_t>(isX ? f[0] : f[1]) + SaturateDouble(span * v));
+          const int32_t at = Oa12SaturateI32(static_cast<int64_t>(isX ? f[0] : f[1]) + Oa12SaturateI32(span * v));
           (isX ? a.x : a.y) = at;
         } else if (inTo) {
-          const int64_t to = SaturateDouble(span * v);
-          (isX ? a.width : a.height) = Saturate(to - (isX ? a.x : a.y));
+          const int64_t to = Oa12SaturateI32(span * v);
+          (isX ? a.width : a.height) = Oa12SaturateI32(to - (isX ? a.x : a.y));
         }
         break;
       }
       case kOa12CdTagExt: {
         int64_t v = 0;
         if (end) break;
-        if (Attr64(reader, "cx", &v)) a.width = Saturate(v / 635);
-        if (Attr64(reader, "cy", &v)) a.height = Saturate(v / 635);
+        if (Attr64(reader, "cx", &v)) a.width = Oa12SaturateI32(v / 635);
+        if (Attr64(reader, "cy", &v)) a.height = Oa12SaturateI32(v / 635);
         break;
       }
       case kOa12CdTagSp: case kOa12CdTagCxnSp:
