@@ -89,12 +89,8 @@ uint16_t ReadLabelTexts(Oa12Chart* chart, Oa12State* state) {
     if (!(g.flags & kOa12GroupLabelText)) continue;
     uint16_t s = kFutBadArgument;
     if (kept && UTXMLRestoreStateInfo(reader, &g.labelTextMark) == 0) {
-      O12TagStack* stack = &state->tagStack;
-      const int32_t top = stack->top;
       const O12TagRecord txPr{kOa12NsChart, kOa12ChTagTxPr, 0, kOa12GroupChart};
-      s = FutStatusWord(O12TagStackPush(&txPr, stack));
-      if (!s) s = Oa12ParseTXBODY(reader, &g.labelText, 0, state);
-      stack->top = top;
+      s = Oa12WithChartTagPushed(txPr, state, [&] { return Oa12ParseTXBODY(reader, &g.labelText, 0, state); });
     }
     if (s) {
       Oa12DestroyTextBody(&g.labelText);
