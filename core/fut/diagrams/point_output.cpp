@@ -110,11 +110,9 @@ bool OpensLink(const Oa12Hyperlink& link) {
 // an object of its own.
 void PutBulletPrefix(Oa12State* state, const HostFunctionTable* table) {
   static const char16_t kPrefix[2] = {0x2022, 0x0020};
-  const uint32_t id = state->objectCounter;
-  FUT_HOST_CALL(table, HostBeginObject, kDgmObjBullet, id, nullptr);
+  const uint32_t id = Oa12DgmBegin(state, table, kDgmObjBullet, nullptr);
   FUT_HOST_CALL(table, HostPutChars, kPrefix, 2u, kOa12Charset);
   FUT_HOST_CALL(table, HostEndObject, kDgmObjBullet, id);
-  state->objectCounter += 1;
 }
 
 void PutSlideNumber(Oa12State* state, const HostFunctionTable* table) {
