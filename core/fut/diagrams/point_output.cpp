@@ -42,9 +42,6 @@ constexpr uint32_t kNoTextStyle = 0xFFFFFFFFu;
 // The paragraph alignment sent when the format gives none.
 constexpr uint32_t kDefaultAlignment = 0x30003;
 
-// One line in 240ths.
-constexpr int64_t kLine240 = 240;
-
 void SetAttr(const HostFunctionTable* table, uint32_t code, uint32_t a, uint32_t b, uint32_t c) {
   FUT_HOST_CALL(table, HostSetAttribute, code, a, b, c);
 }
@@ -63,21 +60,11 @@ void PutPrimitive(const HostFunctionTable* table, uint32_t code, uint32_t size) 
   FUT_HOST_CALL(table, HostPutGraphicsRecord, code, size, zero);
 }
 
-// Space before, after or line spacing (codes 98, 99, 14): a relative value
-// loses the reduction and is sent only when not negative; twips shrink by
-// the same share. Nothing for a value of 0.
+// Space before, after or line spacing (codes 98, 99, 14); nothing for a
+// value of 0.
 void SendSpacing(const HostFunctionTable* table, uint32_t code, uint32_t value, int64_t r,
                  uint32_t linesMode, uint32_t twipsMode) {
-  if (value == 0) return;
-  if (value & kOa12Percent) {
-    const int64_t v = static_cast<int64_t>(value & ~kOa12Percent) - r;
-    if (v >= 0) SetAttr(table, code, linesMode, static_cast<uint32_t>(v), 0);
-  } else {
-    SetAttr(table, code, twipsMode,
-            static_cast<uint32_t>(static_cast<uint64_t>(value) * static_cast<uint64_t>(kLine240 - r) /
-                                  static_cast<uint64_t>(kLine240)),
-            0);
-  }
+  if (value != 0) Oa12SendSpacing(table, code, value, r, linesMode, twipsMode);
 }
 
 void PutTabStops(const Oa12ParaFormat& format, const HostFunctionTable* table) {
@@ -110,11 +97,9 @@ bool OpensLink(const Oa12Hyperlink& link) {
 // an object of its own.
 void PutBulletPrefix(Oa12State* state, const HostFunctionTable* table) {
   static const char16_t kPrefix[2] = {0x2022, 0x0020};
-  const uint32_t id = state->objectCounter;
-  FUT_HOST_CALL(table, HostBeginObject, kDgmObjBullet, id, nullptr);
+  const uint32_t id = Oa12DgmBegin(state, table, kDgmObjBullet, nullptr);
   FUT_HOST_CALL(table, HostPutChars, kPrefix, 2u, kOa12Charset);
   FUT_HOST_CALL(table, HostEndObject, kDgmObjBullet, id);
-  state->objectCounter += 1;
 }
 
 void PutSlideNumber(Oa12State* state, const HostFunctionTable* table) {
@@ -267,9 +252,7 @@ void Oa12OutputDgmParaProps(const Oa12ParaFormat* format, const Oa12TextBody* bo
                             Oa12State* state, const HostFunctionTable* table) {
   (void)state;
   if (!format || !table) return;
-  int64_t r = 0;
-  if (body && (body->flags & kOa12BodyLnSpcReduction) && body->lnSpcReduction > 0)
-    r = body->lnSpcReduction > kLine240 ? kLine240 : body->lnSpcReduction;
+  const int64_t r = Oa12LineReduction(body);
   const uint32_t present = format->present;
   SetAttr(table, kOa12AttrAlignment,
           (present & kOa12ParaAlign) && format->alignment != 0 ? format->alignment : kDefaultAlignment, 0,

@@ -119,7 +119,7 @@ void Oa12OutputDgmColorList(const Oa12DgmColorList* list, uint32_t code, Oa12Sta
   if (code == kDgmObjLineColors) kind = kLineList;
   if (kind == 0) return;
   const uint32_t data[2] = {kind, list->method};
-  FUT_HOST_CALL(table, HostBeginObject, code, state->objectCounter, data);
+  const uint32_t id = Oa12DgmBegin(state, table, code, data);
   FUT_HOST_CALL(table, HostBeginColorList);
   for (int32_t i = 0; i < list->count; ++i) {
     const uint32_t rgb = Oa12ResolveTextColor(&list->colors[i], state);
@@ -132,8 +132,7 @@ void Oa12OutputDgmColorList(const Oa12DgmColorList* list, uint32_t code, Oa12Sta
     FUT_HOST_CALL(table, HostPutListAlpha, a, a, a);
   }
   FUT_HOST_CALL(table, HostEndAlphaList);
-  FUT_HOST_CALL(table, HostEndObject, code, state->objectCounter);
-  state->objectCounter += 1;
+  FUT_HOST_CALL(table, HostEndObject, code, id);
 }
 
 void Oa12OutputDgmColorLabels(Oa12Diagram* diagram, Oa12State* state, const HostFunctionTable* table) {

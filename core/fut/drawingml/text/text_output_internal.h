@@ -79,6 +79,15 @@ inline uint32_t Oa12ClampTwips(int64_t v) {
   return v > 0x7FFFFFFF ? 0x7FFFFFFFu : static_cast<uint32_t>(v);
 }
 
+// A body's line-spacing reduction in 240ths of a line, 0..240 (0 without a
+// body or a reduction).
+int64_t Oa12LineReduction(const Oa12TextBody* body);
+// Space before or after, or line spacing (98, 99, 14): a value in lines
+// loses the reduction r and is sent with linesMode only when not negative;
+// twips shrink by the same share and go with twipsMode.
+void Oa12SendSpacing(const HostFunctionTable* table, uint32_t code, uint32_t value, int64_t r,
+                     uint32_t linesMode, uint32_t twipsMode);
+
 // A colour resolved for output: a scheme value replaced through the colour
 // map (or the theme without one; a failed lookup leaves 0xFFFFFFFF), then
 // the colour's own modifiers applied.

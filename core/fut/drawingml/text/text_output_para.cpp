@@ -46,30 +46,6 @@ const NumberScheme& SchemeOf(uint32_t scheme) {
   return kOtherScheme;
 }
 
-// The current body's line-spacing reduction in 240ths of a line, 0..240.
-int64_t Reduction(const Oa12State* state) {
-  const Oa12TextBody* body = Oa12CurrentTextBody(state);
-  if (!body || !(body->flags & kOa12BodyLnSpcReduction)) return 0;
-  if (body->lnSpcReduction <= 0) return 0;
-  return body->lnSpcReduction > kLine ? kLine : body->lnSpcReduction;
-}
-
-uint32_t ReducedTwips(uint32_t value, int64_t r) {
-  return static_cast<uint32_t>(static_cast<uint64_t>(value) * static_cast<uint64_t>(kLine - r) /
-                               static_cast<uint64_t>(kLine));
-}
-
-// Space before or after (98, 99): lines lose the reduction and are sent
-// only when not negative; twips shrink by the same share.
-void SendSpace(const HostFunctionTable* table, uint32_t code, uint32_t value, int64_t r) {
-  if (value & kOa12Percent) {
-    const int64_t v = static_cast<int64_t>(value & ~kOa12Percent) - r;
-    if (v >= 0) FUT_HOST_CALL(table, HostSetAttribute, code, kSpacingLines, static_cast<uint32_t>(v), 0u);
-  } else {
-    FUT_HOST_CALL(table, HostSetAttribute, code, kSpacingTwips, ReducedTwips(value, r), 0u);
-  }
-}
-
 void SendTabStop(const HostFunctionTable* table, uint32_t kind, uint32_t decimal, int32_t position) {
   HostTabStop stop;
   memset(&stop, 0, sizeof stop);
@@ -151,6 +127,25 @@ void CompleteBullet(Oa12Bullet* bullet, const Oa12Para& para, const Oa12State* s
 
 }  // namespace
 
+int64_t Oa12LineReduction(const Oa12TextBody* body) {
+  if (!body || !(body->flags & kOa12BodyLnSpcReduction)) return 0;
+  if (body->lnSpcReduction <= 0) return 0;
+  return body->lnSpcReduction > kLine ? kLine : body->lnSpcReduction;
+}
+
+void Oa12SendSpacing(const HostFunctionTable* table, uint32_t code, uint32_t value, int64_t r,
+                     uint32_t linesMode, uint32_t twipsMode) {
+  if (value & kOa12Percent) {
+    const int64_t v = static_cast<int64_t>(value & ~kOa12Percent) - r;
+    if (v >= 0) FUT_HOST_CALL(table, HostSetAttribute, code, linesMode, static_cast<uint32_t>(v), 0u);
+  } else {
+    FUT_HOST_CALL(table, HostSetAttribute, code, twipsMode,
+                  static_cast<uint32_t>(static_cast<uint64_t>(value) * static_cast<uint64_t>(kLine - r) /
+                                        static_cast<uint64_t>(kLine)),
+                  0u);
+  }
+}
+
 uint32_t Oa12ScaleTextSize(uint64_t size, const Oa12State* state) {
   const Oa12TextBody* body = Oa12CurrentTextBody(state);
   if (body && (body->flags & kOa12BodyFontScale)) {
@@ -165,7 +160,7 @@ uint32_t Oa12ScaleTextSize(uint64_t size, const Oa12State* state) {
 void Oa12OutputParaProps(const Oa12ParaFormat* format, Oa12State* state,
                          const HostFunctionTable* table) {
   if (!format || !table) return;
-  const int64_t r = Reduction(state);
+  const int64_t r = Oa12LineReduction(Oa12CurrentTextBody(state));
   if (format->alignment != 0)
     FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrAlignment, format->alignment, 0u, 0u);
   FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrMargin, 0u, 0u, static_cast<uint32_t>(format->marL));
@@ -175,17 +170,10 @@ void Oa12OutputParaProps(const Oa12ParaFormat* format, Oa12State* state,
                 static_cast<uint32_t>(first < 0 ? 0 : first > INT32_MAX ? INT32_MAX : first));
   FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrDefaultTab, format->defaultTab, 0u, 0u);
 
-  SendSpace(table, kOa12AttrSpaceBefore, format->spaceBefore, r);
-  SendSpace(table, kOa12AttrSpaceAfter, format->spaceAfter, r);
-  if (format->lineSpacing & kOa12Percent) {
-    const int64_t v = static_cast<int64_t>(format->lineSpacing & ~kOa12Percent) - r;
-    if (v >= 0)
-      FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrLineSpacing, kLineSpacingLines,
-                    static_cast<uint32_t>(v), 0u);
-  } else {
-    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrLineSpacing, kLineSpacingTwips,
-                  ReducedTwips(format->lineSpacing, r), 0u);
-  }
+  Oa12SendSpacing(table, kOa12AttrSpaceBefore, format->spaceBefore, r, kSpacingLines, kSpacingTwips);
+  Oa12SendSpacing(table, kOa12AttrSpaceAfter, format->spaceAfter, r, kSpacingLines, kSpacingTwips);
+  Oa12SendSpacing(table, kOa12AttrLineSpacing, format->lineSpacing, r, kLineSpacingLines,
+                  kLineSpacingTwips);
   FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrRightToLeft,
                 (format->present & kOa12ParaRtl) ? 1u : 0u, 0u, 0u);
   SendTabs(*format, state, table);
