@@ -25,10 +25,11 @@ struct PkgHandleExt {
   PKGFile* root;
   PkgRelsCache* cache;
 };
-// Null for a handle the library did not make (no block of its own, as a
-// caller's record on the stack): nothing lies behind such a record.
+// Null for a handle the library did not make (its record not the start of
+// its own block, as a caller's record on the stack or a copy of a handle):
+// nothing lies behind such a record.
 inline PkgHandleExt* PkgExt(PKGFile* h) {
-  return h && h->ownBlock ? reinterpret_cast<PkgHandleExt*>(h + 1) : nullptr;
+  return h && h->ownBlock == h ? reinterpret_cast<PkgHandleExt*>(h + 1) : nullptr;
 }
 
 // The part's table from the cache (a copy, its strings appended to the
