@@ -538,6 +538,41 @@ TEST(PkgOpen, PartOpenedAgainHasTheTableOfItsFirstReading) {
   }
 }
 
+// Handles opened from a package stay usable after the package handle is
+// closed over the caller's archive: the second takes the table the first
+// read, and the last one closed frees what the package kept.
+TEST(PkgOpen, PartsOutliveTheirPackageHandle) {
+  Doc d;
+  auto table = [](PKGFile* h) {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < h->relCount; ++i) {
+      const PKGRel& e = h->rels[i];
+      out.push_back(U8(h->pool + e.idOffset, e.idLength) + "|" + U8(h->pool + e.targetOffset, e.targetLength));
+    }
+    return out;
+  };
+  HIOFILE file = nullptr, view = nullptr;
+  ASSERT_EQ(IOOpenMemory(&file, d.bytes.data(), d.bytes.size(), 0), 0u);
+  view = file;
+  ASSERT_EQ(file->Open(file, &view, kIOTypeZipView, nullptr, 0) & 0xFFFF, 0u);
+  PKGFile* pkg = nullptr;
+  ASSERT_EQ(PKGInitEx(view, &pkg), 0u);
+  PKGFile *first = nullptr, *second = nullptr, *third = nullptr;
+  ASSERT_EQ(PKGOpenFileByRelId(&first, u"rId1", pkg), 0u);
+  ASSERT_EQ(PKGOpenFileByRelId(&second, u"rId1", pkg), 0u);
+  ASSERT_EQ(PKGLoadRels(first), 0u);
+  PKGDeinit(pkg);
+  ASSERT_EQ(PKGLoadRels(second), 0u);
+  EXPECT_EQ(table(second), table(first));
+  ASSERT_EQ(PKGOpenFileByRelId(&third, u"rId2", second), 0u);
+  PKGDeinit(first);
+  PKGDeinit(second);
+  EXPECT_EQ(ReadAll(PKGGetHIOFILE(third)), "<styles/>");
+  PKGDeinit(third);
+  view->Close(view);
+  file->Close(file);
+}
+
 // A handle record the caller made (zeroed, on the stack, no block of its
 // own) has nothing behind it: loading its relationships reads only the
 // record, and reads the part itself.

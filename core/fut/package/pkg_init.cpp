@@ -24,22 +24,45 @@ uint32_t NewHandle(PKGFile** out) {
 
 uint32_t PkgNewHandle(PKGFile** out) { return NewHandle(out); }
 
+namespace {
+
+void FreeHandleBlock(PKGFile* h) {
+  void* handle = h->ownBlock;
+  void* p = h;
+  PkgBlockFree(&handle, &p);
+}
+
+// Frees a closed package handle once no handle opened from it is left.
+void ReleaseRoot(PKGFile* root) {
+  PkgHandleExt* ext = PkgExt(root);
+  if (!ext->closed || ext->children) return;
+  PkgFreeRelsCache(ext->cache);
+  ext->cache = nullptr;
+  FreeHandleBlock(root);
+}
+
+}  // namespace
+
 FUT_EXPORT void PKGDeinit(PKGFile* h) {
   if (!h) return;
   PKGFreeTables(h);
-  PkgHandleExt* ext = PkgExt(h);
-  if (ext && ext->root == h) {
-    PkgFreeRelsCache(ext->cache);
-    ext->cache = nullptr;
-  }
   if (h->ownsStream && h->partStream) {
     HIOFILE s = h->partStream;
     h->partStream = nullptr;
     s->Close(s);
   }
-  void* handle = h->ownBlock;
-  void* p = h;
-  PkgBlockFree(&handle, &p);
+  PkgHandleExt* ext = PkgExt(h);
+  PKGFile* root = ext ? ext->root : nullptr;
+  if (root == h) {
+    ext->closed = 1;
+    ReleaseRoot(h);
+    return;
+  }
+  FreeHandleBlock(h);
+  if (root) {
+    --PkgExt(root)->children;
+    ReleaseRoot(root);
+  }
 }
 
 // One operation under two names.

@@ -20,15 +20,20 @@ uint32_t PkgNewHandle(PKGFile** out);
 // What the library keeps behind every handle it makes (handles are made
 // only by the library, in blocks of both): the package handle, and for the
 // package handle its cache of relationship tables (null until first used).
+// A package handle closed while handles opened from it are still open keeps
+// its block (and cache) until the last of them is closed.
 struct PkgRelsCache;
 struct PkgHandleExt {
   PKGFile* root;
   PkgRelsCache* cache;
+  uint32_t children;  // package handle: open handles whose root it is
+  uint32_t closed;    // package handle: closed by its caller
 };
-// Null for a handle the library did not make (no block of its own, as a
-// caller's record on the stack): nothing lies behind such a record.
+// Null for a handle the library did not make (its record not the start of
+// its own block, as a caller's record on the stack or a copy of a handle):
+// nothing lies behind such a record.
 inline PkgHandleExt* PkgExt(PKGFile* h) {
-  return h && h->ownBlock ? reinterpret_cast<PkgHandleExt*>(h + 1) : nullptr;
+  return h && h->ownBlock == h ? reinterpret_cast<PkgHandleExt*>(h + 1) : nullptr;
 }
 
 // The part's table from the cache (a copy, its strings appended to the

@@ -29,7 +29,11 @@ uint32_t CopyRel(PKGFile* dest, const PKGFile* source, const PKGRel& e) {
 uint32_t FinishOpen(PKGFile* dest, PKGFile* source, bool emptyAbsent, PKGFile** out) {
   dest->archive = source->archive;
   PkgHandleExt* sourceExt = PkgExt(source);
-  if (PkgHandleExt* ext = PkgExt(dest)) ext->root = sourceExt ? sourceExt->root : nullptr;
+  PKGFile* root = sourceExt ? sourceExt->root : nullptr;
+  if (PkgHandleExt* ext = PkgExt(dest); ext && root) {
+    ext->root = root;
+    ++PkgExt(root)->children;
+  }
   dest->ownsStream = 1;
   if (emptyAbsent && dest->targetLength == 0) {
     PKGDeinit(dest);

@@ -7,8 +7,6 @@
 #include "oa12shape.h"
 
 uint16_t Oa12AddShape(Oa12List* list, const Oa12Shape* shape) {
-  if (!shape) return kFutBadArgument;
-  if (!list) return kFutBadArgument;
   return Oa12ListAppendCopy(list, sizeof(Oa12Shape), kFutNoMemoryList, shape);
 }
 
