@@ -70,10 +70,6 @@ int32_t Crop(const Number& n, int32_t size) {
 
 double Value(VMLDecimal d) { return d.mantissa * std::pow(10.0, d.power); }
 
-VMLShapeEntry* CurrentEntry(VMLState* s) {
-  return s->currentShape >= 0 ? VMLShapeAt(static_cast<uint32_t>(s->currentShape), s) : nullptr;
-}
-
 // The relationship Id of the current start tag: r:id (registered or not),
 // else o:relid; units without the NUL.
 const char16_t* RelationshipId(UTXMLREADER* reader, uint32_t* units) {
@@ -129,7 +125,7 @@ HIOFILE VMLOpenMember(const char16_t* target, uint32_t units, VMLState* s) {
 
 uint32_t VMLBeginDrawingGraphic(HostGraphicObject* g, VMLState* s) {
   const VMLDrawInfo* info = s->drawInfo;
-  const VMLShapeEntry* e = CurrentEntry(s);
+  const VMLShapeEntry* e = VMLCurrentShape(s);
   const uint32_t serial = e ? e->serial : 0;
   uint32_t reference = kNone;
   Reference(s, &reference, kOa12RefEmbeddedDrawing, serial | kDrawingIdBase, kOa12DrawingKindVml);
@@ -279,7 +275,7 @@ uint16_t VMLHandleImageData(const O12TagRecord* tag, UTXMLREADER* reader, VMLSta
     FUT_HOST_CALL(&s->host, HostEndObject, kOa12ObjImageEffects, g.reserved172);
   }
 
-  const VMLShapeEntry* e = CurrentEntry(s);
+  const VMLShapeEntry* e = VMLCurrentShape(s);
   VMLImageRel ole;
   if (s->drawInfo->mode == 2 && e && OleRelation(e, &ole)) {
     const uint16_t r = VMLOutputImageObject(&ole, &g.mediaReferenceId, s);
@@ -300,7 +296,7 @@ uint16_t VMLOutputShapePicture(VMLState* s) {
     FUT_HOST_CALL(&s->host, HostPutGraphicObject, &g);
     return 0;
   }
-  VMLShapeEntry* e = CurrentEntry(s);
+  VMLShapeEntry* e = VMLCurrentShape(s);
   if (s->drawInfo->mode != 2 && e && (e->flags & kVMLShapeOle)) {
     // Kept for the drawing object, which stands for the OLE object.
     e->oleImageId = static_cast<int32_t>(g.referenceId);
@@ -333,7 +329,7 @@ uint16_t VMLOutputShapePicture(VMLState* s) {
 uint16_t VMLOutputDrawingObject(VMLState* s) {
   if (!s) return kFutBadArgument;
   VMLDrawInfo* info = s->drawInfo;
-  VMLShapeEntry* e = CurrentEntry(s);
+  VMLShapeEntry* e = VMLCurrentShape(s);
   const uint32_t serial = e ? e->serial : 0;
   HostGraphicObject g;
   VMLBeginDrawingGraphic(&g, s);

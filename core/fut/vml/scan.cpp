@@ -14,11 +14,6 @@ constexpr uint32_t kControlStep = 4;
 constexpr uint32_t kGroupRelationships = 0x10000;  // as the DrawingML maps register it
 constexpr uint32_t kAnchorPiece = 255;
 
-bool IsVmlGroup(uint32_t g) {
-  return g == kVMLGroupVml || g == kVMLGroupWord || g == kVMLGroupOffice || g == kVMLGroupExcel ||
-         g == kVMLGroupPowerPoint;
-}
-
 bool IsShapeLike(uint32_t id) {
   switch (id) {
     case kVMLTagArc: case kVMLTagCurve: case kVMLTagGroup: case kVMLTagImage: case kVMLTagLine:
@@ -36,10 +31,6 @@ const char16_t* RelationshipId(UTXMLREADER* reader, uint32_t* length) {
   if (!v) v = VMLGetAttr(reader, 0, "id", length);
   if (!v) v = VMLGetAttr(reader, kVMLGroupOffice, "relid", length);
   return v;
-}
-
-VMLShapeEntry* Current(VMLState* s) {
-  return s->currentShape >= 0 ? VMLShapeAt(static_cast<uint32_t>(s->currentShape), s) : nullptr;
 }
 
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
@@ -152,7 +143,7 @@ uint16_t ScanShapeStart(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* 
 void ScanShapeEnd(VMLState* s) {
   VMLDrawInfo* info = s->drawInfo;
   if (info->scanDepth == 1) {
-    VMLShapeEntry* e = Current(s);
+    VMLShapeEntry* e = VMLCurrentShape(s);
     if (e && s->hostKind == 0) {
       VMLComputeAnchorPosition(e, s);
     } else if (e && s->hostKind == 1) {
@@ -225,7 +216,7 @@ class AnchorNumbers {
 
 uint16_t ScanAnchor(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
   if (s->hostKind != 1 || (tag.flags & kO12TagEnd) || s->drawInfo->scanDepth != 1) return 0;
-  VMLShapeEntry* e = Current(s);
+  VMLShapeEntry* e = VMLCurrentShape(s);
   if (!e) return 0;
   AnchorNumbers numbers;
   char16_t piece[kAnchorPiece];
@@ -257,7 +248,7 @@ uint16_t ScanAnchor(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
 uint16_t ScanClientData(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
   VMLFileEntry* part = s->currentEntry;
   if (!(tag.flags & kO12TagEnd)) {
-    VMLShapeEntry* e = Current(s);
+    VMLShapeEntry* e = VMLCurrentShape(s);
     if (s->hostKind != 1 || s->drawInfo->scanDepth != 1 || !e) return 0;
     uint32_t n = 0;
     const char16_t* type = VMLGetAttr(reader, kVMLGroupExcel, "ObjectType", &n);
@@ -492,7 +483,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
         ++depth;
       }
     }
-    if (!IsVmlGroup(tag.group)) continue;
+    if (!VMLIsVmlGroup(tag.group)) continue;
     uint16_t status = 0;
     uint32_t n = 0;
     switch (tag.group) {
@@ -515,7 +506,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
         break;
       case kVMLGroupPowerPoint:
         if (tag.id == kVMLTagIsComment && !end) {
-          if (VMLShapeEntry* e = Current(state)) e->flags |= kVMLShapeComment;
+          if (VMLShapeEntry* e = VMLCurrentShape(state)) e->flags |= kVMLShapeComment;
         } else if (tag.id == kVMLTagTextData && !end) {
           const char16_t* id = VMLGetAttr(reader, kVMLGroupPowerPoint, "id", &n);
           if (id && part) VMLAddImageRel(part, id, n, nullptr, state);
@@ -534,7 +525,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
           VMLStyle parsed;
           std::memset(&parsed, 0, sizeof parsed);
           if (style) VMLParseStyle(&parsed, style, n, state);
-          VMLShapeEntry* e = Current(state);
+          VMLShapeEntry* e = VMLCurrentShape(state);
           if (e && (parsed.flags & kVMLStyleFitShape) && parsed.layoutFlow == 0) {
             e->flags |= kVMLShapeFitText;
           }

@@ -24,6 +24,11 @@ uint16_t VMLSelectPart(uint16_t index, VMLState* state);
 // The shape entries of the current part, and shape i of it (null when out
 // of range).
 VMLShapeEntry* VMLShapeAt(uint32_t index, VMLState* state);
+// The state's current shape in its current part, or null.
+inline VMLShapeEntry* VMLCurrentShape(VMLState* state) {
+  return state->currentShape >= 0 ? VMLShapeAt(static_cast<uint32_t>(state->currentShape), state)
+                                  : nullptr;
+}
 
 // ---- Growth of the state's arrays (cache.cpp) -------------------------------
 
@@ -216,6 +221,13 @@ int32_t VMLMulDiv(int32_t a, int32_t b, int32_t c);
 
 // Length of text up to its NUL, reading at most max units.
 uint32_t VMLTextLength(const char16_t* text, uint32_t max);
+
+// A tag group of the VML vocabularies (VML, Office, Word, Excel,
+// PowerPoint).
+inline bool VMLIsVmlGroup(uint32_t g) {
+  return g == kVMLGroupVml || g == kVMLGroupWord || g == kVMLGroupOffice || g == kVMLGroupExcel ||
+         g == kVMLGroupPowerPoint;
+}
 
 // The value of an attribute of the current start tag (its length with the
 // NUL in *length, when given), or null.
