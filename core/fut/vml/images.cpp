@@ -70,25 +70,6 @@ int32_t Crop(const Number& n, int32_t size) {
 
 double Value(VMLDecimal d) { return d.mantissa * std::pow(10.0, d.power); }
 
-// The relationship Id of the current start tag: r:id (registered or not),
-// else o:relid; units without the NUL.
-const char16_t* RelationshipId(UTXMLREADER* reader, uint32_t* units) {
-  constexpr uint32_t kGroupRelationships = 0x10000;
-  const struct {
-    uint32_t group;
-    const char* name;
-  } kNames[] = {{kGroupRelationships, "id"}, {0, "id"}, {kVMLGroupOffice, "relid"}};
-  for (const auto& n : kNames) {
-    const char16_t* v = nullptr;
-    uint32_t length = 0;
-    if (UTXMLGetAttribute(reader, n.group, n.name, &v, &length) == 0 && v) {
-      *units = VMLTextLength(v, length ? length - 1 : 0);
-      return v;
-    }
-  }
-  return nullptr;
-}
-
 // The OLE relationship of a shape entry as an image relation, or false
 // when the entry's relationship was never described.
 bool OleRelation(const VMLShapeEntry* e, VMLImageRel* rel) {
@@ -191,9 +172,10 @@ uint16_t VMLHandleImageData(const O12TagRecord* tag, UTXMLREADER* reader, VMLSta
   b.brightness = 0;
   b.effects = 0;
 
-  uint32_t idUnits = 0;
-  const char16_t* rid = RelationshipId(reader, &idUnits);
-  const VMLImageRel* found = rid ? VMLFindImageRel(rid, idUnits + 1, s) : nullptr;
+  uint32_t idLength = 0;
+  const char16_t* rid = VMLRelationshipId(reader, &idLength);
+  const VMLImageRel* found =
+      rid ? VMLFindImageRel(rid, VMLTextLength(rid, idLength ? idLength - 1 : 0) + 1, s) : nullptr;
   if (!found) return 0;
   VMLImageRel rel = *found;
   const uint16_t os = VMLOutputImageObject(&rel, &g.referenceId, s);

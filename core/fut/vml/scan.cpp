@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t kTypeStep = 8;
 constexpr uint32_t kControlStep = 4;
-constexpr uint32_t kGroupRelationships = 0x10000;  // as the DrawingML maps register it
 constexpr uint32_t kAnchorPiece = 255;
 
 bool IsShapeLike(uint32_t id) {
@@ -23,14 +22,6 @@ bool IsShapeLike(uint32_t id) {
     default:
       return false;
   }
-}
-
-// r:id (registered or not), else o:relid.
-const char16_t* RelationshipId(UTXMLREADER* reader, uint32_t* length) {
-  const char16_t* v = VMLGetAttr(reader, kGroupRelationships, "id", length);
-  if (!v) v = VMLGetAttr(reader, 0, "id", length);
-  if (!v) v = VMLGetAttr(reader, kVMLGroupOffice, "relid", length);
-  return v;
 }
 
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
@@ -496,7 +487,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
         if (tag.id == kVMLTagOLEObject && !end) {
           const char16_t* shapeId = VMLGetAttr(reader, kVMLGroupOffice, "ShapeID", &n);
           const int32_t shape = shapeId ? VMLFindShape(shapeId, state) : -1;
-          const char16_t* rel = shape >= 0 ? RelationshipId(reader, &n) : nullptr;
+          const char16_t* rel = shape >= 0 ? VMLRelationshipId(reader, &n) : nullptr;
           if (rel && part) VMLSetShapeOLE(part, rel, n, static_cast<uint32_t>(shape), state);
         }
         break;
@@ -516,7 +507,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
         if (IsShapeLike(tag.id)) {
           status = end ? (ScanShapeEnd(state), 0) : ScanShapeStart(tag, reader, state);
         } else if ((tag.id == kVMLTagFill || tag.id == kVMLTagImagedata) && !end) {
-          const char16_t* rel = RelationshipId(reader, &n);
+          const char16_t* rel = VMLRelationshipId(reader, &n);
           if (rel && part) VMLAddImageRel(part, rel, n, nullptr, state);
         } else if (tag.id == kVMLTagShapetype) {
           status = ScanShapeType(tag, reader, state);

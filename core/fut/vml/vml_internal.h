@@ -240,6 +240,19 @@ inline const char16_t* VMLGetAttr(UTXMLREADER* reader, uint32_t group, const cha
   return v;
 }
 
+// The group of the relationships namespace, as the DrawingML tag maps
+// register it.
+constexpr uint32_t kVMLGroupRelationships = 0x10000;
+
+// The relationship Id of the current start tag: r:id (its namespace
+// registered or not), else o:relid; its length with the NUL in *length.
+inline const char16_t* VMLRelationshipId(UTXMLREADER* reader, uint32_t* length) {
+  const char16_t* v = VMLGetAttr(reader, kVMLGroupRelationships, "id", length);
+  if (!v) v = VMLGetAttr(reader, 0, "id", length);
+  if (!v) v = VMLGetAttr(reader, kVMLGroupOffice, "relid", length);
+  return v;
+}
+
 // An attribute value of length units (with its NUL) equals the ASCII text,
 // compared with the NUL.
 inline bool VMLValueIs(const char16_t* value, uint32_t length, const char* text) {
