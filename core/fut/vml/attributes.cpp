@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kGroupRelationships = 0x10000;  // as the DrawingML maps register it
-
 constexpr const char* kVmlNames[] = {
     "id", "adj", "path", "href", "target", "class", "title", "alt", "onmouseover", "print",
     "coordsize", "coordorigin", "filled", "stroked", "fillcolor", "strokecolor", "style",
@@ -77,7 +75,7 @@ uint32_t VMLAttributeId(uint32_t group, const char16_t* name) {
     case kVMLGroupVml: return Find(kVmlMap, name);
     case kVMLGroupOffice: return Find(kOfficeMap, name);
     case kVMLGroupWord: return Find(kWordMap, name);
-    case kGroupRelationships:
+    case kVMLGroupRelationships:
     case 0:  // the relationships namespace, not registered on the part's reader
       return name[0] == 'i' && name[1] == 'd' && name[2] == 0 ? kVMLAttrRelationshipId
                                                               : kVMLAttrNone;

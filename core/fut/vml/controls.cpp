@@ -24,10 +24,6 @@ int32_t Abs(int64_t v) {
   return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
 }
 
-VMLShapeEntry* Current(VMLState* s) {
-  return s->currentShape >= 0 ? VMLShapeAt(static_cast<uint32_t>(s->currentShape), s) : nullptr;
-}
-
 void Record(VMLState* s, uint32_t code, int32_t a, int32_t b, int32_t c, int32_t d) {
   const int32_t rec[4] = {a, b, c, d};
   FUT_HOST_CALL(&s->host, HostPutGraphicsRecord, code, 16u, rec);
@@ -83,7 +79,7 @@ uint16_t VMLOutputControlGlyph(VMLState* s) {
 uint16_t VMLOutputControlObject(VMLState* s) {
   if (!s) return 0;
   VMLDrawInfo* info = s->drawInfo;
-  const VMLShapeEntry* entry = Current(s);
+  const VMLShapeEntry* entry = VMLCurrentShape(s);
   const uint32_t serial = entry ? entry->serial : 0;
 
   HostGraphicObject g;

@@ -31,12 +31,8 @@ void SetTop(VMLState* s) {
   s->topPlacement = s->topFrame ? &s->topFrame->x : nullptr;
 }
 
-VMLShapeEntry* CurrentEntry(VMLState* s) {
-  return s->currentShape >= 0 ? VMLShapeAt(static_cast<uint32_t>(s->currentShape), s) : nullptr;
-}
-
 bool FitsText(VMLState* s) {
-  const VMLShapeEntry* e = CurrentEntry(s);
+  const VMLShapeEntry* e = VMLCurrentShape(s);
   return (s->drawInfo->drawingFlags & kVMLDrawPlainRect) && e && (e->flags & kVMLShapeFitText);
 }
 
@@ -264,7 +260,7 @@ uint16_t VMLBeginFrame(VMLStyle* style, VMLState* s) {
   info->drawingFlags |= kVMLDrawFrameOpen;
   if (style->flags & kVMLStyleHidden) info->drawingFlags |= kVMLDrawHidden;
   if (info->mode == 2) return 0;
-  const VMLShapeEntry* entry = CurrentEntry(s);
+  const VMLShapeEntry* entry = VMLCurrentShape(s);
   const uint32_t serial = entry ? entry->serial : 0;
   FUT_HOST_CALL(&s->host, HostBeginObject, kObjectDrawing, serial | 0x100000u, nullptr);
   FUT_HOST_CALL(&s->host, HostSetDrawingKind, 6u, 6u, nullptr);

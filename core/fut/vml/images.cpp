@@ -70,29 +70,6 @@ int32_t Crop(const Number& n, int32_t size) {
 
 double Value(VMLDecimal d) { return d.mantissa * std::pow(10.0, d.power); }
 
-VMLShapeEntry* CurrentEntry(VMLState* s) {
-  return s->currentShape >= 0 ? VMLShapeAt(static_cast<uint32_t>(s->currentShape), s) : nullptr;
-}
-
-// The relationship Id of the current start tag: r:id (registered or not),
-// else o:relid; units without the NUL.
-const char16_t* RelationshipId(UTXMLREADER* reader, uint32_t* units) {
-  constexpr uint32_t kGroupRelationships = 0x10000;
-  const struct {
-    uint32_t group;
-    const char* name;
-  } kNames[] = {{kGroupRelationships, "id"}, {0, "id"}, {kVMLGroupOffice, "relid"}};
-  for (const auto& n : kNames) {
-    const char16_t* v = nullptr;
-    uint32_t length = 0;
-    if (UTXMLGetAttribute(reader, n.group, n.name, &v, &length) == 0 && v) {
-      *units = VMLTextLength(v, length ? length - 1 : 0);
-      return v;
-    }
-  }
-  return nullptr;
-}
-
 // The OLE relationship of a shape entry as an image relation, or false
 // when the entry's relationship was never described.
 bool OleRelation(const VMLShapeEntry* e, VMLImageRel* rel) {
@@ -129,7 +106,7 @@ HIOFILE VMLOpenMember(const char16_t* target, uint32_t units, VMLState* s) {
 
 uint32_t VMLBeginDrawingGraphic(HostGraphicObject* g, VMLState* s) {
   const VMLDrawInfo* info = s->drawInfo;
-  const VMLShapeEntry* e = CurrentEntry(s);
+  const VMLShapeEntry* e = VMLCurrentShape(s);
   const uint32_t serial = e ? e->serial : 0;
   uint32_t reference = kNone;
   Reference(s, &reference, kOa12RefEmbeddedDrawing, serial | kDrawingIdBase, kOa12DrawingKindVml);
@@ -195,9 +172,10 @@ uint16_t VMLHandleImageData(const O12TagRecord* tag, UTXMLREADER* reader, VMLSta
   b.brightness = 0;
   b.effects = 0;
 
-  uint32_t idUnits = 0;
-  const char16_t* rid = RelationshipId(reader, &idUnits);
-  const VMLImageRel* found = rid ? VMLFindImageRel(rid, idUnits + 1, s) : nullptr;
+  uint32_t idLength = 0;
+  const char16_t* rid = VMLRelationshipId(reader, &idLength);
+  const VMLImageRel* found =
+      rid ? VMLFindImageRel(rid, VMLTextLength(rid, idLength ? idLength - 1 : 0) + 1, s) : nullptr;
   if (!found) return 0;
   VMLImageRel rel = *found;
   const uint16_t os = VMLOutputImageObject(&rel, &g.referenceId, s);
@@ -279,7 +257,7 @@ uint16_t VMLHandleImageData(const O12TagRecord* tag, UTXMLREADER* reader, VMLSta
     FUT_HOST_CALL(&s->host, HostEndObject, kOa12ObjImageEffects, g.reserved172);
   }
 
-  const VMLShapeEntry* e = CurrentEntry(s);
+  const VMLShapeEntry* e = VMLCurrentShape(s);
   VMLImageRel ole;
   if (s->drawInfo->mode == 2 && e && OleRelation(e, &ole)) {
     const uint16_t r = VMLOutputImageObject(&ole, &g.mediaReferenceId, s);
@@ -300,7 +278,7 @@ uint16_t VMLOutputShapePicture(VMLState* s) {
     FUT_HOST_CALL(&s->host, HostPutGraphicObject, &g);
     return 0;
   }
-  VMLShapeEntry* e = CurrentEntry(s);
+  VMLShapeEntry* e = VMLCurrentShape(s);
   if (s->drawInfo->mode != 2 && e && (e->flags & kVMLShapeOle)) {
     // Kept for the drawing object, which stands for the OLE object.
     e->oleImageId = static_cast<int32_t>(g.referenceId);
@@ -333,7 +311,7 @@ uint16_t VMLOutputShapePicture(VMLState* s) {
 uint16_t VMLOutputDrawingObject(VMLState* s) {
   if (!s) return kFutBadArgument;
   VMLDrawInfo* info = s->drawInfo;
-  VMLShapeEntry* e = CurrentEntry(s);
+  VMLShapeEntry* e = VMLCurrentShape(s);
   const uint32_t serial = e ? e->serial : 0;
   HostGraphicObject g;
   VMLBeginDrawingGraphic(&g, s);

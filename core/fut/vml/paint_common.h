@@ -26,7 +26,6 @@ struct VMLAttribute {
 // anything but "no more attributes".
 template <class F>
 uint16_t VMLWalkAttributes(UTXMLREADER* reader, F&& f) {
-  constexpr uint32_t kGroupRelationships = 0x10000;  // as the DrawingML maps register it
   for (;;) {
     uint32_t group = 0, word = 0, length = 0;
     const char16_t* name = nullptr;
@@ -37,7 +36,7 @@ uint16_t VMLWalkAttributes(UTXMLREADER* reader, F&& f) {
     if (status != 0) return 18;
     if (!name || !value) continue;
     VMLAttribute a{group, std::u16string_view(name), value, VMLTextLength(value, length ? length - 1 : 0)};
-    if (a.name == u"id" && (group == kGroupRelationships || group == 0)) a.group = kVMLAttrRelationship;
+    if (a.name == u"id" && (group == kVMLGroupRelationships || group == 0)) a.group = kVMLAttrRelationship;
     f(a);
   }
 }

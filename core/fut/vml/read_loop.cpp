@@ -16,20 +16,11 @@ constexpr uint32_t kObjectDrawing = 0xA0150000u;
 constexpr uint32_t kBreakDrawing = 23;
 constexpr uint32_t kCheckedText = 6;  // units of x:Checked compared
 
-bool IsVmlGroup(uint32_t g) {
-  return g == kVMLGroupVml || g == kVMLGroupWord || g == kVMLGroupOffice || g == kVMLGroupExcel ||
-         g == kVMLGroupPowerPoint;
-}
-
 bool IsRoot(const O12TagRecord& tag, const VMLDrawInfo* info) {
   return tag.identity == info->root.identity && tag.id == info->root.id;
 }
 
 bool Active(const VMLState* s) { return s && (s->readingFlags & kVMLReadActive); }
-
-VMLShapeEntry* CurrentEntry(VMLState* s) {
-  return s->currentShape >= 0 ? VMLShapeAt(static_cast<uint32_t>(s->currentShape), s) : nullptr;
-}
 
 void PointAtFrames(VMLState* s) {
   VMLDrawInfo* info = s->drawInfo;
@@ -52,7 +43,7 @@ void CompleteDrawing(VMLState* s) {
   if (info->position.horizontalRelative == 1) {
     info->drawingFlags &= ~static_cast<uint32_t>(kVMLDrawRootKnown);  // inline
   }
-  const VMLShapeEntry* e = CurrentEntry(s);
+  const VMLShapeEntry* e = VMLCurrentShape(s);
   if (e) std::memcpy(info->drawing.anchor, e->anchor, sizeof info->drawing.anchor);
   info->drawing.zero = 0;
   if (e && e->serial) {
@@ -114,7 +105,7 @@ uint16_t VMLReadDrawingElements(UTXMLREADER* reader, VMLState* s) {
     const bool text = r == kFutXmlText;
     const bool end = !text && (tag.flags & kO12TagEnd);
     if (!text && !end && IsRoot(tag, info) && info->rootDepth < 0xFFFF) ++info->rootDepth;
-    if (text || !IsVmlGroup(tag.group)) {
+    if (text || !VMLIsVmlGroup(tag.group)) {
       status = Callback(text ? 1 : 0, &tag, reader, name, s);
     } else {
       status = VMLDispatchElement(&tag, reader, s);
@@ -233,7 +224,7 @@ FUT_EXPORT uint16_t VMLBlockReadDrawing(VMLHandle* handle, uint32_t shapeIndex, 
   UTXMLGetStateInfo(reader, &back);
   uint32_t moved;
   if (info->drawingFlags & kVMLDrawFromShapeBookmark) {
-    moved = UTXMLRestoreStateInfoEx(reader, &CurrentEntry(s)->start);
+    moved = UTXMLRestoreStateInfoEx(reader, &VMLCurrentShape(s)->start);
     info->drawingFlags &= ~static_cast<uint32_t>(kVMLDrawFromShapeBookmark);
   } else {
     moved = UTXMLRestoreStateInfo(reader, &info->bookmark);
@@ -301,7 +292,7 @@ FUT_EXPORT uint16_t VMLBlockPrepDrawing(VMLHandle* handle, uint32_t* shapeIndex,
   UTXMLGetStateInfo(reader, &here);
   UTXMLRestoreStateInfoEx(reader, &here);
   if (scan != 0) return scan;
-  const VMLShapeEntry* e = CurrentEntry(s);
+  const VMLShapeEntry* e = VMLCurrentShape(s);
   if (e) {
     s->drawInfo->bookmark = e->start;
     *shapeIndex = static_cast<uint32_t>(s->currentShape);

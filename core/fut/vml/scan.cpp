@@ -11,13 +11,7 @@ namespace {
 
 constexpr uint32_t kTypeStep = 8;
 constexpr uint32_t kControlStep = 4;
-constexpr uint32_t kGroupRelationships = 0x10000;  // as the DrawingML maps register it
 constexpr uint32_t kAnchorPiece = 255;
-
-bool IsVmlGroup(uint32_t g) {
-  return g == kVMLGroupVml || g == kVMLGroupWord || g == kVMLGroupOffice || g == kVMLGroupExcel ||
-         g == kVMLGroupPowerPoint;
-}
 
 bool IsShapeLike(uint32_t id) {
   switch (id) {
@@ -28,18 +22,6 @@ bool IsShapeLike(uint32_t id) {
     default:
       return false;
   }
-}
-
-// r:id (registered or not), else o:relid.
-const char16_t* RelationshipId(UTXMLREADER* reader, uint32_t* length) {
-  const char16_t* v = VMLGetAttr(reader, kGroupRelationships, "id", length);
-  if (!v) v = VMLGetAttr(reader, 0, "id", length);
-  if (!v) v = VMLGetAttr(reader, kVMLGroupOffice, "relid", length);
-  return v;
-}
-
-VMLShapeEntry* Current(VMLState* s) {
-  return s->currentShape >= 0 ? VMLShapeAt(static_cast<uint32_t>(s->currentShape), s) : nullptr;
 }
 
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
@@ -152,7 +134,7 @@ uint16_t ScanShapeStart(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* 
 void ScanShapeEnd(VMLState* s) {
   VMLDrawInfo* info = s->drawInfo;
   if (info->scanDepth == 1) {
-    VMLShapeEntry* e = Current(s);
+    VMLShapeEntry* e = VMLCurrentShape(s);
     if (e && s->hostKind == 0) {
       VMLComputeAnchorPosition(e, s);
     } else if (e && s->hostKind == 1) {
@@ -225,7 +207,7 @@ class AnchorNumbers {
 
 uint16_t ScanAnchor(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
   if (s->hostKind != 1 || (tag.flags & kO12TagEnd) || s->drawInfo->scanDepth != 1) return 0;
-  VMLShapeEntry* e = Current(s);
+  VMLShapeEntry* e = VMLCurrentShape(s);
   if (!e) return 0;
   AnchorNumbers numbers;
   char16_t piece[kAnchorPiece];
@@ -257,7 +239,7 @@ uint16_t ScanAnchor(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
 uint16_t ScanClientData(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* s) {
   VMLFileEntry* part = s->currentEntry;
   if (!(tag.flags & kO12TagEnd)) {
-    VMLShapeEntry* e = Current(s);
+    VMLShapeEntry* e = VMLCurrentShape(s);
     if (s->hostKind != 1 || s->drawInfo->scanDepth != 1 || !e) return 0;
     uint32_t n = 0;
     const char16_t* type = VMLGetAttr(reader, kVMLGroupExcel, "ObjectType", &n);
@@ -492,7 +474,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
         ++depth;
       }
     }
-    if (!IsVmlGroup(tag.group)) continue;
+    if (!VMLIsVmlGroup(tag.group)) continue;
     uint16_t status = 0;
     uint32_t n = 0;
     switch (tag.group) {
@@ -505,7 +487,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
         if (tag.id == kVMLTagOLEObject && !end) {
           const char16_t* shapeId = VMLGetAttr(reader, kVMLGroupOffice, "ShapeID", &n);
           const int32_t shape = shapeId ? VMLFindShape(shapeId, state) : -1;
-          const char16_t* rel = shape >= 0 ? RelationshipId(reader, &n) : nullptr;
+          const char16_t* rel = shape >= 0 ? VMLRelationshipId(reader, &n) : nullptr;
           if (rel && part) VMLSetShapeOLE(part, rel, n, static_cast<uint32_t>(shape), state);
         }
         break;
@@ -515,7 +497,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
         break;
       case kVMLGroupPowerPoint:
         if (tag.id == kVMLTagIsComment && !end) {
-          if (VMLShapeEntry* e = Current(state)) e->flags |= kVMLShapeComment;
+          if (VMLShapeEntry* e = VMLCurrentShape(state)) e->flags |= kVMLShapeComment;
         } else if (tag.id == kVMLTagTextData && !end) {
           const char16_t* id = VMLGetAttr(reader, kVMLGroupPowerPoint, "id", &n);
           if (id && part) VMLAddImageRel(part, id, n, nullptr, state);
@@ -525,7 +507,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
         if (IsShapeLike(tag.id)) {
           status = end ? (ScanShapeEnd(state), 0) : ScanShapeStart(tag, reader, state);
         } else if ((tag.id == kVMLTagFill || tag.id == kVMLTagImagedata) && !end) {
-          const char16_t* rel = RelationshipId(reader, &n);
+          const char16_t* rel = VMLRelationshipId(reader, &n);
           if (rel && part) VMLAddImageRel(part, rel, n, nullptr, state);
         } else if (tag.id == kVMLTagShapetype) {
           status = ScanShapeType(tag, reader, state);
@@ -534,7 +516,7 @@ uint16_t VMLScanDrawing(const uint32_t* root, PKGFile* part, UTXMLREADER* reader
           VMLStyle parsed;
           std::memset(&parsed, 0, sizeof parsed);
           if (style) VMLParseStyle(&parsed, style, n, state);
-          VMLShapeEntry* e = Current(state);
+          VMLShapeEntry* e = VMLCurrentShape(state);
           if (e && (parsed.flags & kVMLStyleFitShape) && parsed.layoutFlow == 0) {
             e->flags |= kVMLShapeFitText;
           }

@@ -230,13 +230,9 @@ void PointsIntoStyle(Element& e, VMLState* s, bool line) {
   e.style.flags |= kVMLStyleWidth | kVMLStyleHeight | kVMLStyleMarginLeft | kVMLStyleMarginTop;
 }
 
-VMLShapeEntry* CurrentEntry(VMLState* s) {
-  return s->currentShape >= 0 ? VMLShapeAt(static_cast<uint32_t>(s->currentShape), s) : nullptr;
-}
-
 // The shapetype of a v:shape's type attribute.
 void ShapeType(const char16_t* v, VMLState* s) {
-  VMLShapeEntry* e = CurrentEntry(s);
+  VMLShapeEntry* e = VMLCurrentShape(s);
   const bool open = (s->drawInfo->drawingFlags & kVMLDrawFrameOpen) != 0;
   const VMLFileEntry* part = s->currentEntry;
   if (!open && e && e->shapeType != kVMLNoIndex && e->shapeType < part->shapeTypeCount) {

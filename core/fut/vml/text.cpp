@@ -27,11 +27,6 @@ int32_t I64(int64_t v) {
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
 }
 
-bool IsVmlGroup(uint32_t g) {
-  return g == kVMLGroupVml || g == kVMLGroupWord || g == kVMLGroupOffice || g == kVMLGroupExcel ||
-         g == kVMLGroupPowerPoint;
-}
-
 bool IsWhite(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
 
 bool SameElement(const O12TagRecord& a, const O12TagRecord& b) {
@@ -175,7 +170,7 @@ uint16_t VMLReadTextboxContent(UTXMLREADER* reader, VMLState* s) {
     uint16_t status = 0;
     const bool end = r == 0 && (tag.flags & kO12TagEnd);
     if (r == 0 && !end && SameElement(tag, root)) ++depth;
-    if (r == 0 && IsVmlGroup(tag.group)) {
+    if (r == 0 && VMLIsVmlGroup(tag.group)) {
       status = VMLDispatchElement(&tag, reader, s);
     } else if (s->callback) {
       O12TagRecord copy = tag;  // the callback may write into its record

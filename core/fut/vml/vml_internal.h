@@ -24,6 +24,11 @@ uint16_t VMLSelectPart(uint16_t index, VMLState* state);
 // The shape entries of the current part, and shape i of it (null when out
 // of range).
 VMLShapeEntry* VMLShapeAt(uint32_t index, VMLState* state);
+// The state's current shape in its current part, or null.
+inline VMLShapeEntry* VMLCurrentShape(VMLState* state) {
+  return state->currentShape >= 0 ? VMLShapeAt(static_cast<uint32_t>(state->currentShape), state)
+                                  : nullptr;
+}
 
 // ---- Growth of the state's arrays (cache.cpp) -------------------------------
 
@@ -217,6 +222,13 @@ int32_t VMLMulDiv(int32_t a, int32_t b, int32_t c);
 // Length of text up to its NUL, reading at most max units.
 uint32_t VMLTextLength(const char16_t* text, uint32_t max);
 
+// A tag group of the VML vocabularies (VML, Office, Word, Excel,
+// PowerPoint).
+inline bool VMLIsVmlGroup(uint32_t g) {
+  return g == kVMLGroupVml || g == kVMLGroupWord || g == kVMLGroupOffice || g == kVMLGroupExcel ||
+         g == kVMLGroupPowerPoint;
+}
+
 // The value of an attribute of the current start tag (its length with the
 // NUL in *length, when given), or null.
 inline const char16_t* VMLGetAttr(UTXMLREADER* reader, uint32_t group, const char* name,
@@ -225,6 +237,19 @@ inline const char16_t* VMLGetAttr(UTXMLREADER* reader, uint32_t group, const cha
   uint32_t n = 0;
   if (UTXMLGetAttribute(reader, group, name, &v, &n) != 0 || !v) return nullptr;
   if (length) *length = n;
+  return v;
+}
+
+// The group of the relationships namespace, as the DrawingML tag maps
+// register it.
+constexpr uint32_t kVMLGroupRelationships = 0x10000;
+
+// The relationship Id of the current start tag: r:id (its namespace
+// registered or not), else o:relid; its length with the NUL in *length.
+inline const char16_t* VMLRelationshipId(UTXMLREADER* reader, uint32_t* length) {
+  const char16_t* v = VMLGetAttr(reader, kVMLGroupRelationships, "id", length);
+  if (!v) v = VMLGetAttr(reader, 0, "id", length);
+  if (!v) v = VMLGetAttr(reader, kVMLGroupOffice, "relid", length);
   return v;
 }
 
