@@ -39,6 +39,26 @@ inline uint16_t Oa12NextChartTag(UTXMLREADER* reader, O12TagRecord* tag) {
   }
 }
 
+// Reads the children of the element whose start tag is own up to its end
+// tag, handing each other tag to handle (an answer other than 0 ends the
+// read and is returned); a start tag that handle does not take (*taken left
+// false) is skipped whole.
+template <typename F>
+uint16_t Oa12ReadChartChildren(const O12TagRecord& own, UTXMLREADER* reader, F handle) {
+  if (own.flags & kO12TagEnd) return 0;  // a lone end tag has no children
+  for (;;) {
+    O12TagRecord t;
+    uint16_t s = Oa12NextChartTag(reader, &t);
+    if (s) return s;
+    const bool end = (t.flags & kO12TagEnd) != 0;
+    if (end && t.identity == own.identity && t.id == own.id) return 0;
+    bool taken = false;
+    s = handle(t, &taken);
+    if (!s && !taken && !end) s = Oa12SkipChartElement(&t, reader);
+    if (s) return s;
+  }
+}
+
 // Runs a DrawingML element reader with the start tag t pushed on the
 // state's tag stack, as those readers expect; the stack is put back
 // afterwards.

@@ -16,6 +16,23 @@
 #include "oa12textout.h"
 #include "oa12textread.h"
 
+// Used in this file only.
+// The data-label settings of a series' dLbls (the caller pushed nothing;
+// the reader stands on the dLbls start tag).
+static uint16_t Oa12ParseChartDLBLS(Oa12ChartDataLabels* labels, Oa12Shape* labelShape,
+                                    const O12TagRecord* tag, UTXMLREADER* reader, Oa12ChartCtx* ctx);
+static uint16_t Oa12ParseChartDLBL(Oa12ChartDataLabels* labels, const O12TagRecord* tag, UTXMLREADER* reader,
+                                   Oa12ChartCtx* ctx);
+static void Oa12OutputChartSeriesFormat(Oa12Shape* seriesShape, Oa12ChartMarker* marker, Oa12ChartCtx* ctx);
+static void Oa12OutputChartRichText(Oa12ChartDataLabel* label, int32_t style, const Oa12TextBody* parent,
+                                    Oa12ChartCtx* ctx);
+static void Oa12OutputChartPointFills(const Oa12ChartDataPoints* points, const Oa12Shape* seriesShape,
+                                      Oa12ChartCtx* ctx);
+static void Oa12OutputChartPointValues(const Oa12ChartDataPoints* points, uint32_t firstExplosion,
+                                       Oa12ChartCtx* ctx);
+static void Oa12DestroyChartDataPoints(Oa12ChartDataPoints* points);
+static void Oa12DestroyChartDataLabels(Oa12ChartDataLabels* labels);
+
 namespace {
 
 enum : uint32_t {

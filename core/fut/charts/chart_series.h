@@ -74,10 +74,6 @@ constexpr uint32_t kOa12ChartMaxDataLabels = 4096;
 // their ranges with option bit 1), record 1149. The reader's status.
 uint16_t Oa12OutputChartSeriesValues(const O12TagRecord* tag, UTXMLREADER* reader,
                                      const Oa12ChartDataPoints* points, Oa12ChartCtx* ctx);
-// The context's numeric data as value blocks (format -1: none); a point
-// with a dPt of its index that has shape properties carries its brush and
-// pen. 0, or the numbering's status.
-uint16_t Oa12OutputChartValues(int32_t format, const Oa12ChartDataPoints* points, Oa12ChartCtx* ctx);
 // The bubbleSize element: records 1165 and 1166 around the sizes, numbered
 // like the values.
 uint16_t Oa12OutputChartBubbleSizes(const O12TagRecord* tag, UTXMLREADER* reader, Oa12ChartCtx* ctx);
@@ -85,9 +81,6 @@ uint16_t Oa12OutputChartBubbleSizes(const O12TagRecord* tag, UTXMLREADER* reader
 // labels registered in the chart's table. The category read's status.
 uint16_t Oa12OutputChartDataSheet(const Oa12ChartDataLabels* labels, const Oa12ChartGroup* group,
                                   UTXMLREADER* reader, Oa12ChartCtx* ctx);
-// The category of point p from the kinds the category read gave.
-void Oa12OutputChartCategoryRow(uint32_t point, uint32_t kinds, int32_t style, int32_t format,
-                                Oa12ChartCtx* ctx);
 // The n-th cell of the valid ranges, column by column, as a block; past the
 // last cell an empty one.
 void Oa12OutputChartCellRef(uint32_t n, const Oa12ChartCellRanges* ranges, int32_t style,
@@ -130,23 +123,6 @@ class Oa12FirstByIndex {
   uint32_t* table_ = nullptr;
 };
 
-// ---- Series -------------------------------------------------------------
-// The data-label settings of a series' dLbls (the caller pushed nothing;
-// the reader stands on the dLbls start tag).
-uint16_t Oa12ParseChartDLBLS(Oa12ChartDataLabels* labels, Oa12Shape* labelShape,
-                             const O12TagRecord* tag, UTXMLREADER* reader, Oa12ChartCtx* ctx);
-uint16_t Oa12ParseChartDLBL(Oa12ChartDataLabels* labels, const O12TagRecord* tag, UTXMLREADER* reader,
-                            Oa12ChartCtx* ctx);
-void Oa12OutputChartSeriesFormat(Oa12Shape* seriesShape, Oa12ChartMarker* marker, Oa12ChartCtx* ctx);
-void Oa12OutputChartRichText(Oa12ChartDataLabel* label, int32_t style, const Oa12TextBody* parent,
-                             Oa12ChartCtx* ctx);
-void Oa12OutputChartPointFills(const Oa12ChartDataPoints* points, const Oa12Shape* seriesShape,
-                               Oa12ChartCtx* ctx);
-void Oa12OutputChartPointValues(const Oa12ChartDataPoints* points, uint32_t firstExplosion,
-                                Oa12ChartCtx* ctx);
-void Oa12DestroyChartDataPoints(Oa12ChartDataPoints* points);
-void Oa12DestroyChartDataLabels(Oa12ChartDataLabels* labels);
-
 // ---- User shapes ---------------------------------------------------------
 // The working record of the chart-drawing reader.
 struct Oa12ChartAnchor {
@@ -160,11 +136,6 @@ struct Oa12ChartAnchor {
 // Groups deeper than this are skipped whole.
 constexpr uint16_t kOa12ChartMaxGroupDepth = 64;
 
-uint16_t Oa12ParseChartUserShape(Oa12ChartAnchor* anchor, const O12TagRecord* tag, UTXMLREADER* reader,
-                                 Oa12ChartCtx* ctx);
-uint16_t Oa12ParseChartGrpSpPr(Oa12ChartAnchor* anchor, const O12TagRecord* tag, UTXMLREADER* reader,
-                               Oa12ChartCtx* ctx);
-uint16_t Oa12OutputChartGroupTransform(uint16_t* entry, const Oa12Xfrm* xfrm, Oa12ChartCtx* ctx);
 uint32_t Oa12MakeRatio(int32_t numerator, int32_t denominator);
 
 #endif

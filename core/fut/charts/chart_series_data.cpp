@@ -10,6 +10,15 @@
 #include "heap.h"
 #include "oa12shaperead.h"
 
+// Used in this file only.
+// The context's numeric data as value blocks (format -1: none); a point
+// with a dPt of its index that has shape properties carries its brush and
+// pen. 0, or the numbering's status.
+static uint16_t Oa12OutputChartValues(int32_t format, const Oa12ChartDataPoints* points, Oa12ChartCtx* ctx);
+// The category of point p from the kinds the category read gave.
+static void Oa12OutputChartCategoryRow(uint32_t point, uint32_t kinds, int32_t style, int32_t format,
+                                       Oa12ChartCtx* ctx);
+
 namespace {
 
 // Host chart records of a series' data.

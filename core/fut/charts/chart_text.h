@@ -52,26 +52,6 @@ static_assert(sizeof(Oa12ChartTitleRecord) == 124, "title record is 124 bytes");
 uint16_t Oa12ReadChartTextBody(const O12TagRecord& t, UTXMLREADER* reader, Oa12TextBody* body,
                                Oa12ChartCtx* ctx);
 
-// Reads the children of the element whose start tag is own up to its end
-// tag, handing each other tag to handle (an answer other than 0 ends the
-// read and is returned); a start tag that handle does not take (*taken left
-// false) is skipped whole.
-template <typename F>
-uint16_t Oa12ReadChartChildren(const O12TagRecord& own, UTXMLREADER* reader, F handle) {
-  if (own.flags & kO12TagEnd) return 0;  // a lone end tag has no children
-  for (;;) {
-    O12TagRecord t;
-    uint16_t s = Oa12NextChartTag(reader, &t);
-    if (s) return s;
-    const bool end = (t.flags & kO12TagEnd) != 0;
-    if (end && t.identity == own.identity && t.id == own.id) return 0;
-    bool taken = false;
-    s = handle(t, &taken);
-    if (!s && !taken && !end) s = Oa12SkipChartElement(&t, reader);
-    if (s) return s;
-  }
-}
-
 // Sends the name of series s (its own block of the chart's series names,
 // Oa12FindChartSeriesName) in a text block (record 1024, each entry of the
 // block, record 1025), or the default caption "Series" with the number s + 1

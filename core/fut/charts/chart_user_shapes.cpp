@@ -13,6 +13,13 @@
 #include "oa12tags.h"
 #include "oa12textread.h"
 
+// Used in this file only.
+static uint16_t Oa12ParseChartUserShape(Oa12ChartAnchor* anchor, const O12TagRecord* tag, UTXMLREADER* reader,
+                                        Oa12ChartCtx* ctx);
+static uint16_t Oa12ParseChartGrpSpPr(Oa12ChartAnchor* anchor, const O12TagRecord* tag, UTXMLREADER* reader,
+                                      Oa12ChartCtx* ctx);
+static uint16_t Oa12OutputChartGroupTransform(uint16_t* entry, const Oa12Xfrm* xfrm, Oa12ChartCtx* ctx);
+
 namespace {
 
 constexpr uint32_t kRecTransformPush = 782, kRecTransformPop = 783;

@@ -14,24 +14,15 @@ void Oa12ChartRecord(const Oa12ChartCtx* ctx, uint32_t code, uint32_t size = 0, 
 void Oa12ChartAttribute(const Oa12ChartCtx* ctx, uint32_t code, uint32_t size, const void* data);
 void Oa12ChartAttribute32(const Oa12ChartCtx* ctx, uint32_t code, uint32_t value);
 
-// Reads the children of the element whose start tag is own up to its end
-// tag: start tags of the chart group go to step, which consumes the element
-// or answers *handled false to have it skipped.
+// Oa12ReadChartChildren over the start tags of the chart group only: step
+// consumes the element or answers *handled false to have it skipped; other
+// start tags are skipped and end tags passed over.
 template <typename F>
 uint16_t Oa12ChartChildren(const O12TagRecord& own, UTXMLREADER* reader, F step) {
-  for (;;) {
-    O12TagRecord t;
-    uint16_t s = Oa12NextChartTag(reader, &t);
-    if (s) return s;
-    if (t.flags & kO12TagEnd) {
-      if (t.identity == own.identity && t.id == own.id) return 0;
-      continue;
-    }
-    bool handled = false;
-    if (t.group == kOa12GroupChart) s = step(t, &handled);
-    if (!s && !handled) s = Oa12SkipChartElement(&t, reader);
-    if (s) return s;
-  }
+  return Oa12ReadChartChildren(own, reader, [&](const O12TagRecord& t, bool* handled) -> uint16_t {
+    if ((t.flags & kO12TagEnd) || t.group != kOa12GroupChart) return 0;
+    return step(t, handled);
+  });
 }
 
 // The group being output, or NULL once past the last one (settings met

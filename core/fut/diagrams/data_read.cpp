@@ -6,6 +6,7 @@
 
 #include "diagrams/dgm_part_reader.h"
 #include "diagrams/layout_tables.h"
+#include "drawingml/paint/fill_choice.h"
 #include "drawingml/shape/shape_read_steps.h"
 #include "drawingml/state/tagmaps.h"
 #include "oa12diagram.h"
@@ -379,7 +380,10 @@ uint16_t Oa12ParseDgmBackground(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* 
   Oa12ParseNOFILL(fill);
   return Oa12DgmChildren(reader, state, kOa12DgmTagBg, [&](const O12TagRecord& tag, bool* handled) {
     // noFill is taken and the element itself passed over.
-    if (tag.group == kOa12GroupMain && tag.id == kOa12TagNoFill) Oa12ParseNOFILL(fill);
-    return Oa12DgmReadFill(reader, tag, fill, state, handled);
+    int met = 0;
+    const uint16_t s =
+        Oa12ReadFillChoice(reader, tag, kOa12TakeFourFills | kOa12TakeNoFill, fill, state, &met);
+    *handled = met == kOa12FillConsumed;
+    return s;
   });
 }

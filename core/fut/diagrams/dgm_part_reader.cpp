@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "drawingml/paint/fill_choice.h"
 #include "drawingml/state/tagmaps.h"
 #include "heap.h"
 #include "o12tagstack.h"
@@ -169,18 +170,8 @@ uint16_t Oa12DgmAppend(Oa12List* list, size_t entrySize, int32_t max, void** ent
 
 uint16_t Oa12DgmReadFill(UTXMLREADER* reader, const O12TagRecord& tag, Oa12Fill* fill,
                          Oa12State* state, bool* handled) {
-  *handled = tag.group == kOa12GroupMain;
-  switch (*handled ? tag.id : 0) {
-    case kOa12TagSolidFill:
-      return Oa12ParseSOLIDFILL(reader, fill, state);
-    case kOa12TagGradFill:
-      return Oa12ParseGRADFILL(reader, fill, state);
-    case kOa12TagPattFill:
-      return Oa12ParsePATTFILL(reader, fill, state);
-    case kOa12TagBlipFill:
-      return Oa12ParseBLIPFILL(reader, fill, state);
-    default:
-      *handled = false;
-      return 0;
-  }
+  int met = 0;
+  const uint16_t s = Oa12ReadFillChoice(reader, tag, kOa12TakeFourFills, fill, state, &met);
+  *handled = met != kOa12FillNotMet;
+  return s;
 }

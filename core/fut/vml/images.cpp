@@ -49,7 +49,7 @@ struct Number {
   bool fraction = false;
   bool fixed = false;  // 65536ths
 };
-bool ReadNumber(const VMLAttribute& a, Number* n) {
+bool ReadNumber(const VMLNamedAttribute& a, Number* n) {
   uint16_t end = 0;
   if (VMLParseDecimal(a.value, a.units, &n->d, &end) != 0) return false;
   bool digit = false;
@@ -185,7 +185,7 @@ uint16_t VMLHandleImageData(const O12TagRecord* tag, UTXMLREADER* reader, VMLSta
   const int32_t coordWidth = f ? f->coordWidth : 0;
   const int32_t coordHeight = f ? f->coordHeight : 0;
   const bool forShape = (s->readingFlags & kVMLReadShapeTypeContent) != 0;
-  const uint16_t walk = VMLWalkAttributes(reader, [&](const VMLAttribute& a) {
+  const uint16_t walk = VMLWalkNamedAttributes(reader, [&](const VMLNamedAttribute& a) {
     const std::u16string_view n = a.name;
     if (a.group == kVMLGroupOffice && n == u"title") {
       if (forShape || a.units < 1) return;

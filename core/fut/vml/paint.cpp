@@ -58,7 +58,7 @@ static_assert(Sorted(kArrows) && Sorted(kWidths) && Sorted(kLengths) && Sorted(k
 // The id of a keyword value, or false. Keywords fold case: documents write
 // "longDash", "dashDot" and the like.
 template <size_t N>
-bool Keyword(const VMLAttribute& a, const UTXMLMAPENTRY (&rows)[N], uint32_t* id) {
+bool Keyword(const VMLNamedAttribute& a, const UTXMLMAPENTRY (&rows)[N], uint32_t* id) {
   char16_t lower[32];
   if (a.units >= sizeof lower / sizeof lower[0]) return false;
   for (uint32_t i = 0; i < a.units; ++i) {
@@ -72,14 +72,14 @@ bool Keyword(const VMLAttribute& a, const UTXMLMAPENTRY (&rows)[N], uint32_t* id
   return true;
 }
 
-bool StartsWith(const VMLAttribute& a, std::u16string_view prefix) {
+bool StartsWith(const VMLNamedAttribute& a, std::u16string_view prefix) {
   return std::u16string_view(a.value, a.units).substr(0, prefix.size()) == prefix;
 }
 
 bool IsSpace(char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A length in twips into both pen widths.
-void ReadWeight(const VMLAttribute& a, VMLState* s) {
+void ReadWeight(const VMLNamedAttribute& a, VMLState* s) {
   VMLLength length{};
   int32_t twips = s->shape.pen.width;  // kept for a value that is no length
   if (VMLParseLength(&length, a.value, a.units, nullptr, s) == 0 &&
@@ -91,7 +91,7 @@ void ReadWeight(const VMLAttribute& a, VMLState* s) {
 // The dash kind of a custom pattern: integers in (dash, gap) pairs; each
 // dash adds to the current slot and a non-zero gap closes it, three slots
 // at most.
-uint32_t CustomDash(const VMLAttribute& a) {
+uint32_t CustomDash(const VMLNamedAttribute& a) {
   int64_t slots[3] = {0, 0, 0};
   uint32_t closed = 0;
   uint32_t i = 0;
@@ -142,7 +142,7 @@ uint32_t Shade(uint32_t colour, int32_t amount) {
 
 // The lighten or darken amount of a "fill lighten(n)" / "fill darken(n)"
 // colour 2, 0 when n is 256 or more.
-int32_t ShadeAmount(const VMLAttribute& a, size_t skip, bool lighten) {
+int32_t ShadeAmount(const VMLNamedAttribute& a, size_t skip, bool lighten) {
   uint32_t i = static_cast<uint32_t>(skip);
   while (i < a.units && (IsSpace(a.value[i]) || a.value[i] == '(')) ++i;
   const int64_t n = VMLReadInteger(a.value + i, a.units - i, nullptr);
@@ -159,7 +159,7 @@ double ReadDouble(const char16_t* text, const char16_t** end) {
   return v;
 }
 
-void ReadFocusPosition(const VMLAttribute& a, VMLShapeBlock& b) {
+void ReadFocusPosition(const VMLNamedAttribute& a, VMLShapeBlock& b) {
   const char16_t* p = a.value;
   uint16_t* out[2] = {&b.fillFocusX, &b.fillFocusY};
   for (uint16_t* o : out) {
@@ -187,7 +187,7 @@ void VMLSetPictureGroups(HostGraphicObject* g) {
   for (int k = 0; k < 4; ++k) g->reserved60[5 * k + 2] = 1;
 }
 
-double VMLReadOpacity(const VMLAttribute& a) {
+double VMLReadOpacity(const VMLNamedAttribute& a) {
   const char16_t* end = a.value;
   double v = ReadDouble(a.value, &end);
   if (*end == 'f') v /= 65535.0;
@@ -210,7 +210,7 @@ uint16_t VMLHandleStroke(const O12TagRecord* tag, UTXMLREADER* reader, VMLState*
     b.strokePresence |= flag;
     return true;
   };
-  const uint16_t status = VMLWalkAttributes(reader, [&](const VMLAttribute& a) {
+  const uint16_t status = VMLWalkNamedAttributes(reader, [&](const VMLNamedAttribute& a) {
     if (a.group != kVMLGroupVml) return;
     const std::u16string_view n = a.name;
     uint32_t id = 0;
@@ -263,7 +263,7 @@ uint16_t VMLHandleFill(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* s
     return true;
   };
   uint16_t failure = 0;
-  const uint16_t status = VMLWalkAttributes(reader, [&](const VMLAttribute& a) {
+  const uint16_t status = VMLWalkNamedAttributes(reader, [&](const VMLNamedAttribute& a) {
     const std::u16string_view n = a.name;
     if (a.group == kVMLAttrRelationship || (a.group == kVMLGroupOffice && n == u"relid")) {
       if (!take(kFillImage)) return;

@@ -8,37 +8,34 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vml_attributes.h"
 #include "vml_internal.h"
 
-// The group that VMLWalkAttributes reports for a relationship id (r:id with
+// The group that VMLWalkNamedAttributes reports for a relationship id (r:id with
 // the relationships namespace registered or not).
 constexpr uint32_t kVMLAttrRelationship = 0xFFFFFFFFu;
 
-struct VMLAttribute {
+struct VMLNamedAttribute {
   uint32_t group;              // kVMLGroupVml, kVMLGroupOffice, kVMLAttrRelationship, other
   std::u16string_view name;    // local name
   const char16_t* value;
   uint32_t units;              // of the value, without the NUL
 };
 
-// Calls f(const VMLAttribute&) for every attribute of the current start
-// tag; 0 when the walk ended normally, 18 when the reader answered
+// Calls f(const VMLNamedAttribute&) for every attribute of the current
+// start tag; 0 when the walk ended normally, 18 when the reader answered
 // anything but "no more attributes".
 template <class F>
-uint16_t VMLWalkAttributes(UTXMLREADER* reader, F&& f) {
-  for (;;) {
-    uint32_t group = 0, word = 0, length = 0;
-    const char16_t* name = nullptr;
-    const char16_t* value = nullptr;
-    const uint16_t status =
-        FutStatusWord(UTXMLGetNextAttribute(reader, &group, &name, &value, &word, &length));
-    if (status == 0xFFFF) return 0;
-    if (status != 0) return 18;
-    if (!name || !value) continue;
-    VMLAttribute a{group, std::u16string_view(name), value, VMLTextLength(value, length ? length - 1 : 0)};
-    if (a.name == u"id" && (group == kVMLGroupRelationships || group == 0)) a.group = kVMLAttrRelationship;
-    f(a);
-  }
+uint16_t VMLWalkNamedAttributes(UTXMLREADER* reader, F&& f) {
+  return VMLWalkEachAttribute(
+      reader, [&](uint32_t group, const char16_t* name, const char16_t* value, uint32_t length) {
+        VMLNamedAttribute a{group, std::u16string_view(name), value,
+                            VMLTextLength(value, length ? length - 1 : 0)};
+        if (a.name == u"id" && (group == kVMLGroupRelationships || group == 0))
+          a.group = kVMLAttrRelationship;
+        f(a);
+        return true;
+      });
 }
 
 // A double truncated toward zero into 64 bits; NaN gives 0, values beyond
@@ -54,7 +51,7 @@ inline int64_t VMLTruncate(double v) {
 // "f" follows it; values outside (0, 1] and values followed by "%" count
 // as percent. Not truncated: the stroke takes it, the fill 255 minus it,
 // each truncated and & 255.
-double VMLReadOpacity(const VMLAttribute& a);
+double VMLReadOpacity(const VMLNamedAttribute& a);
 
 // The four groups of five words 0, 0, 1, 0, 0 from byte 60 that every
 // VML picture record carries.

@@ -59,11 +59,12 @@ struct VMLAttributeValue {
 // also when its namespace is not registered, group 0), or kVMLAttrNone.
 uint32_t VMLAttributeId(uint32_t group, const char16_t* name);
 
-// Calls f(attribute) for every attribute of the reader's current start tag
-// that has an id, until f answers false; answers 0 when the walk ended
-// normally or was stopped by f, else 18.
+// Calls f(group, name, value, length) for every attribute of the reader's
+// current start tag that has a name and a value (length in units counting
+// the NUL), until f answers false; answers 0 when the walk ended normally or
+// was stopped by f, else 18.
 template <class F>
-uint16_t VMLWalkAttributes(UTXMLREADER* reader, F f) {
+uint16_t VMLWalkEachAttribute(UTXMLREADER* reader, F&& f) {
   for (;;) {
     uint32_t group = 0, word = 0, length = 0;
     const char16_t* name = nullptr;
@@ -72,9 +73,19 @@ uint16_t VMLWalkAttributes(UTXMLREADER* reader, F f) {
     if (s == 0xFFFF) return 0;
     if (s != 0) return 18;
     if (!name || !value) continue;
-    const VMLAttributeValue a = {VMLAttributeId(group, name), value, length};
-    if (a.id != kVMLAttrNone && !f(a)) return 0;
+    if (!f(group, name, value, length)) return 0;
   }
+}
+
+// Calls f(attribute) for every attribute of the reader's current start tag
+// that has an id, until f answers false; answers as VMLWalkEachAttribute.
+template <class F>
+uint16_t VMLWalkAttributes(UTXMLREADER* reader, F f) {
+  return VMLWalkEachAttribute(
+      reader, [&](uint32_t group, const char16_t* name, const char16_t* value, uint32_t length) {
+        const VMLAttributeValue a = {VMLAttributeId(group, name), value, length};
+        return a.id == kVMLAttrNone || f(a);
+      });
 }
 
 #endif

@@ -1,9 +1,7 @@
-// Legacy drawings of graphic frames through stand-ins of the VML family's
-// lookup and reading calls (weak: the family's own replace them when it is
-// linked, and the tests then skip): the shape looked up by spid, a shape
-// that is not found, and the reading loop of the content output, which ends
-// when the drawing is done, when a call fails, when a call makes no
-// progress, and after its cap.
+// Legacy drawings of graphic frames through the VML family: the shape looked
+// up by spid in a cached VML part, a shape that is not found, and the reading
+// loop of the content output, which ends when the drawing is done, when a
+// call fails (a part cut short), and after its cap.
 
 #include <gtest/gtest.h>
 
@@ -11,72 +9,11 @@
 #include <string>
 
 #include "shape_fixture.h"
+#include "vml/vml_fixture.h"
 
 using namespace shapetest;
 
 namespace {
-
-struct VmlScript {
-  int lookups = 0;
-  int preps = 0;
-  int reads = 0;
-  uint16_t prepStatus = 0;
-  int doneAfter = -1;       // reads until done; -1 never
-  uint16_t readStatus = 0;  // answered by every read
-  bool advance = true;      // each read moves the reader on
-  uint64_t position = 0;
-  // Positions are answered only while a test drives the loop, so that the
-  // stand-in never stands beside the family's own reading calls.
-  bool tracking = false;
-};
-VmlScript g_vml;
-
-}  // namespace
-
-typedef struct VMLShapeEntry VMLShapeEntry;
-
-extern "C" {
-__attribute__((weak)) uint16_t VMLFileGetDrawingInfo(VMLHandle*, uint32_t* shapeIndex, VMLShapeEntry**,
-                                                     uint16_t, const char16_t* id) {
-  ++g_vml.lookups;
-  const std::u16string spid(id);
-  if (spid == u"_x0000_s7") {
-    *shapeIndex = 7;
-    return 0;
-  }
-  return spid == u"bad" ? 15 : 25;
-}
-__attribute__((weak)) uint16_t VMLFilePrepDrawing(VMLHandle*, int32_t, uint16_t mode) {
-  ++g_vml.preps;
-  EXPECT_EQ(mode, 2);
-  return g_vml.prepStatus;
-}
-__attribute__((weak)) uint16_t VMLFileReadDrawing(VMLHandle*, uint32_t shapeIndex, uint16_t cacheIndex,
-                                                  void* callback, void* context, uint32_t* done) {
-  ++g_vml.reads;
-  EXPECT_EQ(shapeIndex, 7u);
-  EXPECT_EQ(cacheIndex, 3);
-  EXPECT_EQ(callback, nullptr);
-  EXPECT_EQ(context, nullptr);
-  if (g_vml.advance) ++g_vml.position;
-  if (g_vml.doneAfter >= 0 && g_vml.reads >= g_vml.doneAfter) *done = 1;
-  return g_vml.readStatus;
-}
-__attribute__((weak)) uint16_t VMLFileGetReadPosition(VMLHandle*, uint16_t, uint64_t* position) {
-  if (!g_vml.tracking) return 15;
-  *position = g_vml.position;
-  return 0;
-}
-}
-
-namespace {
-
-bool StandIns() {
-  g_vml = VmlScript{};
-  uint32_t index = 0;
-  VMLFileGetDrawingInfo(nullptr, &index, nullptr, 0, u"probe");
-  return g_vml.lookups == 1;
-}
 
 const char kCompat[] = "http://schemas.openxmlformats.org/drawingml/2006/compatibility";
 
@@ -85,22 +22,48 @@ std::string Frame(const std::string& spid) {
          kCompat + "\" spid=\"" + spid + "\"/></a:graphicData></a:graphic>";
 }
 
+const char kRect[] = "<v:rect style=\"width:10;height:10\"/>";
+
+// A VML part of shapes id="_x0000_s<n>" (the group holding its rectangles
+// is the last), cached on a VML state over a recording host.
+struct VmlPart {
+  explicit VmlPart(const std::string& body) : pkg(body) {
+    EXPECT_TRUE(pkg.ok());
+    EXPECT_EQ(VMLFileCache(&vml.handle, &cache, pkg.file(), pkg.vml()), 0);
+  }
+  // Rectangles the VML host was sent.
+  size_t Rects() const {
+    size_t n = 0;
+    for (const std::string& l : vml.host.lines()) n += l.find("code=777") != std::string::npos;
+    return n;
+  }
+  vmltest::State vml;
+  vmltest::VmlPackage pkg;
+  uint16_t cache = kVMLNoIndex;
+};
+
+std::string Group(const std::string& id, size_t rects, bool closed = true) {
+  std::string g = "<v:group id=\"" + id + "\" style=\"position:absolute;width:100;height:100\">";
+  for (size_t i = 0; i < rects; ++i) g += kRect;
+  return closed ? g + "</v:group>" : g;
+}
+
 }  // namespace
 
 TEST(VmlFrames, LegacyDrawingLooksUpItsShape) {
-  if (!StandIns()) GTEST_SKIP() << "the VML family is linked in: its stand-ins are not used";
   HeapBalance heap;
+  VmlPart part(vmltest::Xml("<v:rect id=\"_x0000_s5\"/><v:rect id=\"_x0000_s7\"/>"));
   State state;
-  int handle = 0;
-  Oa12SetVmlInfo(reinterpret_cast<VMLHandle*>(&handle), 3, state.get());
+  Oa12SetVmlInfo(&part.vml.handle, part.cache, state.get());
   struct Case {
     const char* spid;
     uint16_t status;
     bool record;
+    uint32_t index;
   } cases[] = {
-      {"_x0000_s7", 0, true},
-      {"_x0000_s9", 0, false},  // not found: no drawing, the frame reads on
-      {"bad", 15, false},       // any other failure is the frame's
+      {"_x0000_s7", 0, true, 1},
+      {"_x0000_s5", 0, true, 0},
+      {"_x0000_s9", 0, false, 0},  // not found: no drawing, the frame reads on
   };
   for (const Case& c : cases) {
     Oa12Shape shape{};
@@ -109,63 +72,59 @@ TEST(VmlFrames, LegacyDrawingLooksUpItsShape) {
     ASSERT_EQ(shape.graphicData != nullptr, c.record) << c.spid;
     if (c.record) {
       const auto* ref = static_cast<const Oa12LegacyDrawingRef*>(shape.graphicData);
-      EXPECT_EQ(ref->shapeIndex, 7u);
-      EXPECT_EQ(ref->cacheIndex, 3);
+      EXPECT_EQ(ref->shapeIndex, c.index) << c.spid;
+      EXPECT_EQ(ref->cacheIndex, part.cache);
     }
     Oa12DestroyShape(&shape);
   }
+  // A cache index the VML state does not hold is the frame's failure.
+  Oa12SetVmlInfo(&part.vml.handle, static_cast<uint16_t>(part.cache + 1), state.get());
+  Oa12Shape bad{};
+  EXPECT_EQ(ReadElement(Frame("_x0000_s7"), "graphic", &bad, state.get(), Oa12ParseGRAPHIC), kFutBadArgument);
+  Oa12DestroyShape(&bad);
   // Without a VML handle nothing is looked up.
-  Oa12SetVmlInfo(nullptr, 3, state.get());
-  g_vml.lookups = 0;
+  Oa12SetVmlInfo(nullptr, part.cache, state.get());
   Oa12Shape shape{};
   EXPECT_EQ(ReadElement(Frame("_x0000_s7"), "graphic", &shape, state.get(), Oa12ParseGRAPHIC), 0);
-  EXPECT_EQ(g_vml.lookups, 0);
   EXPECT_EQ(shape.graphicData, nullptr);
 }
 
+// The content output reads the drawing call after call; with a host that
+// breaks after every shape each call sends one rectangle more.
 TEST(VmlFrames, ReadingLoopAlwaysEnds) {
-  if (!StandIns()) GTEST_SKIP() << "the VML family is linked in: its stand-ins are not used";
   HeapBalance heap;
+  const size_t kCap = size_t{1} << 16;
   struct Case {
     const char* what;
-    uint16_t prepStatus;
-    int doneAfter;
-    uint16_t readStatus;
-    bool advance;
-    int reads;
+    std::string part;
+    uint32_t shapeIndex;
+    size_t rects;
   } cases[] = {
-      {"done after three calls", 0, 3, 0, true, 3},
-      {"a failing prepare reads nothing", 15, 3, 0, true, 0},
-      {"a failing read ends it", 0, -1, 15, true, 1},
-      {"a call without progress ends it", 0, -1, 0, false, 1},
-      {"a part that never finishes stops at the cap", 0, -1, 0, true, 1 << 16},
+      {"a group read to its end", Group("_x0000_s1", 3), 0, 3},
+      {"a failing prepare reads nothing", Group("_x0000_s1", 3), 0xFFFFFFFFu, 0},
+      {"a part cut short ends at its end", Group("_x0000_s1", 3, false), 0, 3},
+      {"a drawing that never finishes stops at the cap", Group("_x0000_s1", kCap + 10), 0, kCap},
   };
   for (const Case& c : cases) {
+    VmlPart part(vmltest::Xml(c.part));
+    part.vml.host.script.breakAnswers.assign(kCap + 20, 1);
     State state;
-    int handle = 0;
-    Oa12SetVmlInfo(reinterpret_cast<VMLHandle*>(&handle), 3, state.get());
+    Oa12SetVmlInfo(&part.vml.handle, part.cache, state.get());
     Oa12Shape shape{};
     shape.kind = kOa12KindLegacy;
     auto* ref = static_cast<Oa12LegacyDrawingRef*>(
         HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Oa12LegacyDrawingRef)));
-    ref->shapeIndex = 7;
-    ref->cacheIndex = 3;
+    ASSERT_NE(ref, nullptr);
+    ref->shapeIndex = c.shapeIndex;
+    ref->cacheIndex = part.cache;
     shape.graphicData = ref;
-    g_vml = VmlScript{};
-    g_vml.prepStatus = c.prepStatus;
-    g_vml.doneAfter = c.doneAfter;
-    g_vml.readStatus = c.readStatus;
-    g_vml.advance = c.advance;
-    g_vml.tracking = true;
     Oa12OutputShapeContent(&shape, state.get(), &state->host);
-    EXPECT_EQ(g_vml.preps, 1) << c.what;
-    EXPECT_EQ(g_vml.reads, c.reads) << c.what;
+    EXPECT_EQ(part.Rects(), c.rects) << c.what;
     // Without a VML handle the drawing is not read at all.
-    Oa12SetVmlInfo(nullptr, 3, state.get());
-    g_vml.preps = 0;
+    Oa12SetVmlInfo(nullptr, part.cache, state.get());
+    const size_t lines = part.vml.host.lines().size();
     Oa12OutputShapeContent(&shape, state.get(), &state->host);
-    EXPECT_EQ(g_vml.preps, 0) << c.what;
+    EXPECT_EQ(part.vml.host.lines().size(), lines) << c.what;
     Oa12DestroyShape(&shape);
   }
-  g_vml = VmlScript{};
 }

@@ -1,6 +1,7 @@
 // Readers of the solid, gradient, pattern, no-fill and fill-wrapper
 // elements.
 
+#include "drawingml/paint/fill_choice.h"
 #include "drawingml/shared/read_steps.h"
 #include "drawingml/shared/list_grow.h"
 #include "heap.h"
@@ -212,14 +213,10 @@ uint16_t Oa12ParseFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     if (Oa12ReadIsMain(tag, kOa12TagFill)) return kFutMalformed;
-    if (Oa12ReadIsMain(tag, kOa12TagSolidFill)) s = Oa12ParseSOLIDFILL(reader, fill, state);
-    else if (Oa12ReadIsMain(tag, kOa12TagGradFill)) s = Oa12ParseGRADFILL(reader, fill, state);
-    else if (Oa12ReadIsMain(tag, kOa12TagBlipFill)) s = Oa12ParseBLIPFILL(reader, fill, state);
-    else if (Oa12ReadIsMain(tag, kOa12TagPattFill)) s = Oa12ParsePATTFILL(reader, fill, state);
-    else if (Oa12ReadIsMain(tag, kOa12TagNoFill)) {
-      Oa12ParseNOFILL(fill);  // its end tag is popped by this loop
-      continue;
-    } else s = Oa12ReadSkip(reader, state);
+    // noFill's end tag is popped by this loop.
+    int met = 0;
+    s = Oa12ReadFillChoice(reader, tag, kOa12TakeFourFills | kOa12TakeNoFill, fill, state, &met);
+    if (!s && met == kOa12FillNotMet) s = Oa12ReadSkip(reader, state);
     if (s) return s;
   }
 }

@@ -1,5 +1,6 @@
 // Reading an outline (ln and the table cell borders) and its line ends.
 
+#include "drawingml/paint/fill_choice.h"
 #include "drawingml/shared/read_steps.h"
 #include "drawingml/shared/host_output.h"
 #include "oa12paint.h"
@@ -16,6 +17,9 @@ const UTXMLMAPENTRY kOa12LineEndMap[kOa12LineEndMapRows] = {
 };
 
 namespace {
+
+// The fill elements an outline takes.
+constexpr uint32_t kLineFills = kOa12TakeSolid | kOa12TakeGrad | kOa12TakePatt | kOa12TakeNoFill;
 
 bool IsOutline(const O12TagRecord& tag) {
   if (tag.group != kOa12GroupMain) return false;
@@ -88,10 +92,9 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
       case kOa12TagPrstDash: kind = kOa12LineDash; break;
       case kOa12TagHeadEnd: kind = kOa12LineHead; break;
       case kOa12TagTailEnd: kind = kOa12LineTail; break;
-      case kOa12TagNoFill: case kOa12TagSolidFill: case kOa12TagGradFill: case kOa12TagPattFill:
-        kind = kOa12LineFill;
+      default:
+        if (Oa12IsFillChoice(tag, kLineFills)) kind = kOa12LineFill;
         break;
-      default: break;
     }
     if (kind == 0) {
       s = Oa12ReadSkip(reader, state);
@@ -123,15 +126,11 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
         if (s) return s;
         line->present |= kOa12LineTail;
         break;
-      case kOa12TagNoFill:
-        Oa12ParseNOFILL(&line->fill);
-        line->present |= kOa12LineFill;
-        break;
       default: {
-        // solidFill, gradFill or pattFill: the reader consumes the element.
-        s = tag.id == kOa12TagSolidFill  ? Oa12ParseSOLIDFILL(reader, &line->fill, state)
-            : tag.id == kOa12TagGradFill ? Oa12ParseGRADFILL(reader, &line->fill, state)
-                                         : Oa12ParsePATTFILL(reader, &line->fill, state);
+        // solidFill, gradFill or pattFill is consumed; noFill's end tag comes
+        // to this loop.
+        int met = 0;
+        s = Oa12ReadFillChoice(reader, tag, kLineFills, &line->fill, state, &met);
         if (s) return s;
         line->present |= kOa12LineFill;
         break;

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "drawingml/paint/fill_choice.h"
 #include "drawingml/shared/read_steps.h"
 #include "drawingml/shared/list_grow.h"
 #include "oa12paint.h"
@@ -215,12 +216,7 @@ uint16_t Oa12ParseFILLSTYLE(UTXMLREADER* reader, Oa12List* fills, Oa12State* sta
     if (step == kOa12ReadEnd) continue;
     if (Oa12ReadIsMain(tag, kOa12TagFillStyleLst) || Oa12ReadIsMain(tag, kOa12TagBgFillStyleLst))
       return kFutMalformed;
-    uint16_t (*reader_fn)(UTXMLREADER*, Oa12Fill*, Oa12State*) = nullptr;
-    if (Oa12ReadIsMain(tag, kOa12TagSolidFill)) reader_fn = Oa12ParseSOLIDFILL;
-    else if (Oa12ReadIsMain(tag, kOa12TagGradFill)) reader_fn = Oa12ParseGRADFILL;
-    else if (Oa12ReadIsMain(tag, kOa12TagBlipFill)) reader_fn = Oa12ParseBLIPFILL;
-    else if (Oa12ReadIsMain(tag, kOa12TagPattFill)) reader_fn = Oa12ParsePATTFILL;
-    if (!reader_fn) {
+    if (!Oa12IsFillChoice(tag, kOa12TakeFourFills)) {
       // noFill and grpFill add no entry: style indexes count only the four
       // kinds read.
       s = Oa12ReadSkip(reader, state);
@@ -229,7 +225,9 @@ uint16_t Oa12ParseFILLSTYLE(UTXMLREADER* reader, Oa12List* fills, Oa12State* sta
     }
     s = Oa12AddFillStyle(fills);
     if (s) return s;
-    s = reader_fn(reader, OA12_LIST_AT(fills, Oa12Fill, fills->count - 1), state);
+    int met = 0;
+    s = Oa12ReadFillChoice(reader, tag, kOa12TakeFourFills,
+                           OA12_LIST_AT(fills, Oa12Fill, fills->count - 1), state, &met);
     if (s) return s;
   }
 }

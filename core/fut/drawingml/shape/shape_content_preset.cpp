@@ -144,26 +144,19 @@ void OutputPreset(const Oa12Shape* shape, Oa12State* state, const HostFunctionTa
 }
 
 // The VML shape of a legacy drawing, read call after call until it is done.
-// A call that leaves the part's reader where it was could never finish, and
-// a broken part must not keep the loop going: both end the drawing.
+// Each call reads the part on from where the last one stopped, and the end
+// of the part is a status; the cap still bounds the calls, so that a part of
+// very many shapes whose host breaks after each cannot keep the loop going.
 const uint32_t kOa12VmlReadCap = 1u << 16;
 
 void OutputLegacyDrawing(const Oa12LegacyDrawingRef* ref, Oa12State* state) {
   VMLHandle* vml = state->vmlHandle;
   if (VMLFilePrepDrawing(vml, static_cast<int32_t>(ref->shapeIndex), 2) != 0) return;
   uint32_t done = 0;
-  uint64_t before = 0;
-  const bool tracked = VMLFileGetReadPosition &&
-                 VMLFileGetReadPosition(vml, ref->cacheIndex, &before) == 0;
   for (uint32_t calls = 0; calls < kOa12VmlReadCap; ++calls) {
     if (VMLFileReadDrawing(vml, ref->shapeIndex, ref->cacheIndex, nullptr, nullptr, &done) != 0 ||
         done != 0)
       return;
-    uint64_t after = 0;
-    if (tracked && VMLFileGetReadPosition(vml, ref->cacheIndex, &after) == 0) {
-      if (after == before) return;
-      before = after;
-    }
   }
 }
 

@@ -2,8 +2,7 @@
 // shape readers and the shape output call (library-internal).
 //
 // Paint, text, paragraph, chart, table, diagram and VML lookup operations
-// come from their headers, the VML reading calls too. The optional reading
-// position of a VML part is referenced weakly: its call site checks it.
+// come from their headers, the VML reading calls too.
 #ifndef ZAV_DRAWINGML_SHAPE_READ_LINKS_H
 #define ZAV_DRAWINGML_SHAPE_READ_LINKS_H
 
@@ -23,12 +22,5 @@
 #include "zavut_xml.h"
 
 // Reading a VML drawing out (the VML reading loop) is declared in vml.h.
-extern "C" {
-// The reading position of a cached VML part's reader, so that a reading loop
-// can tell a call that made no progress (optional; without it the loop
-// relies on its cap alone).
-FUT_EXPORT uint16_t VMLFileGetReadPosition(VMLHandle* handle, uint16_t cacheIndex,
-                                           uint64_t* position) __attribute__((weak));
-}
 
 #endif

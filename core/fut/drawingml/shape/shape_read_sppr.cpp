@@ -1,5 +1,6 @@
 // Shape properties (spPr), the transform (xfrm) and the effect list.
 
+#include "drawingml/paint/fill_choice.h"
 #include "drawingml/shared/read_steps.h"
 #include "drawingml/shape/shape_read_links.h"
 #include "drawingml/shape/shape_read_steps.h"
@@ -35,18 +36,12 @@ uint16_t ReadEffects(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   return loop.status();
 }
 
-// One of the four fill elements into the shape's fill; a family that is
-// not linked in leaves the element unread.
-uint16_t ReadFill(UTXMLREADER* reader, uint32_t id, Oa12Shape* shape, Oa12State* state,
-                  Oa12ShapeLoop* loop) {
-  uint16_t (*read)(UTXMLREADER*, Oa12Fill*, Oa12State*) = nullptr;
-  switch (id) {
-    case kOa12TagSolidFill: read = Oa12ParseSOLIDFILL; break;
-    case kOa12TagGradFill: read = Oa12ParseGRADFILL; break;
-    case kOa12TagPattFill: read = Oa12ParsePATTFILL; break;
-    default: read = Oa12ParseBLIPFILL; break;
-  }
-  const uint16_t s = read(reader, &shape->fill, state);
+// One of the four fill elements into the shape's fill.
+uint16_t ReadFill(UTXMLREADER* reader, const O12TagRecord& tag, Oa12Shape* shape,
+                  Oa12State* state) {
+  int met = 0;
+  const uint16_t s =
+      Oa12ReadFillChoice(reader, tag, kOa12TakeFourFills, &shape->fill, state, &met);
   if (s) return s;
   shape->flags |= kOa12ShapeFill;
   return 0;
@@ -139,7 +134,7 @@ uint16_t Oa12ParseSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) 
         case kOa12TagPattFill:
         case kOa12TagBlipFill:
           if (!fillOpen) break;
-          s = ReadFill(reader, tag.id, shape, state, &loop);
+          s = ReadFill(reader, tag, shape, state);
           read = true;
           break;
         case kOa12TagNoFill:

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "drawingml/paint/fill_choice.h"
 #include "drawingml/shared/host_output.h"
 #include "drawingml/shared/list_grow.h"
 #include "drawingml/shared/read_steps.h"
@@ -40,27 +41,10 @@ bool AttrIsOne(UTXMLREADER* reader, const char* name, uint16_t* failure) {
 }
 
 // One of the five fill elements into fill (the element is consumed).
-uint16_t ReadFill(UTXMLREADER* reader, uint32_t id, Oa12Fill* fill, Oa12State* state) {
-  switch (id) {
-    case kOa12TagNoFill: {
-      const uint16_t s = Oa12ParseNOFILL(fill);
-      return s ? s : Oa12ReadSkip(reader, state);
-    }
-    case kOa12TagSolidFill: return Oa12ParseSOLIDFILL(reader, fill, state);
-    case kOa12TagGradFill: return Oa12ParseGRADFILL(reader, fill, state);
-    case kOa12TagPattFill: return Oa12ParsePATTFILL(reader, fill, state);
-    default: return Oa12ParseBLIPFILL(reader, fill, state);
-  }
-}
-
-bool IsFill(const O12TagRecord& tag, bool withNoFill) {
-  if (tag.group != kOa12GroupMain) return false;
-  switch (tag.id) {
-    case kOa12TagNoFill: return withNoFill;
-    case kOa12TagSolidFill: case kOa12TagGradFill: case kOa12TagPattFill: case kOa12TagBlipFill:
-      return true;
-    default: return false;
-  }
+uint16_t ReadFill(UTXMLREADER* reader, const O12TagRecord& tag, Oa12Fill* fill, Oa12State* state) {
+  int met = 0;
+  return Oa12ReadFillChoice(reader, tag, kOa12TakeFourFills | kOa12TakeNoFillSkip, fill, state,
+                            &met);
 }
 
 // tableStyleId: the text (at most 47 units kept) up to the end tag; any
@@ -240,9 +224,9 @@ uint16_t Oa12ParseTBLPR(UTXMLREADER* reader, Oa12Table* table, Oa12State* state)
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     if (Oa12ReadIsMain(tag, kOa12TagTblPr)) return kFutMalformed;
-    if (IsFill(tag, false) && !fillRead) {
+    if (Oa12IsFillChoice(tag, kOa12TakeFourFills) && !fillRead) {
       fillRead = true;
-      s = ReadFill(reader, tag.id, &table->style.background, state);
+      s = ReadFill(reader, tag, &table->style.background, state);
     } else if (Oa12ReadIsMain(tag, kOa12TagTableStyleId)) {
       char16_t id[48];
       uint32_t length = 0;
@@ -369,9 +353,9 @@ uint16_t Oa12ParseTCPR(UTXMLREADER* reader, Oa12TableCell* cell, Oa12State* stat
     if (border && !(format->flags & flag)) {
       format->flags |= flag;
       s = Oa12ParseLine(reader, border, state);
-    } else if (IsFill(tag, true) && !(format->flags & kOa12CellFill)) {
+    } else if (Oa12IsFillChoice(tag, kOa12TakeFourFills | kOa12TakeNoFillSkip) && !(format->flags & kOa12CellFill)) {
       format->flags |= kOa12CellFill;
-      s = ReadFill(reader, tag.id, &format->fill, state);
+      s = ReadFill(reader, tag, &format->fill, state);
     } else {
       s = Oa12ReadSkip(reader, state);
     }

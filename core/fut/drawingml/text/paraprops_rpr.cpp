@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 
+#include "drawingml/paint/fill_choice.h"
 #include "drawingml/shared/read_steps.h"
 #include "drawingml/shared/list_grow.h"
 #include "oa12paint.h"
@@ -139,20 +140,18 @@ uint16_t Oa12ParseRPR(UTXMLREADER* reader, Oa12CharProps* props, Oa12State* stat
         s = ReadFont(reader, &props->fonts.symbol, kOa12CharSymbol, props, state);
         break;
       case kOa12TagSolidFill:
-        Oa12DestroyFill(&props->fill);
-        s = Oa12ParseSOLIDFILL(reader, &props->fill, state);
-        if (!s) props->present |= kOa12CharFill;
-        break;
       case kOa12TagGradFill:
+      case kOa12TagPattFill: {
+        // A gradient or pattern also counts as an effect.
         Oa12DestroyFill(&props->fill);
-        s = Oa12ParseGRADFILL(reader, &props->fill, state);
-        if (!s) props->present |= kOa12CharFill | kOa12CharEffects;
+        int met = 0;
+        s = Oa12ReadFillChoice(reader, tag, kOa12TakeSolid | kOa12TakeGrad | kOa12TakePatt,
+                               &props->fill, state, &met);
+        if (!s)
+          props->present |=
+              tag.id == kOa12TagSolidFill ? kOa12CharFill : kOa12CharFill | kOa12CharEffects;
         break;
-      case kOa12TagPattFill:
-        Oa12DestroyFill(&props->fill);
-        s = Oa12ParsePATTFILL(reader, &props->fill, state);
-        if (!s) props->present |= kOa12CharFill | kOa12CharEffects;
-        break;
+      }
       case kOa12TagNoFill:
         // The fill itself is left as it is; the loop meets the end tag.
         props->values |= kOa12CharValueNoFill;
