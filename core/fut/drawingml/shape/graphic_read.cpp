@@ -72,7 +72,8 @@ uint16_t ReadLegacyDrawing(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* sta
   if (!spid) return failure;
   if (!state->vmlHandle) return 0;
   uint32_t index = 0;
-  const uint16_t s = VMLFileGetDrawingInfo(state->vmlHandle, &index, nullptr,
+  VMLShapeEntry* entry = nullptr;  // the lookup asks for both answers
+  const uint16_t s = VMLFileGetDrawingInfo(state->vmlHandle, &index, &entry,
                                            state->vmlCacheIndex, spid);
   if (s == kFutNotFound) return 0;
   if (s) return s;
