@@ -4,13 +4,16 @@
 // turn; the rest is the chart part of a package built in memory, named by a
 // graphic frame of a slide. The frame is read, sent (a stopped walk resumed
 // until done), saved and restored, and destroyed with the state: nothing may
-// be left on the heap and every host bracket must close.
+// be left on the heap and every host bracket must close (checked as the
+// calls come: the host keeps no lines and answers the per-point calls at
+// once).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "chart_host.h"
 #include "common/zipbuild.h"
 #include "heap.h"
 #include "oa12.h"
@@ -62,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(PKGOpenFileByRelId(&slide, u"rId1", package) == 0);
 
     zavhost::RecordingHost host;
+    chartfuzz::Cheapen(&host);
     for (int round = 0; round < 64; ++round) host.script.breakAnswers.push_back(data[1 + round % 8] % 3);
     auto* state = static_cast<Oa12State*>(calloc(1, sizeof(Oa12State)));
     Oa12InitFunc(state, 1, host.table(), host.context1(), host.context2());

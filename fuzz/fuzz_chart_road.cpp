@@ -7,8 +7,8 @@
 // chart-drawing part that the chart's userShapes element (rU) names. Nothing
 // may be left on the heap and every host bracket must close (checked as the
 // calls come: the host keeps no lines). Inputs with a point index of 16,384
-// or more are passed over: the host's line for every call of their points
-// would make one run take seconds.
+// or more are passed over: the road is linear in the points, and a million
+// of them would make one run take seconds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "chart_host.h"
 #include "common/zipbuild.h"
 #include "heap.h"
 #include "oa12.h"
@@ -61,8 +62,6 @@ bool FarIndex(const std::string& text) {
   return false;
 }
 
-void DropLine(void*, const std::string&) {}
-
 void CheckAt(bool ok, int line) {
   if (ok) return;
   fprintf(stderr, "check at line %d failed\n", line);
@@ -97,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(PKGOpenFileByRelId(&slide, u"rId1", package) == 0);
 
     zavhost::RecordingHost host;
-    host.SetLineSink(DropLine, nullptr);  // pairs are still checked as the calls come
+    chartfuzz::Cheapen(&host);  // pairs are still checked as the calls come
     for (int round = 0; round < 64; ++round) host.script.breakAnswers.push_back(data[1 + round % 8] % 3);
     auto* state = static_cast<Oa12State*>(calloc(1, sizeof(Oa12State)));
     Oa12InitFunc(state, 1, host.table(), host.context1(), host.context2());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "charts/chart_fixture.h"
+#include "common/corpus_manifest.h"
 #include "common/run_process.h"
 #include "oa12charttags.h"
 #include "pkg.h"
@@ -56,19 +57,9 @@ size_t CountOf(const std::string& text, const std::string& what) {
 
 // The documents of the manifest that have charts (not encrypted).
 std::vector<std::string> ChartDocuments() {
-  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus/";
-  std::ifstream in(dir + "MANIFEST.tsv");
-  std::vector<std::string> docs;
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    for (std::string col; std::getline(ss, col, '\t');) f.push_back(col);
-    if (f.size() > 5 && f[5].find("chart") != std::string::npos &&
-        f[5].find("encrypted") == std::string::npos)
-      docs.push_back(dir + f[0]);
-  }
+  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus";
+  std::vector<std::string> docs = zavtest::CorpusDocuments(dir, "chart");
+  for (std::string& doc : docs) doc = dir + "/" + doc;
   return docs;
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/corpus_manifest.h"
 #include "common/dml_reader_fixture.h"
 #include "common/zipbuild.h"
 #include "diagrams/dgm_part_reader.h"
@@ -135,21 +136,9 @@ inline uint16_t ReadDataPart(const std::string& xml, Oa12Diagram* diagram, Oa12S
 // The documents of the shared corpus with the diagram feature (encrypted
 // ones left out), full paths.
 inline std::vector<std::string> DiagramDocuments() {
-  std::vector<std::string> docs;
-  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus/";
-  std::ifstream in(dir + "MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream ss(line);
-    for (std::string col; std::getline(ss, col, '\t');) f.push_back(col);
-    if (f.size() < 6 || f[0].empty()) continue;
-    const std::string& features = f[5];
-    if (features.find("diagram") == std::string::npos) continue;
-    if (features.find("encrypted") != std::string::npos) continue;
-    docs.push_back(dir + f[0]);
-  }
+  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus";
+  std::vector<std::string> docs = zavtest::CorpusDocuments(dir, "diagram");
+  for (std::string& doc : docs) doc = dir + "/" + doc;
   return docs;
 }
 

@@ -9,26 +9,9 @@
 #include <cstring>
 #include <new>
 
+#include "../common/failing_new.h"
 #include "fut/geometry/oa12guides/oa12guides.h"
 #include "oa12geometry.h"
-
-namespace {
-long g_failAfter = -1;  // allocations left before one fails; -1: never
-bool g_failed = false;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (g_failAfter == 0) {
-    g_failed = true;
-    throw std::bad_alloc();
-  }
-  if (g_failAfter > 0) --g_failAfter;
-  void* p = std::malloc(n ? n : 1);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

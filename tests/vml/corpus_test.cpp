@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/corpus_manifest.h"
 #include "vml_fixture.h"
 
 namespace {
@@ -58,20 +59,11 @@ TEST(VmlCorpus, EveryVmlPartCaches) {
   const std::filesystem::path root = std::filesystem::path(ZAV_SHARED_DIR) / "corpus";
   std::ifstream manifest(root / "MANIFEST.tsv");
   if (!manifest) GTEST_SKIP() << "no corpus at " << root;
-  std::string line;
-  std::getline(manifest, line);
   int parts = 0;
   int compared = 0;
-  while (std::getline(manifest, line)) {
-    std::istringstream fields(line);
-    std::string file, size, sha, repo, path, features;
-    std::getline(fields, file, '\t');
-    std::getline(fields, size, '\t');
-    std::getline(fields, sha, '\t');
-    std::getline(fields, repo, '\t');
-    std::getline(fields, path, '\t');
-    std::getline(fields, features, '\t');
-    if (features.find("encrypted") != std::string::npos) continue;
+  for (const zavtest::CorpusRow& row : zavtest::CorpusRows(root.string())) {
+    if (row.Encrypted()) continue;
+    const std::string& file = row.file;
     const std::string bytes = ReadFile(root / file);
     vmltest::HeapBalance balance;
     HIOFILE stream = nullptr;

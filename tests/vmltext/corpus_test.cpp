@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/corpus_manifest.h"
 #include "text_fixture.h"
 #include "text_oracle.h"
 
@@ -51,15 +52,10 @@ TEST(VmlTextCorpus, TextOfEveryTextboxAndTextPathIsSent) {
   const std::filesystem::path root = std::filesystem::path(ZAV_SHARED_DIR) / "corpus";
   std::ifstream manifest(root / "MANIFEST.tsv");
   if (!manifest) GTEST_SKIP() << "no corpus at " << root;
-  std::string line;
-  std::getline(manifest, line);
   int parts = 0, texts = 0;
-  while (std::getline(manifest, line)) {
-    std::istringstream fields(line);
-    std::string file, size, sha, repo, path, features;
-    std::getline(fields, file, '\t');
-    for (std::string* f : {&size, &sha, &repo, &path, &features}) std::getline(fields, *f, '\t');
-    if (features.find("encrypted") != std::string::npos) continue;
+  for (const zavtest::CorpusRow& row : zavtest::CorpusRows(root.string())) {
+    if (row.Encrypted()) continue;
+    const std::string& file = row.file;
     const std::string bytes = ReadAll(root / file);
     vmltest::HeapBalance balance;
     HIOFILE stream = nullptr;

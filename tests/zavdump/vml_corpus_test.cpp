@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/corpus_manifest.h"
 #include "host_check.h"
 #include "zavdump/zavdump_run.h"
 
@@ -26,18 +27,7 @@ std::string Corpus() { return std::string(ZAV_SHARED_DIR) + "/corpus"; }
 
 // The documents of the manifest whose features name VML, unencrypted.
 std::vector<std::string> VmlDocuments() {
-  std::vector<std::string> docs;
-  std::ifstream manifest(Corpus() + "/MANIFEST.tsv");
-  std::string line;
-  std::getline(manifest, line);
-  while (std::getline(manifest, line)) {
-    std::istringstream fields(line);
-    std::string f[6];
-    for (std::string& field : f) std::getline(fields, field, '\t');
-    if (f[5].find("vml") != std::string::npos && f[5].find("encrypted") == std::string::npos)
-      docs.push_back(f[0]);
-  }
-  return docs;
+  return zavtest::CorpusDocuments(Corpus(), "vml");
 }
 
 std::string Oracle(const std::string& doc) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/corpus_manifest.h"
 #include "common/zipbuild.h"
 #include "vmltext/text_oracle.h"
 #include "zavdump/zavdump_run.h"
@@ -78,15 +79,10 @@ TEST(ZavdumpVmlText, CorpusWorkbooksSendEveryText) {
   const std::string corpus = std::string(ZAV_SHARED_DIR) + "/corpus";
   std::ifstream manifest(corpus + "/MANIFEST.tsv");
   if (!manifest) GTEST_SKIP() << "no corpus at " << corpus;
-  std::string line;
-  std::getline(manifest, line);
   int parts = 0, texts = 0;
-  while (std::getline(manifest, line)) {
-    std::istringstream fields(line);
-    std::string f[6];
-    for (std::string& field : f) std::getline(fields, field, '\t');
-    if (f[5].find("encrypted") != std::string::npos || f[0].find(".xlsx") == std::string::npos) continue;
-    const std::string path = corpus + "/" + f[0];
+  for (const zavtest::CorpusRow& row : zavtest::CorpusRows(corpus)) {
+    if (row.Encrypted() || row.file.find(".xlsx") == std::string::npos) continue;
+    const std::string path = corpus + "/" + row.file;
     std::vector<std::string> members;
     {
       HIOFILE file = nullptr;
@@ -99,7 +95,7 @@ TEST(ZavdumpVmlText, CorpusWorkbooksSendEveryText) {
     if (members.empty()) continue;
     const auto expected = vmltext::Oracle(path, members);
     const auto r = RunZavdump({path});
-    EXPECT_EQ(r.exitCode, 0) << f[0] << "\n" << r.err;
+    EXPECT_EQ(r.exitCode, 0) << row.file << "\n" << r.err;
     for (const auto& [member, want] : expected) {
       const std::vector<std::string> section = zavdumptest::Section(r.out, member);
       if (section.empty()) continue;  // a part no sheet refers to
@@ -108,7 +104,7 @@ TEST(ZavdumpVmlText, CorpusWorkbooksSendEveryText) {
       size_t at = 0;
       for (const std::string& t : want) {
         const size_t found = sent.find(t, at);
-        EXPECT_NE(found, std::string::npos) << f[0] << " " << member << ": \"" << t << "\" not in the trace";
+        EXPECT_NE(found, std::string::npos) << row.file << " " << member << ": \"" << t << "\" not in the trace";
         if (found != std::string::npos) at = found + t.size();
         ++texts;
       }
