@@ -325,11 +325,7 @@ TEST(ChartCorpus, EveryChartFrameIsBegunAndPlaced) {
   for (const std::string& doc : docs) {
     SCOPED_TRACE(doc);
     const zavtest::Outcome r = zavtest::Execute({ZAVDUMP, doc});
-    ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status) << "\n" << r.err;
-    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.err;
-    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("out of order"), std::string::npos) << r.err;
+    ASSERT_TRUE(zavtest::CleanRun(r));
     size_t charts = 0;
     EXPECT_TRUE(ChartObjectsComplete(r.out, &charts));
     EXPECT_EQ(CountOf(r.out, "HostSetDrawingKind kind=8"), charts);

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -53,6 +55,19 @@ inline Outcome Execute(const std::vector<std::string>& argv) {
   unlink(outName);
   unlink(errName);
   return r;
+}
+
+// A run (of zavdump over a document) that ended by itself with 0 and whose
+// error stream reports no sanitizer finding, runtime error or host call out
+// of order.
+inline ::testing::AssertionResult CleanRun(const Outcome& r) {
+  if (!WIFEXITED(r.status))
+    return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(r.status) << "\n" << r.err;
+  if (WEXITSTATUS(r.status) != 0)
+    return ::testing::AssertionFailure() << "exit status " << WEXITSTATUS(r.status) << "\n" << r.err;
+  for (const char* word : {"Sanitizer", "runtime error", "out of order"})
+    if (r.err.find(word) != std::string::npos) return ::testing::AssertionFailure() << word << ":\n" << r.err;
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace zavtest

@@ -211,11 +211,7 @@ TEST(DgmCorpus, ZavdumpSendsEveryModel) {
   for (const std::string& doc : docs) {
     SCOPED_TRACE(doc);
     const zavtest::Outcome r = zavtest::Execute({ZAVDUMP, doc});
-    ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status) << "\n" << r.err;
-    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.err;
-    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("out of order"), std::string::npos) << r.err;
+    ASSERT_TRUE(zavtest::CleanRun(r));
     const size_t sent = CountOf(r.out, "HostBeginObject code=0x202C0010");
     EXPECT_EQ(CountOf(r.out, "HostEndObject code=0x202C0010"), sent);
     EXPECT_EQ(CountOf(r.out, "HostBeginObject code=0x002E0014"), CountOf(r.out, "HostEndObject code=0x002E0014"));
