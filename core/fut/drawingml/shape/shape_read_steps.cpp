@@ -18,13 +18,6 @@ Oa12ShapeLoop::Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state)
   }
 }
 
-Oa12ShapeLoop::Step Oa12ShapeLoop::Next() {
-  int step = kOa12ReadStart;
-  const uint16_t s = Oa12ReadStep(reader_, state_, entryTop_, &tag_, &step);
-  if (s) return Fail(s);
-  return step == kOa12ReadStart ? kStart : step == kOa12ReadEnd ? kEnd : kDone;
-}
-
 bool Oa12ShapeLoop::Skip() {
   const uint16_t s = Oa12ReadSkip(reader_, state_);
   if (s) status_ = s;
@@ -35,11 +28,6 @@ bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (groups[i] == group) return true;
   return false;
-}
-
-const char16_t* Oa12ShapeAttr(UTXMLREADER* reader, uint32_t group, const char* name,
-                              uint32_t* units, uint16_t* failure) {
-  return Oa12ReadAttr(reader, group, name, units, failure);
 }
 
 bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,

@@ -29,20 +29,6 @@ uint16_t Oa12ReadSkip(UTXMLREADER* reader, Oa12State* state) {
   return FutStatusWord(O12SkipTag(reader, &state->tagStack));
 }
 
-const char16_t* Oa12ReadAttr(UTXMLREADER* reader, uint32_t group, const char* name,
-                             uint32_t* units, uint16_t* failure) {
-  const char16_t* value = nullptr;
-  uint32_t length = 0;
-  const uint16_t s = FutStatusWord(UTXMLGetAttribute(reader, group, name, &value, &length));
-  if (s != 0) {
-    if (s != kFutNotFound && failure && !*failure) *failure = s;
-    return nullptr;
-  }
-  if (!value) return nullptr;
-  if (units) *units = length > 0 ? length - 1 : 0;
-  return value;
-}
-
 bool Oa12ReadIsNoMemory(uint16_t status) {
   return status == kFutNoMemory || status == kFutNoMemoryStack || status == kFutNoMemoryList;
 }
