@@ -341,15 +341,18 @@ const char16_t* DecodeSpan(Reader* r, uint32_t off, uint32_t len, bool refs, uin
 
 // ---- namespaces ----
 
-// The URI of a binding equals a tag map's URI.
-bool UriEquals(Reader* r, const Binding& b, const TagMap& m) {
+// The URI of a binding holds no reference or white space that decoding
+// would change.
+bool UriPlain(Reader* r, const Binding& b) {
   const uint8_t* s = r->buf + b.uriOff;
-  bool plain = true;
   for (uint32_t i = 0; i < b.uriLen; ++i)
-    if (s[i] == '&' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n') {
-      plain = false;
-      break;
-    }
+    if (s[i] == '&' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n') return false;
+  return true;
+}
+
+// The URI of a binding (plain: as UriPlain tells) equals a tag map's URI.
+bool UriEquals(Reader* r, const Binding& b, const TagMap& m, bool plain) {
+  const uint8_t* s = r->buf + b.uriOff;
   if (plain) return b.uriLen == m.uriLen && memcmp(s, m.uri, m.uriLen) == 0;
   if (b.uriLen > kUTXMLMaxValue) return false;
   // Rare: decode into a short-lived buffer of the chunk store.
@@ -364,12 +367,14 @@ bool UriEquals(Reader* r, const Binding& b, const TagMap& m) {
 int32_t MapOf(Reader* r, Binding& b) {
   if (b.mapGen == r->mapGen) return b.map;
   b.map = -1;
-  if (b.kind == 0)
+  if (b.kind == 0 && r->maps.n) {
+    const bool plain = UriPlain(r, b);
     for (uint32_t i = 0; i < r->maps.n; ++i)
-      if (UriEquals(r, b, r->maps.p[i])) {
+      if (UriEquals(r, b, r->maps.p[i], plain)) {
         b.map = static_cast<int32_t>(i);
         break;
       }
+  }
   if (b.kind == 2) {
     static const char kXml[] = "http://www.w3.org/XML/1998/namespace";
     for (uint32_t i = 0; i < r->maps.n; ++i)

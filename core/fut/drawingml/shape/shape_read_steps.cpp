@@ -51,7 +51,7 @@ bool Oa12ShapeNextAttr(UTXMLREADER* reader, uint32_t* group, const char16_t** na
 char16_t* Oa12ShapeCopyText(const char16_t* text, uint32_t units) {
   if (units >= 0x7FFFFFFFu / sizeof(char16_t)) return nullptr;
   auto* copy = static_cast<char16_t*>(
-      HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (static_cast<size_t>(units) + 1) * sizeof(char16_t)));
+      HeapAlloc(GetProcessHeap(), 0, (static_cast<size_t>(units) + 1) * sizeof(char16_t)));
   if (!copy) return nullptr;
   if (units) memcpy(copy, text, units * sizeof(char16_t));
   copy[units] = 0;
