@@ -97,8 +97,8 @@ TEST(DmlLists, AppendsGrowDoublingOrByTenAndSurviveOutOfMemory) {
 }
 
 // Past eight entries a list of large records (a shape, about 4 KB) grows
-// four-fold while its block is under a megabyte, then doubles again; small
-// records keep doubling. The heap is asked only at the lengths listed, and
+// four-fold while the grown block stays within a megabyte, then doubles
+// again; small records keep doubling. The heap is asked only at the lengths listed, and
 // every entry survives the moves.
 TEST(DmlLists, LargeRecordListsGrowFourFoldPastEight) {
   struct Case {
@@ -106,7 +106,7 @@ TEST(DmlLists, LargeRecordListsGrowFourFoldPastEight) {
     std::vector<int> allocating;
   };
   const Case cases[] = {
-      {&kOps[0], {0, 1, 2, 4, 8, 32, 128, 512}},
+      {&kOps[0], {0, 1, 2, 4, 8, 32, 128, 256, 512}},
       {&kOps[2], {0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512}},
   };
   for (const Case& c : cases) {

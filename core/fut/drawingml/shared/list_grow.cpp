@@ -24,11 +24,11 @@ char* AppendRoom(Oa12List* list, size_t entrySize) {
 // How many times its entries a full block grows to. Every move copies the
 // whole block, so a list of large records (a shape is about 4 KB) that
 // doubled through 16 and 32 entries copied each record about twice: past
-// eight entries, and while the block is under a megabyte, it grows
-// four-fold.
+// eight entries it grows four-fold, as long as the grown block stays within
+// a megabyte.
 size_t GrowthFactor(size_t held, size_t entrySize) {
   const size_t kLargeEntry = 1024, kFourFoldBytes = size_t(1) << 20;
-  return entrySize >= kLargeEntry && held >= 8 && held < kFourFoldBytes / entrySize ? 4 : 2;
+  return entrySize >= kLargeEntry && held >= 8 && held <= kFourFoldBytes / 4 / entrySize ? 4 : 2;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ uint16_t Oa12ListAppendCopy(Oa12List* list, size_t entrySize, uint16_t failStatu
 // (NULL: none yet) and answers the block, moved or not; NULL when it cannot
 // grow, the old block then untouched. A block that is too small grows to at
 // least twice the entries it holds (four times for records of 1 KB or more
-// past eight entries, while the block is under a megabyte), so that
+// past eight entries, while the grown block stays within a megabyte), so that
 // appending one entry at a time costs linear time however the heap
 // reallocates. The room is read from the
 // block itself, so a block made elsewhere to its exact size is safe too.
