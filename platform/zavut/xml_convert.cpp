@@ -78,10 +78,14 @@ extern "C" {
 ZAVUT_API uint32_t UTXMLFindStringInMap(const char16_t* text, const UTXMLMAPENTRY* table,
                                         uint32_t rows, uint64_t* id) {
   if (!text || !id || (!table && rows)) return kFutNullArgument;
+  const unsigned first = text[0];
   uint32_t lo = 0, hi = rows;
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
-    int c = table[mid].name ? Compare(text, table[mid].name) : 1;
+    const char* name = table[mid].name;
+    // Most steps of the search are decided by the first unit.
+    const unsigned b = name ? static_cast<unsigned char>(name[0]) : 0;
+    int c = !name ? 1 : first != b ? (first < b ? -1 : 1) : Compare(text, name);
     if (c == 0) {
       *id = table[mid].id;
       return 0;

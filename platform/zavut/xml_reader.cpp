@@ -341,15 +341,18 @@ const char16_t* DecodeSpan(Reader* r, uint32_t off, uint32_t len, bool refs, uin
 
 // ---- namespaces ----
 
-// The URI of a binding equals a tag map's URI.
-bool UriEquals(Reader* r, const Binding& b, const TagMap& m) {
+// The URI of a binding holds no reference or white space that decoding
+// would change.
+bool UriPlain(Reader* r, const Binding& b) {
   const uint8_t* s = r->buf + b.uriOff;
-  bool plain = true;
   for (uint32_t i = 0; i < b.uriLen; ++i)
-    if (s[i] == '&' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n') {
-      plain = false;
-      break;
-    }
+    if (s[i] == '&' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n') return false;
+  return true;
+}
+
+// The URI of a binding (plain: as UriPlain tells) equals a tag map's URI.
+bool UriEquals(Reader* r, const Binding& b, const TagMap& m, bool plain) {
+  const uint8_t* s = r->buf + b.uriOff;
   if (plain) return b.uriLen == m.uriLen && memcmp(s, m.uri, m.uriLen) == 0;
   if (b.uriLen > kUTXMLMaxValue) return false;
   // Rare: decode into a short-lived buffer of the chunk store.
@@ -364,12 +367,14 @@ bool UriEquals(Reader* r, const Binding& b, const TagMap& m) {
 int32_t MapOf(Reader* r, Binding& b) {
   if (b.mapGen == r->mapGen) return b.map;
   b.map = -1;
-  if (b.kind == 0)
+  if (b.kind == 0 && r->maps.n) {
+    const bool plain = UriPlain(r, b);
     for (uint32_t i = 0; i < r->maps.n; ++i)
-      if (UriEquals(r, b, r->maps.p[i])) {
+      if (UriEquals(r, b, r->maps.p[i], plain)) {
         b.map = static_cast<int32_t>(i);
         break;
       }
+  }
   if (b.kind == 2) {
     static const char kXml[] = "http://www.w3.org/XML/1998/namespace";
     for (uint32_t i = 0; i < r->maps.n; ++i)
@@ -492,11 +497,16 @@ uint32_t LookUpId(Reader* r, const TagMap& m) {
   uint32_t lOff = r->qOff + (r->prefixLen ? r->prefixLen + 1 : 0);
   uint32_t lLen = r->qLen - (r->prefixLen ? r->prefixLen + 1 : 0);
   const uint8_t* l = r->buf + lOff;
+  const uint8_t first = l[0];
   uint32_t lo = 0, hi = m.rows;
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
     const char* name = m.table[mid].name;
-    int c = name ? CompareName(name, l, lLen) : -1;
+    // Most steps of the search are decided by the first byte.
+    int c = !name ? -1
+            : lLen == 0 || static_cast<uint8_t>(name[0]) == first
+                ? CompareName(name, l, lLen)
+                : (static_cast<uint8_t>(name[0]) < first ? -1 : 1);
     if (c == 0) return static_cast<uint32_t>(m.table[mid].id);
     if (c < 0) lo = mid + 1;
     else hi = mid;
@@ -1671,6 +1681,26 @@ bool AttrValue(Reader* r, Attr& a) {
   return a.value != nullptr;
 }
 
+// The n bytes of a name of the part equal the NUL-terminated name asked
+// for (without strlen: most names asked for differ at their first byte).
+inline bool SameName(const uint8_t* s, uint32_t n, const char* name) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t c = static_cast<uint8_t>(name[i]);
+    if (c == 0 || s[i] != c) return false;
+  }
+  return name[n] == 0;
+}
+
+// The value of an attribute found by name, decoded on first use. Out of
+// line: most lookups of a reader miss, and the search stays small.
+__attribute__((noinline)) uint32_t GiveAttrValue(Reader* r, Attr& a, const char16_t** value,
+                                                 uint32_t* length) {
+  if (!AttrValue(r, a)) return kFutNoMemory;
+  if (value) *value = a.value;
+  if (length) *length = a.valueLen + 1;
+  return 0;
+}
+
 // The current tag's local name when the token has none yet (a self-closing
 // element's end tag, or a name the cache does not hold); false when memory
 // runs out. Kept out of line: most tokens have their name.
@@ -1802,20 +1832,16 @@ ZAVUT_API uint32_t UTXMLGetAttribute(UTXMLREADER* reader, uint32_t group, const 
   if (!r || !name) return kFutNullArgument;
   if (r->kind != kTokStart) return kFutNotFound;
   bool anyNs = (Rec(reader)->options & kUTXMLOptionAnyNamespaceAttrs) != 0;
-  size_t nameLen = strlen(name);
   for (uint32_t i = 0; i < r->attrCount; ++i) {
     Attr& a = r->attrs.p[i];
     if (a.decl) continue;
     uint32_t skip = a.prefixLen ? a.prefixLen + 1 : 0;
-    if (a.qLen - skip != nameLen || memcmp(r->buf + a.qOff + skip, name, nameLen) != 0) continue;
+    if (!SameName(r->buf + a.qOff + skip, a.qLen - skip, name)) continue;
     if (!anyNs) {
       uint32_t g = a.map >= 0 ? r->maps.p[a.map].group : 0;
       if (g != group) continue;
     }
-    if (!AttrValue(r, a)) return kFutNoMemory;
-    if (value) *value = a.value;
-    if (length) *length = a.valueLen + 1;
-    return 0;
+    return GiveAttrValue(r, a, value, length);
   }
   return kFutNotFound;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/dml_fixture.h"
 #include "oa12.h"
@@ -92,6 +93,45 @@ TEST(DmlLists, AppendsGrowDoublingOrByTenAndSurviveOutOfMemory) {
       EXPECT_EQ(list.word, 0u);
     }
     Oa12DestroyList(&list);
+  }
+}
+
+// Past eight entries a list of large records (a shape, about 4 KB) grows
+// four-fold while the grown block stays within a megabyte, then doubles
+// again; small records keep doubling. The heap is asked only at the lengths listed, and
+// every entry survives the moves.
+TEST(DmlLists, LargeRecordListsGrowFourFoldPastEight) {
+  struct Case {
+    const AppendOp* op;
+    std::vector<int> allocating;
+  };
+  const Case cases[] = {
+      {&kOps[0], {0, 1, 2, 4, 8, 32, 128, 256, 512}},
+      {&kOps[2], {0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op->name);
+    HeapBalance balance;
+    Oa12List list{};
+    std::vector<int> allocating;
+    for (int length = 0; length <= 600; ++length) {
+      HeapTestFailAt(1);
+      const uint16_t failed = c.op->append(&list);
+      HeapTestFailAt(0);
+      if (failed) {
+        ASSERT_EQ(failed, c.op->failStatus);
+        ASSERT_EQ(list.count, length);
+        allocating.push_back(length);
+        ASSERT_EQ(c.op->append(&list), 0);
+      }
+      ASSERT_EQ(list.count, length + 1);
+      if (c.op->entrySize == sizeof(Oa12Shape)) OA12_LIST_AT(&list, Oa12Shape, length)->id = length;
+    }
+    EXPECT_EQ(allocating, c.allocating);
+    if (c.op->entrySize == sizeof(Oa12Shape)) {
+      for (int i = 0; i <= 600; ++i) ASSERT_EQ(OA12_LIST_AT(&list, Oa12Shape, i)->id, i);
+    }
+    Oa12DestroyList(&list);  // the entries own no blocks
   }
 }
 

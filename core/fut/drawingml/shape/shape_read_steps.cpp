@@ -18,13 +18,6 @@ Oa12ShapeLoop::Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state)
   }
 }
 
-Oa12ShapeLoop::Step Oa12ShapeLoop::Next() {
-  int step = kOa12ReadStart;
-  const uint16_t s = Oa12ReadStep(reader_, state_, entryTop_, &tag_, &step);
-  if (s) return Fail(s);
-  return step == kOa12ReadStart ? kStart : step == kOa12ReadEnd ? kEnd : kDone;
-}
-
 bool Oa12ShapeLoop::Skip() {
   const uint16_t s = Oa12ReadSkip(reader_, state_);
   if (s) status_ = s;
@@ -35,11 +28,6 @@ bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (groups[i] == group) return true;
   return false;
-}
-
-const char16_t* Oa12ShapeAttr(UTXMLREADER* reader, uint32_t group, const char* name,
-                              uint32_t* units, uint16_t* failure) {
-  return Oa12ReadAttr(reader, group, name, units, failure);
 }
 
 bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
@@ -63,7 +51,7 @@ bool Oa12ShapeNextAttr(UTXMLREADER* reader, uint32_t* group, const char16_t** na
 char16_t* Oa12ShapeCopyText(const char16_t* text, uint32_t units) {
   if (units >= 0x7FFFFFFFu / sizeof(char16_t)) return nullptr;
   auto* copy = static_cast<char16_t*>(
-      HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (static_cast<size_t>(units) + 1) * sizeof(char16_t)));
+      HeapAlloc(GetProcessHeap(), 0, (static_cast<size_t>(units) + 1) * sizeof(char16_t)));
   if (!copy) return nullptr;
   if (units) memcpy(copy, text, units * sizeof(char16_t));
   copy[units] = 0;

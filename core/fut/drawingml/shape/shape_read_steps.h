@@ -21,7 +21,12 @@ class Oa12ShapeLoop {
  public:
   enum Step { kStart, kEnd, kDone, kFail };
   Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state);
-  Step Next();
+  Step Next() {
+    int step = kOa12ReadStart;
+    const uint16_t s = Oa12ReadStep(reader_, state_, entryTop_, &tag_, &step);
+    if (s) return Fail(s);
+    return step == kOa12ReadStart ? kStart : step == kOa12ReadEnd ? kEnd : kDone;
+  }
   // Moves to the next child start tag, passing over end tags of inner
   // elements: true on a start tag; false when the element is done (status
   // 0) or the loop failed (status() tells).
@@ -69,8 +74,10 @@ bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n);
 // be NULL) its length without the NUL. A value the XML reader could not
 // decode for want of memory also reads as NULL, and its status goes to
 // *failure unless that holds an earlier one; the element reader answers it.
-const char16_t* Oa12ShapeAttr(UTXMLREADER* reader, uint32_t group, const char* name,
-                              uint32_t* units, uint16_t* failure);
+inline const char16_t* Oa12ShapeAttr(UTXMLREADER* reader, uint32_t group, const char* name,
+                                     uint32_t* units, uint16_t* failure) {
+  return Oa12ReadAttr(reader, group, name, units, failure);
+}
 // A decimal attribute (O12wstrtol over its units); false when absent (and
 // when lost to memory, as for Oa12ShapeAttr).
 bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,

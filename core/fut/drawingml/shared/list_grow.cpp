@@ -21,6 +21,16 @@ char* AppendRoom(Oa12List* list, size_t entrySize) {
   return static_cast<char*>(grown) + static_cast<size_t>(count) * entrySize;
 }
 
+// How many times its entries a full block grows to. Every move copies the
+// whole block, so a list of large records (a shape is about 4 KB) that
+// doubled through 16 and 32 entries copied each record about twice: past
+// eight entries it grows four-fold, as long as the grown block stays within
+// a megabyte.
+size_t GrowthFactor(size_t held, size_t entrySize) {
+  const size_t kLargeEntry = 1024, kFourFoldBytes = size_t(1) << 20;
+  return entrySize >= kLargeEntry && held >= 8 && held <= kFourFoldBytes / 4 / entrySize ? 4 : 2;
+}
+
 }  // namespace
 
 uint16_t Oa12ListAppend(Oa12List* list, size_t entrySize, uint16_t failStatus, void** entry) {
@@ -47,7 +57,8 @@ void* Oa12GrowBlock(void* block, size_t wanted, size_t entrySize) {
   if (block && room != static_cast<size_t>(-1) && room >= wanted * entrySize) return block;
   const size_t held = (block && room != static_cast<size_t>(-1)) ? room / entrySize : 0;
   size_t entries = wanted;
-  if (held <= SIZE_MAX / 2 / entrySize && held * 2 > entries) entries = held * 2;
+  const size_t factor = GrowthFactor(held, entrySize);
+  if (held <= SIZE_MAX / factor / entrySize && held * factor > entries) entries = held * factor;
   const size_t bytes = entries * entrySize;
   return block ? HeapReAlloc(GetProcessHeap(), 0, block, bytes) : HeapAlloc(GetProcessHeap(), 0, bytes);
 }

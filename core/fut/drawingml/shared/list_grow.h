@@ -20,8 +20,10 @@ uint16_t Oa12ListAppendCopy(Oa12List* list, size_t entrySize, uint16_t failStatu
 // Makes room for `wanted` entries of entrySize bytes in a process-heap block
 // (NULL: none yet) and answers the block, moved or not; NULL when it cannot
 // grow, the old block then untouched. A block that is too small grows to at
-// least twice the entries it holds, so that appending one entry at a time
-// costs linear time however the heap reallocates. The room is read from the
+// least twice the entries it holds (four times for records of 1 KB or more
+// past eight entries, while the grown block stays within a megabyte), so that
+// appending one entry at a time costs linear time however the heap
+// reallocates. The room is read from the
 // block itself, so a block made elsewhere to its exact size is safe too.
 void* Oa12GrowBlock(void* block, size_t wanted, size_t entrySize);
 

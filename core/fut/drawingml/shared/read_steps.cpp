@@ -12,35 +12,36 @@ uint16_t Oa12ReadStep(UTXMLREADER* reader, Oa12State* state, int32_t entryTop, O
     const uint16_t s = FutStatusWord(UTXMLReadNextTag(reader, tag, nullptr));
     if (s == kFutXmlText) continue;
     if (s != 0 && s != kFutXmlTag) return s;
+    // The push and pop that need no growth and meet no mismatch are done
+    // here, as the stack's own calls do them; the rest go to those calls.
+    O12TagStack& stack = state->tagStack;
     if (!(tag->flags & kO12TagEnd)) {
-      const uint16_t pushed = FutStatusWord(O12TagStackPush(tag, &state->tagStack));
-      if (pushed) return pushed;
+      const int32_t top = stack.top + 1;
+      if (top >= 0 && top < stack.capacity) {
+        stack.entries[top] = *tag;
+        stack.top = top;
+      } else {
+        const uint16_t pushed = FutStatusWord(O12TagStackPush(tag, &stack));
+        if (pushed) return pushed;
+      }
       *step = kOa12ReadStart;
       return 0;
     }
-    const uint16_t popped = FutStatusWord(O12TagStackPop(tag, &state->tagStack));
-    if (popped) return popped;
-    *step = state->tagStack.top < entryTop ? kOa12ReadDone : kOa12ReadEnd;
+    const int32_t top = stack.top;
+    if (top >= 0 && stack.entries && top < stack.capacity &&
+        stack.entries[top].identity == tag->identity && stack.entries[top].id == tag->id) {
+      stack.top = top - 1;
+    } else {
+      const uint16_t popped = FutStatusWord(O12TagStackPop(tag, &stack));
+      if (popped) return popped;
+    }
+    *step = stack.top < entryTop ? kOa12ReadDone : kOa12ReadEnd;
     return 0;
   }
 }
 
 uint16_t Oa12ReadSkip(UTXMLREADER* reader, Oa12State* state) {
   return FutStatusWord(O12SkipTag(reader, &state->tagStack));
-}
-
-const char16_t* Oa12ReadAttr(UTXMLREADER* reader, uint32_t group, const char* name,
-                             uint32_t* units, uint16_t* failure) {
-  const char16_t* value = nullptr;
-  uint32_t length = 0;
-  const uint16_t s = FutStatusWord(UTXMLGetAttribute(reader, group, name, &value, &length));
-  if (s != 0) {
-    if (s != kFutNotFound && failure && !*failure) *failure = s;
-    return nullptr;
-  }
-  if (!value) return nullptr;
-  if (units) *units = length > 0 ? length - 1 : 0;
-  return value;
 }
 
 bool Oa12ReadIsNoMemory(uint16_t status) {

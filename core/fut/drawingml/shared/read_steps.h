@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "fut_types.h"
 #include "o12tagrecord.h"
 #include "oa12state.h"
 #include "zavut_xml.h"
@@ -31,8 +32,20 @@ inline bool Oa12ReadIsMain(const O12TagRecord& tag, uint32_t id) {
 // XML reader (a value it could not decode for want of memory) also reads as
 // absent, and its status goes to *failure when failure is given and holds
 // no earlier one.
-const char16_t* Oa12ReadAttr(UTXMLREADER* reader, uint32_t group, const char* name,
-                             uint32_t* units, uint16_t* failure);
+// Inline: every attribute the readers ask for comes through here.
+inline const char16_t* Oa12ReadAttr(UTXMLREADER* reader, uint32_t group, const char* name,
+                                    uint32_t* units, uint16_t* failure) {
+  const char16_t* value = nullptr;
+  uint32_t length = 0;
+  const uint16_t s = FutStatusWord(UTXMLGetAttribute(reader, group, name, &value, &length));
+  if (s != 0) {
+    if (s != kFutNotFound && failure && !*failure) *failure = s;
+    return nullptr;
+  }
+  if (!value) return nullptr;
+  if (units) *units = length > 0 ? length - 1 : 0;
+  return value;
+}
 // True for the out-of-memory statuses (the XML reader's, the element
 // stack's and a record list's), which a reader that reads on past a bad
 // child still answers.

@@ -45,6 +45,8 @@ void Oa12InheritParaProps(Oa12ParaFormat* child, const Oa12ParaFormat* parent) {
   if (!child || !parent) return;
   uint32_t* cp = &child->present;
   const uint32_t pp = parent->present;
+  const bool parentTabs = parent->tabs.block && parent->tabs.count > 0;
+  if (pp == 0 && !parentTabs) return;  // a parent that gives nothing (most list levels)
   Take(cp, pp, kOa12ParaAlign, &child->alignment, parent->alignment);
   Take(cp, pp, kOa12ParaLineSpacing, &child->lineSpacing, parent->lineSpacing);
   Take(cp, pp, kOa12ParaSpaceBefore, &child->spaceBefore, parent->spaceBefore);
@@ -53,7 +55,7 @@ void Oa12InheritParaProps(Oa12ParaFormat* child, const Oa12ParaFormat* parent) {
   Take(cp, pp, kOa12ParaMarR, &child->marR, parent->marR);
   Take(cp, pp, kOa12ParaIndent, &child->indent, parent->indent);
   Take(cp, pp, kOa12ParaDefTab, &child->defaultTab, parent->defaultTab);
-  if (!(*cp & kOa12ParaTabs) && parent->tabs.block && parent->tabs.count > 0) {
+  if (!(*cp & kOa12ParaTabs) && parentTabs) {
     if (CopyTabs(&child->tabs, &parent->tabs)) *cp |= kOa12ParaTabs;
   }
 }
@@ -62,6 +64,9 @@ void Oa12InheritBulletProps(Oa12ParaFormat* child, const Oa12ParaFormat* parent)
   if (!child || !parent) return;
   Oa12Bullet* c = &child->bullet;
   const Oa12Bullet* p = &parent->bullet;
+  if (!(parent->present & kOa12ParaBullet) &&
+      !(p->flags & (kOa12BulletColor | kOa12BulletFont | kOa12BulletSize)))
+    return;
   if ((parent->present & kOa12ParaBullet) && !(child->present & kOa12ParaBullet)) {
     if (p->flags & kOa12BulletKind) {
       c->kind = p->kind;
@@ -96,6 +101,7 @@ void Oa12InheritCharProps(Oa12CharProps* child, const Oa12CharProps* parent) {
   if (!child || !parent || child == parent) return;
   uint32_t* cp = &child->present;
   const uint32_t pp = parent->present;
+  if (pp == 0 && !(parent->fonts.flags & kOa12FontRefColor)) return;  // a parent that gives nothing
   Take(cp, pp, kOa12CharSize, &child->size, parent->size);
   Take(cp, pp, kOa12CharBaseline, &child->baseline, parent->baseline);
   TakeValue(child, parent, kOa12CharBold, kOa12CharValueBold);
