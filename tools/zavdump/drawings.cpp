@@ -134,6 +134,10 @@ struct GroupMap {
 
 struct PartShapes {
   Oa12List shapes{};
+  // Entries from shapes.count up to here are zeroed records inside the
+  // block (a block kept from a part already sent): a shape is read straight
+  // into the next one.
+  int32_t zeroed = 0;
   Oa12List groups{};
   std::vector<Placeholder> placeholders;  // by shape index
   std::vector<GroupMap> groupMaps;        // by group index
@@ -389,24 +393,34 @@ class PartReader {
 
   // One shape element (sp, cxnSp, pic, graphicFrame, or a word-processing
   // inline or anchor), read into a zeroed record, placed on the page when
-  // it lies in a group, and appended to the list.
+  // it lies in a group, and appended to the list. The record is the list's
+  // next zeroed entry when the block has one (nothing is copied), else a
+  // local one that Oa12AddShape copies in.
   uint16_t Shape(const O12TagRecord& own) {
-    Oa12Shape shape{};
+    Oa12List& list = out_->shapes;
+    const bool inPlace = list.block && list.count >= 0 && list.count < out_->zeroed;
+    Oa12Shape local;
+    Oa12Shape* shape = inPlace ? OA12_LIST_AT(&list, Oa12Shape, list.count) : &local;
+    if (!inPlace) std::memset(static_cast<void*>(&local), 0, sizeof local);
     PlaceholderInfo ph;
-    const uint16_t s = ReadShape(own, &shape, &ph);
+    const uint16_t s = ReadShape(own, shape, &ph);
     if (s) {
-      Oa12DestroyShape(&shape);
+      Oa12DestroyShape(shape);  // an entry of the block is left zeroed
       return s;
     }
     if (!open_.empty()) {
       const GroupMap& m = out_->groupMaps[static_cast<size_t>(open_.back().index)];
-      if (shape.flags & kOa12ShapeXfrm) MapXfrm(&shape.xfrm, m);
-      if (shape.textBody.flags & kOa12BodyXfrm) MapXfrm(&shape.textBody.xfrm, m);
+      if (shape->flags & kOa12ShapeXfrm) MapXfrm(&shape->xfrm, m);
+      if (shape->textBody.flags & kOa12BodyXfrm) MapXfrm(&shape->textBody.xfrm, m);
     }
-    const uint16_t added = Oa12AddShape(&out_->shapes, &shape);
-    if (added) {
-      Oa12DestroyShape(&shape);
-      return added;
+    if (inPlace) {
+      list.count += 1;
+    } else {
+      const uint16_t added = Oa12AddShape(&list, shape);
+      if (added) {
+        Oa12DestroyShape(shape);
+        return added;
+      }
     }
     out_->placeholders.push_back(ph.present ? Placeholder{ph.type, ph.idx} : Placeholder{u"", u""});
     return 0;
@@ -604,6 +618,43 @@ void Destroy(PartShapes* part) {
   Oa12DestroyGroupList(&part->groups);
   for (Oa12ListStyle& style : part->textStyles) Oa12DestroyStyleList(&style);
   Oa12DestroyStyleList(&part->defaultStyle);
+}
+
+// The shape block of a part already sent, its records destroyed and zeroed,
+// kept for the next part read: a deck's slides then read into one block
+// instead of growing a block of 4 KB records each.
+struct SpareShapes {
+  Oa12List shapes{};
+  int32_t zeroed = 0;
+  std::vector<Placeholder> placeholders;  // empty, its room kept
+};
+
+// Destroys the part, its shape block and placeholder room going to spare.
+void DestroyKeepingBlock(PartShapes* part, SpareShapes* spare) {
+  Oa12List& list = part->shapes;
+  if (list.block && list.count >= 0) {
+    for (int32_t i = 0; i < list.count; ++i) Oa12DestroyShape(OA12_LIST_AT(&list, Oa12Shape, i));
+    Oa12DestroyShapeList(&spare->shapes);
+    spare->shapes = list;
+    spare->shapes.count = 0;
+    spare->zeroed = std::max(part->zeroed, list.count);
+    list = Oa12List{};
+    part->zeroed = 0;
+  }
+  part->placeholders.clear();
+  spare->placeholders.swap(part->placeholders);
+  Destroy(part);
+}
+
+// Hands the spare block and room to a part about to be read.
+void TakeSpare(PartShapes* part, SpareShapes* spare) {
+  if (!part->shapes.block && spare->shapes.block) {
+    part->shapes = spare->shapes;
+    part->zeroed = spare->zeroed;
+    spare->shapes = Oa12List{};
+    spare->zeroed = 0;
+  }
+  if (part->placeholders.empty()) part->placeholders.swap(spare->placeholders);
 }
 
 struct PartEntry {
@@ -895,6 +946,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
     // A part's layout, master or theme, found once: every slide of a layout
     // asks for the layout's master.
     std::map<std::pair<std::string, int>, std::string> relatedParts;
+    SpareShapes spare;  // the block of the last part sent and not kept
     auto related = [&](const std::string& name, PartKind kind) -> const std::string& {
       const auto key = std::make_pair(name, static_cast<int>(kind));
       auto it = relatedParts.find(key);
@@ -939,6 +991,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const std::string legacy = deckPart ? vmlOf(e.name) : "";
         const uint16_t legacyIndex = legacy.empty() ? kOa12NoVmlCache : vml.Cache(legacy);
         if (legacyIndex != kOa12NoVmlCache) Oa12SetVmlInfo(vml.handle(), legacyIndex, state);
+        TakeSpare(&shapes, &spare);
         const uint16_t s = ReadPart(package, e.name, state, host, &shapes);
         char line[512];
         if (s) {
@@ -969,11 +1022,12 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
           Destroy(&slot);
           slot = shapes;
         } else {
-          Destroy(&shapes);
+          DestroyKeepingBlock(&shapes, &spare);
         }
       }
     }
     for (auto& k : kept) Destroy(&k.second);
+    Oa12DestroyShapeList(&spare.shapes);
   }
   // A workbook's legacy drawings (comments and form controls), every shape.
   if (vmlKind == 1) {
