@@ -560,25 +560,26 @@ void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* maste
   for (int32_t i = 0; i < part->shapes.count; ++i) {
     Oa12Shape* shape = OA12_LIST_AT(&part->shapes, Oa12Shape, i);
     const Placeholder& ph = part->placeholders[static_cast<size_t>(i)];
-    std::vector<const Oa12ListStyle*> chain = {&shape->textBody.listStyle};
+    const Oa12ListStyle* chain[kTextStyleChainMax] = {&shape->textBody.listStyle};
+    int links = 1;
     TextStyleKind kind = kTextOther;
     if (IsPlaceholder(ph)) {
       kind = StyleKindOf(ph.type);
       const int p = parent ? parentIndex.Find(ph) : -1;
       if (p >= 0) {
         Oa12InheritShapeProps(shape, ShapeAt(*parent, p));
-        chain.push_back(&ShapeAt(*parent, p)->textBody.listStyle);
+        chain[links++] = &ShapeAt(*parent, p)->textBody.listStyle;
       }
       // A slide's placeholder also stands on the master's, through its
       // layout's placeholder when it has one.
       if (parent && master && parent != master) {
         const int m = masterIndex.Find(p >= 0 ? parent->placeholders[static_cast<size_t>(p)] : ph);
-        if (m >= 0) chain.push_back(&ShapeAt(*master, m)->textBody.listStyle);
+        if (m >= 0) chain[links++] = &ShapeAt(*master, m)->textBody.listStyle;
       }
     }
-    if (master) chain.push_back(&master->textStyles[kind]);
-    chain.push_back(defaultStyle);
-    if (shape->flags & kOa12ShapeTextBody) ApplyListStyles(&shape->textBody, chain);
+    if (master) chain[links++] = &master->textStyles[kind];
+    chain[links++] = defaultStyle;
+    if (shape->flags & kOa12ShapeTextBody) ApplyListStyles(&shape->textBody, chain, links);
   }
 }
 
