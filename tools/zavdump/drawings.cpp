@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,13 @@ struct GroupMap {
   double sx = 1, sy = 1, tx = 0, ty = 0;
 };
 
+// A master's text styles (title, body, other) and a presentation's default
+// text style: 13 KB of records, made only for a part that has one.
+struct PartStyles {
+  Oa12ListStyle text[kTextStyleKinds]{};
+  Oa12ListStyle defaults{};
+};
+
 struct PartShapes {
   Oa12List shapes{};
   // Entries from shapes.count up to here are zeroed records inside the
@@ -141,14 +149,30 @@ struct PartShapes {
   Oa12List groups{};
   std::vector<Placeholder> placeholders;  // by shape index
   std::vector<GroupMap> groupMaps;        // by group index
-  // A master's text styles (title, body, other); a presentation's default
-  // text style; the presentation's slides, by relationship id, in order.
-  Oa12ListStyle textStyles[kTextStyleKinds]{};
-  Oa12ListStyle defaultStyle{};
+  // The part's text styles (null when it has none); the presentation's
+  // slides, by relationship id, in order.
+  std::unique_ptr<PartStyles> styles;
   std::vector<std::u16string> slideIds;
   // The colour map: the master's clrMap, or the parent's map with the
   // part's own override applied. The caller fills it before reading.
   Oa12ColorMap map{};
+
+  PartStyles& Styles() {
+    if (!styles) styles = std::make_unique<PartStyles>();
+    return *styles;
+  }
+  // The master text style of a kind; null when the part has none (an empty
+  // style gives nothing).
+  const Oa12ListStyle* TextStyle(TextStyleKind kind) const { return styles ? &styles->text[kind] : nullptr; }
+  // Takes the default text style out of the part (an empty one when it has none).
+  Oa12ListStyle TakeDefaultStyle() {
+    Oa12ListStyle taken{};
+    if (styles) {
+      taken = styles->defaults;
+      styles->defaults = Oa12ListStyle{};
+    }
+    return taken;
+  }
 };
 
 struct PlaceholderInfo : Placeholder {
@@ -268,13 +292,13 @@ class PartReader {
         case kGrpSp:
           return BeginGroup();
         case kTitleStyle:
-          return StyleList(&out_->textStyles[kTextTitle]);
+          return StyleList(&out_->Styles().text[kTextTitle]);
         case kBodyStyle:
-          return StyleList(&out_->textStyles[kTextBody]);
+          return StyleList(&out_->Styles().text[kTextBody]);
         case kOtherStyle:
-          return StyleList(&out_->textStyles[kTextOther]);
+          return StyleList(&out_->Styles().text[kTextOther]);
         case kDefaultTextStyle:
-          return StyleList(&out_->defaultStyle);
+          return StyleList(&out_->Styles().defaults);
         case kClrMap:
           return Oa12ParseColorMap(&reader_, &out_->map, state_);  // attributes only
         case kSldId: {
@@ -553,10 +577,13 @@ const Oa12Shape* ShapeAt(const PartShapes& part, int i) {
 // placeholder it stands on (parent: the slide's layout, the layout's
 // master), then the text of every shape from its list-style chain
 // (textstyles.h). master is the part's master (the part itself for a
-// master); either may be NULL.
+// master); either may be NULL. indexOf answers the placeholder index of a
+// kept part (parent, or master when it is not part itself).
+template <typename IndexOf>
 void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* master,
-             const Oa12ListStyle* defaultStyle) {
-  const PlaceholderIndex parentIndex(parent), masterIndex(master);
+             const Oa12ListStyle* defaultStyle, const IndexOf& indexOf) {
+  const PlaceholderIndex* parentIndex = parent ? &indexOf(parent) : nullptr;
+  const PlaceholderIndex* masterIndex = parent && master && parent != master ? &indexOf(master) : nullptr;
   for (int32_t i = 0; i < part->shapes.count; ++i) {
     Oa12Shape* shape = OA12_LIST_AT(&part->shapes, Oa12Shape, i);
     const Placeholder& ph = part->placeholders[static_cast<size_t>(i)];
@@ -565,19 +592,19 @@ void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* maste
     TextStyleKind kind = kTextOther;
     if (IsPlaceholder(ph)) {
       kind = StyleKindOf(ph.type);
-      const int p = parent ? parentIndex.Find(ph) : -1;
+      const int p = parentIndex ? parentIndex->Find(ph) : -1;
       if (p >= 0) {
         Oa12InheritShapeProps(shape, ShapeAt(*parent, p));
         chain[links++] = &ShapeAt(*parent, p)->textBody.listStyle;
       }
       // A slide's placeholder also stands on the master's, through its
       // layout's placeholder when it has one.
-      if (parent && master && parent != master) {
-        const int m = masterIndex.Find(p >= 0 ? parent->placeholders[static_cast<size_t>(p)] : ph);
+      if (masterIndex) {
+        const int m = masterIndex->Find(p >= 0 ? parent->placeholders[static_cast<size_t>(p)] : ph);
         if (m >= 0) chain[links++] = &ShapeAt(*master, m)->textBody.listStyle;
       }
     }
-    if (master) chain[links++] = &master->textStyles[kind];
+    if (master) chain[links++] = master->TextStyle(kind);
     chain[links++] = defaultStyle;
     if (shape->flags & kOa12ShapeTextBody) ApplyListStyles(&shape->textBody, chain, links);
   }
@@ -617,8 +644,10 @@ void Output(PartShapes* part, Oa12State* state, zavhost::RecordingHost& host) {
 void Destroy(PartShapes* part) {
   Oa12DestroyShapeList(&part->shapes);
   Oa12DestroyGroupList(&part->groups);
-  for (Oa12ListStyle& style : part->textStyles) Oa12DestroyStyleList(&style);
-  Oa12DestroyStyleList(&part->defaultStyle);
+  if (part->styles) {
+    for (Oa12ListStyle& style : part->styles->text) Oa12DestroyStyleList(&style);
+    Oa12DestroyStyleList(&part->styles->defaults);
+  }
 }
 
 // The shape block of a part already sent, its records destroyed and zeroed,
@@ -770,8 +799,7 @@ class Presentation {
         }
       }
       if (part) PKGCloseFile(part);
-      defaults_[Oa12GetCurrentTheme(state_)] = shapes.defaultStyle;
-      shapes.defaultStyle = Oa12ListStyle{};
+      defaults_[Oa12GetCurrentTheme(state_)] = shapes.TakeDefaultStyle();
     }
     Destroy(&shapes);
   }
@@ -792,10 +820,7 @@ class Presentation {
     PartShapes shapes;
     const bool ok = ReadPart(package_, name_, state_, host_, &shapes) == 0;
     Oa12ListStyle& slot = defaults_[theme];
-    if (ok) {
-      slot = shapes.defaultStyle;
-      shapes.defaultStyle = Oa12ListStyle{};
-    }
+    if (ok) slot = shapes.TakeDefaultStyle();
     Destroy(&shapes);
     return &slot;
   }
@@ -948,6 +973,14 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
     // asks for the layout's master.
     std::map<std::pair<std::string, int>, std::string> relatedParts;
     SpareShapes spare;  // the block of the last part sent and not kept
+    // The placeholder index of each kept part, made when a part first
+    // inherits from it.
+    std::map<const PartShapes*, PlaceholderIndex> indexes;
+    auto indexOf = [&](const PartShapes* p) -> const PlaceholderIndex& {
+      auto it = indexes.find(p);
+      if (it == indexes.end()) it = indexes.emplace(p, PlaceholderIndex(p)).first;
+      return it->second;
+    };
     auto related = [&](const std::string& name, PartKind kind) -> const std::string& {
       const auto key = std::make_pair(name, static_cast<int>(kind));
       auto it = relatedParts.find(key);
@@ -1004,7 +1037,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         if (deckPart) {
           if (e.kind == kMaster) masterShapes = &shapes;
           Inherit(&shapes, e.kind == kSlide ? layoutShapes : e.kind == kLayout ? masterShapes : nullptr,
-                  masterShapes, deck.DefaultStyle());
+                  masterShapes, deck.DefaultStyle(), indexOf);
         }
         std::snprintf(line, sizeof line, "zavdump: %s %s: %d shapes", KindName(e.kind), e.name.c_str(),
                       shapes.shapes.count);
@@ -1020,8 +1053,9 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         if (e.kind == kWordPart && vmlKind == 0 && vml.ReadBlocks(e.name) != 0) rc = 1;
         if (e.kind == kMaster || e.kind == kLayout) {
           PartShapes& slot = kept[e.name];
+          indexes.erase(&slot);
           Destroy(&slot);
-          slot = shapes;
+          slot = std::move(shapes);
         } else {
           DestroyKeepingBlock(&shapes, &spare);
         }
