@@ -92,17 +92,35 @@ const char kRelBase[] = "http://schemas.openxmlformats.org/officeDocument/2006/r
 
 enum PartKind { kMaster, kLayout, kSlide, kSheetDrawing, kWordPart, kTheme, kOther };
 
-PartKind KindOfType(const std::string& t) {
-  if (t.rfind(kRelBase, 0) != 0) return kOther;
-  const std::string leaf = t.substr(sizeof kRelBase - 1);
-  if (leaf == "slideMaster") return kMaster;
-  if (leaf == "slideLayout") return kLayout;
-  if (leaf == "slide") return kSlide;
-  if (leaf == "drawing") return kSheetDrawing;
-  if (leaf == "officeDocument" || leaf == "header" || leaf == "footer" || leaf == "footnotes" ||
-      leaf == "endnotes")
+// Relationship types are compared in UTF-16 against ASCII names: a unit
+// outside ASCII never equals one, as none of its UTF-8 bytes would.
+bool UnitsAre(const char16_t* units, size_t count, const char* ascii) {
+  for (size_t i = 0; i < count; ++i, ++ascii) {
+    if (*ascii == 0 || units[i] != static_cast<unsigned char>(*ascii)) return false;
+  }
+  return *ascii == 0;
+}
+
+// The type's last segment (after its last '/') is the given name.
+bool LeafIs(const std::u16string& t, const char* leaf) {
+  const size_t slash = t.rfind(u'/');
+  const size_t from = slash == std::u16string::npos ? 0 : slash + 1;
+  return UnitsAre(t.data() + from, t.size() - from, leaf);
+}
+
+PartKind KindOfType(const std::u16string& t) {
+  constexpr size_t kBase = sizeof kRelBase - 1;
+  if (t.size() < kBase || !UnitsAre(t.data(), kBase, kRelBase)) return kOther;
+  const char16_t* leaf = t.data() + kBase;
+  const size_t n = t.size() - kBase;
+  if (UnitsAre(leaf, n, "slideMaster")) return kMaster;
+  if (UnitsAre(leaf, n, "slideLayout")) return kLayout;
+  if (UnitsAre(leaf, n, "slide")) return kSlide;
+  if (UnitsAre(leaf, n, "drawing")) return kSheetDrawing;
+  if (UnitsAre(leaf, n, "officeDocument") || UnitsAre(leaf, n, "header") ||
+      UnitsAre(leaf, n, "footer") || UnitsAre(leaf, n, "footnotes") || UnitsAre(leaf, n, "endnotes"))
     return kWordPart;
-  if (leaf == "theme") return kTheme;
+  if (UnitsAre(leaf, n, "theme")) return kTheme;
   return kOther;
 }
 
@@ -893,14 +911,13 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   // The walk's sizes and byte ranges are not read here, so it leaves them out.
   WalkPackage(package, [&](const WalkEntry& w, PKGFile* part) {
     if (w.external) return 0;
-    const std::string type = WalkUtf8(w.type);
-    const std::string leaf = type.substr(type.rfind('/') + 1);
-    if (leaf == "worksheet" || leaf == "chartsheet" || leaf == "dialogsheet") workbook = true;
-    if (leaf == "vmlDrawing" && part) {
+    if (LeafIs(w.type, "worksheet") || LeafIs(w.type, "chartsheet") || LeafIs(w.type, "dialogsheet"))
+      workbook = true;
+    if (part && LeafIs(w.type, "vmlDrawing")) {
       const std::pair<std::string, std::string> p(w.source, w.part);
       if (std::find(vmlParts.begin(), vmlParts.end(), p) == vmlParts.end()) vmlParts.push_back(p);
     }
-    const PartKind k = KindOfType(type);
+    const PartKind k = KindOfType(w.type);
     if (k == kOther) return 0;
     if (!part) {
       const std::string target = WalkUtf8(w.target);
