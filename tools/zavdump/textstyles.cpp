@@ -11,23 +11,20 @@ TextStyleKind StyleKindOf(const std::u16string& type) {
 
 namespace {
 
-// Whether inheriting from a level can change anything: a level without
-// presence bits, bullet flags, tabs or a font-reference colour gives nothing.
+// What inheriting from a level can change: a level without presence bits,
+// bullet flags, tabs or a font-reference colour gives nothing, and each of
+// the three inheritances is made only when its part of the level gives
+// something.
 bool GivesChar(const Oa12CharProps& props) {
   return props.present != 0 || (props.fonts.flags & kOa12FontRefColor) != 0;
 }
 
-bool Gives(const Oa12ParaProps& level) {
-  const Oa12ParaFormat& f = level.format;
-  return f.present != 0 || f.bullet.flags != 0 || (f.tabs.block && f.tabs.count > 0) ||
-         GivesChar(level.defaults);
-}
-
 void InheritLevel(Oa12ParaProps* props, const Oa12ParaProps& level) {
-  if (!Gives(level)) return;
-  Oa12InheritParaProps(&props->format, &level.format);
-  Oa12InheritBulletProps(&props->format, &level.format);
-  Oa12InheritCharProps(&props->defaults, &level.defaults);
+  const Oa12ParaFormat& f = level.format;
+  if (f.present != 0 || (f.tabs.block && f.tabs.count > 0)) Oa12InheritParaProps(&props->format, &f);
+  if ((f.present & kOa12ParaBullet) || (f.bullet.flags & (kOa12BulletColor | kOa12BulletFont | kOa12BulletSize)))
+    Oa12InheritBulletProps(&props->format, &f);
+  if (GivesChar(level.defaults)) Oa12InheritCharProps(&props->defaults, &level.defaults);
 }
 
 }  // namespace
