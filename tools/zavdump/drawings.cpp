@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,17 +92,35 @@ const char kRelBase[] = "http://schemas.openxmlformats.org/officeDocument/2006/r
 
 enum PartKind { kMaster, kLayout, kSlide, kSheetDrawing, kWordPart, kTheme, kOther };
 
-PartKind KindOfType(const std::string& t) {
-  if (t.rfind(kRelBase, 0) != 0) return kOther;
-  const std::string leaf = t.substr(sizeof kRelBase - 1);
-  if (leaf == "slideMaster") return kMaster;
-  if (leaf == "slideLayout") return kLayout;
-  if (leaf == "slide") return kSlide;
-  if (leaf == "drawing") return kSheetDrawing;
-  if (leaf == "officeDocument" || leaf == "header" || leaf == "footer" || leaf == "footnotes" ||
-      leaf == "endnotes")
+// Relationship types are compared in UTF-16 against ASCII names: a unit
+// outside ASCII never equals one, as none of its UTF-8 bytes would.
+bool UnitsAre(const char16_t* units, size_t count, const char* ascii) {
+  for (size_t i = 0; i < count; ++i, ++ascii) {
+    if (*ascii == 0 || units[i] != static_cast<unsigned char>(*ascii)) return false;
+  }
+  return *ascii == 0;
+}
+
+// The type's last segment (after its last '/') is the given name.
+bool LeafIs(const std::u16string& t, const char* leaf) {
+  const size_t slash = t.rfind(u'/');
+  const size_t from = slash == std::u16string::npos ? 0 : slash + 1;
+  return UnitsAre(t.data() + from, t.size() - from, leaf);
+}
+
+PartKind KindOfType(const std::u16string& t) {
+  constexpr size_t kBase = sizeof kRelBase - 1;
+  if (t.size() < kBase || !UnitsAre(t.data(), kBase, kRelBase)) return kOther;
+  const char16_t* leaf = t.data() + kBase;
+  const size_t n = t.size() - kBase;
+  if (UnitsAre(leaf, n, "slideMaster")) return kMaster;
+  if (UnitsAre(leaf, n, "slideLayout")) return kLayout;
+  if (UnitsAre(leaf, n, "slide")) return kSlide;
+  if (UnitsAre(leaf, n, "drawing")) return kSheetDrawing;
+  if (UnitsAre(leaf, n, "officeDocument") || UnitsAre(leaf, n, "header") ||
+      UnitsAre(leaf, n, "footer") || UnitsAre(leaf, n, "footnotes") || UnitsAre(leaf, n, "endnotes"))
     return kWordPart;
-  if (leaf == "theme") return kTheme;
+  if (UnitsAre(leaf, n, "theme")) return kTheme;
   return kOther;
 }
 
@@ -132,19 +151,46 @@ struct GroupMap {
   double sx = 1, sy = 1, tx = 0, ty = 0;
 };
 
+// A master's text styles (title, body, other) and a presentation's default
+// text style: 13 KB of records, made only for a part that has one.
+struct PartStyles {
+  Oa12ListStyle text[kTextStyleKinds]{};
+  Oa12ListStyle defaults{};
+};
+
 struct PartShapes {
   Oa12List shapes{};
+  // Entries from shapes.count up to here are zeroed records inside the
+  // block (a block kept from a part already sent): a shape is read straight
+  // into the next one.
+  int32_t zeroed = 0;
   Oa12List groups{};
   std::vector<Placeholder> placeholders;  // by shape index
   std::vector<GroupMap> groupMaps;        // by group index
-  // A master's text styles (title, body, other); a presentation's default
-  // text style; the presentation's slides, by relationship id, in order.
-  Oa12ListStyle textStyles[kTextStyleKinds]{};
-  Oa12ListStyle defaultStyle{};
+  // The part's text styles (null when it has none); the presentation's
+  // slides, by relationship id, in order.
+  std::unique_ptr<PartStyles> styles;
   std::vector<std::u16string> slideIds;
   // The colour map: the master's clrMap, or the parent's map with the
   // part's own override applied. The caller fills it before reading.
   Oa12ColorMap map{};
+
+  PartStyles& Styles() {
+    if (!styles) styles = std::make_unique<PartStyles>();
+    return *styles;
+  }
+  // The master text style of a kind; null when the part has none (an empty
+  // style gives nothing).
+  const Oa12ListStyle* TextStyle(TextStyleKind kind) const { return styles ? &styles->text[kind] : nullptr; }
+  // Takes the default text style out of the part (an empty one when it has none).
+  Oa12ListStyle TakeDefaultStyle() {
+    Oa12ListStyle taken{};
+    if (styles) {
+      taken = styles->defaults;
+      styles->defaults = Oa12ListStyle{};
+    }
+    return taken;
+  }
 };
 
 struct PlaceholderInfo : Placeholder {
@@ -264,13 +310,13 @@ class PartReader {
         case kGrpSp:
           return BeginGroup();
         case kTitleStyle:
-          return StyleList(&out_->textStyles[kTextTitle]);
+          return StyleList(&out_->Styles().text[kTextTitle]);
         case kBodyStyle:
-          return StyleList(&out_->textStyles[kTextBody]);
+          return StyleList(&out_->Styles().text[kTextBody]);
         case kOtherStyle:
-          return StyleList(&out_->textStyles[kTextOther]);
+          return StyleList(&out_->Styles().text[kTextOther]);
         case kDefaultTextStyle:
-          return StyleList(&out_->defaultStyle);
+          return StyleList(&out_->Styles().defaults);
         case kClrMap:
           return Oa12ParseColorMap(&reader_, &out_->map, state_);  // attributes only
         case kSldId: {
@@ -389,24 +435,34 @@ class PartReader {
 
   // One shape element (sp, cxnSp, pic, graphicFrame, or a word-processing
   // inline or anchor), read into a zeroed record, placed on the page when
-  // it lies in a group, and appended to the list.
+  // it lies in a group, and appended to the list. The record is the list's
+  // next zeroed entry when the block has one (nothing is copied), else a
+  // local one that Oa12AddShape copies in.
   uint16_t Shape(const O12TagRecord& own) {
-    Oa12Shape shape{};
+    Oa12List& list = out_->shapes;
+    const bool inPlace = list.block && list.count >= 0 && list.count < out_->zeroed;
+    Oa12Shape local;
+    Oa12Shape* shape = inPlace ? OA12_LIST_AT(&list, Oa12Shape, list.count) : &local;
+    if (!inPlace) std::memset(static_cast<void*>(&local), 0, sizeof local);
     PlaceholderInfo ph;
-    const uint16_t s = ReadShape(own, &shape, &ph);
+    const uint16_t s = ReadShape(own, shape, &ph);
     if (s) {
-      Oa12DestroyShape(&shape);
+      Oa12DestroyShape(shape);  // an entry of the block is left zeroed
       return s;
     }
     if (!open_.empty()) {
       const GroupMap& m = out_->groupMaps[static_cast<size_t>(open_.back().index)];
-      if (shape.flags & kOa12ShapeXfrm) MapXfrm(&shape.xfrm, m);
-      if (shape.textBody.flags & kOa12BodyXfrm) MapXfrm(&shape.textBody.xfrm, m);
+      if (shape->flags & kOa12ShapeXfrm) MapXfrm(&shape->xfrm, m);
+      if (shape->textBody.flags & kOa12BodyXfrm) MapXfrm(&shape->textBody.xfrm, m);
     }
-    const uint16_t added = Oa12AddShape(&out_->shapes, &shape);
-    if (added) {
-      Oa12DestroyShape(&shape);
-      return added;
+    if (inPlace) {
+      list.count += 1;
+    } else {
+      const uint16_t added = Oa12AddShape(&list, shape);
+      if (added) {
+        Oa12DestroyShape(shape);
+        return added;
+      }
     }
     out_->placeholders.push_back(ph.present ? Placeholder{ph.type, ph.idx} : Placeholder{u"", u""});
     return 0;
@@ -539,32 +595,36 @@ const Oa12Shape* ShapeAt(const PartShapes& part, int i) {
 // placeholder it stands on (parent: the slide's layout, the layout's
 // master), then the text of every shape from its list-style chain
 // (textstyles.h). master is the part's master (the part itself for a
-// master); either may be NULL.
+// master); either may be NULL. indexOf answers the placeholder index of a
+// kept part (parent, or master when it is not part itself).
+template <typename IndexOf>
 void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* master,
-             const Oa12ListStyle* defaultStyle) {
-  const PlaceholderIndex parentIndex(parent), masterIndex(master);
+             const Oa12ListStyle* defaultStyle, const IndexOf& indexOf) {
+  const PlaceholderIndex* parentIndex = parent ? &indexOf(parent) : nullptr;
+  const PlaceholderIndex* masterIndex = parent && master && parent != master ? &indexOf(master) : nullptr;
   for (int32_t i = 0; i < part->shapes.count; ++i) {
     Oa12Shape* shape = OA12_LIST_AT(&part->shapes, Oa12Shape, i);
     const Placeholder& ph = part->placeholders[static_cast<size_t>(i)];
-    std::vector<const Oa12ListStyle*> chain = {&shape->textBody.listStyle};
+    const Oa12ListStyle* chain[kTextStyleChainMax] = {&shape->textBody.listStyle};
+    int links = 1;
     TextStyleKind kind = kTextOther;
     if (IsPlaceholder(ph)) {
       kind = StyleKindOf(ph.type);
-      const int p = parent ? parentIndex.Find(ph) : -1;
+      const int p = parentIndex ? parentIndex->Find(ph) : -1;
       if (p >= 0) {
         Oa12InheritShapeProps(shape, ShapeAt(*parent, p));
-        chain.push_back(&ShapeAt(*parent, p)->textBody.listStyle);
+        chain[links++] = &ShapeAt(*parent, p)->textBody.listStyle;
       }
       // A slide's placeholder also stands on the master's, through its
       // layout's placeholder when it has one.
-      if (parent && master && parent != master) {
-        const int m = masterIndex.Find(p >= 0 ? parent->placeholders[static_cast<size_t>(p)] : ph);
-        if (m >= 0) chain.push_back(&ShapeAt(*master, m)->textBody.listStyle);
+      if (masterIndex) {
+        const int m = masterIndex->Find(p >= 0 ? parent->placeholders[static_cast<size_t>(p)] : ph);
+        if (m >= 0) chain[links++] = &ShapeAt(*master, m)->textBody.listStyle;
       }
     }
-    if (master) chain.push_back(&master->textStyles[kind]);
-    chain.push_back(defaultStyle);
-    if (shape->flags & kOa12ShapeTextBody) ApplyListStyles(&shape->textBody, chain);
+    if (master) chain[links++] = master->TextStyle(kind);
+    chain[links++] = defaultStyle;
+    if (shape->flags & kOa12ShapeTextBody) ApplyListStyles(&shape->textBody, chain, links);
   }
 }
 
@@ -602,8 +662,47 @@ void Output(PartShapes* part, Oa12State* state, zavhost::RecordingHost& host) {
 void Destroy(PartShapes* part) {
   Oa12DestroyShapeList(&part->shapes);
   Oa12DestroyGroupList(&part->groups);
-  for (Oa12ListStyle& style : part->textStyles) Oa12DestroyStyleList(&style);
-  Oa12DestroyStyleList(&part->defaultStyle);
+  if (part->styles) {
+    for (Oa12ListStyle& style : part->styles->text) Oa12DestroyStyleList(&style);
+    Oa12DestroyStyleList(&part->styles->defaults);
+  }
+}
+
+// The shape block of a part already sent, its records destroyed and zeroed,
+// kept for the next part read: a deck's slides then read into one block
+// instead of growing a block of 4 KB records each.
+struct SpareShapes {
+  Oa12List shapes{};
+  int32_t zeroed = 0;
+  std::vector<Placeholder> placeholders;  // empty, its room kept
+};
+
+// Destroys the part, its shape block and placeholder room going to spare.
+void DestroyKeepingBlock(PartShapes* part, SpareShapes* spare) {
+  Oa12List& list = part->shapes;
+  if (list.block && list.count >= 0) {
+    for (int32_t i = 0; i < list.count; ++i) Oa12DestroyShape(OA12_LIST_AT(&list, Oa12Shape, i));
+    Oa12DestroyShapeList(&spare->shapes);
+    spare->shapes = list;
+    spare->shapes.count = 0;
+    spare->zeroed = std::max(part->zeroed, list.count);
+    list = Oa12List{};
+    part->zeroed = 0;
+  }
+  part->placeholders.clear();
+  spare->placeholders.swap(part->placeholders);
+  Destroy(part);
+}
+
+// Hands the spare block and room to a part about to be read.
+void TakeSpare(PartShapes* part, SpareShapes* spare) {
+  if (!part->shapes.block && spare->shapes.block) {
+    part->shapes = spare->shapes;
+    part->zeroed = spare->zeroed;
+    spare->shapes = Oa12List{};
+    spare->zeroed = 0;
+  }
+  if (part->placeholders.empty()) part->placeholders.swap(spare->placeholders);
 }
 
 struct PartEntry {
@@ -718,8 +817,7 @@ class Presentation {
         }
       }
       if (part) PKGCloseFile(part);
-      defaults_[Oa12GetCurrentTheme(state_)] = shapes.defaultStyle;
-      shapes.defaultStyle = Oa12ListStyle{};
+      defaults_[Oa12GetCurrentTheme(state_)] = shapes.TakeDefaultStyle();
     }
     Destroy(&shapes);
   }
@@ -740,10 +838,7 @@ class Presentation {
     PartShapes shapes;
     const bool ok = ReadPart(package_, name_, state_, host_, &shapes) == 0;
     Oa12ListStyle& slot = defaults_[theme];
-    if (ok) {
-      slot = shapes.defaultStyle;
-      shapes.defaultStyle = Oa12ListStyle{};
-    }
+    if (ok) slot = shapes.TakeDefaultStyle();
     Destroy(&shapes);
     return &slot;
   }
@@ -816,14 +911,13 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   // The walk's sizes and byte ranges are not read here, so it leaves them out.
   WalkPackage(package, [&](const WalkEntry& w, PKGFile* part) {
     if (w.external) return 0;
-    const std::string type = WalkUtf8(w.type);
-    const std::string leaf = type.substr(type.rfind('/') + 1);
-    if (leaf == "worksheet" || leaf == "chartsheet" || leaf == "dialogsheet") workbook = true;
-    if (leaf == "vmlDrawing" && part) {
+    if (LeafIs(w.type, "worksheet") || LeafIs(w.type, "chartsheet") || LeafIs(w.type, "dialogsheet"))
+      workbook = true;
+    if (part && LeafIs(w.type, "vmlDrawing")) {
       const std::pair<std::string, std::string> p(w.source, w.part);
       if (std::find(vmlParts.begin(), vmlParts.end(), p) == vmlParts.end()) vmlParts.push_back(p);
     }
-    const PartKind k = KindOfType(type);
+    const PartKind k = KindOfType(w.type);
     if (k == kOther) return 0;
     if (!part) {
       const std::string target = WalkUtf8(w.target);
@@ -895,6 +989,15 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
     // A part's layout, master or theme, found once: every slide of a layout
     // asks for the layout's master.
     std::map<std::pair<std::string, int>, std::string> relatedParts;
+    SpareShapes spare;  // the block of the last part sent and not kept
+    // The placeholder index of each kept part, made when a part first
+    // inherits from it.
+    std::map<const PartShapes*, PlaceholderIndex> indexes;
+    auto indexOf = [&](const PartShapes* p) -> const PlaceholderIndex& {
+      auto it = indexes.find(p);
+      if (it == indexes.end()) it = indexes.emplace(p, PlaceholderIndex(p)).first;
+      return it->second;
+    };
     auto related = [&](const std::string& name, PartKind kind) -> const std::string& {
       const auto key = std::make_pair(name, static_cast<int>(kind));
       auto it = relatedParts.find(key);
@@ -939,6 +1042,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const std::string legacy = deckPart ? vmlOf(e.name) : "";
         const uint16_t legacyIndex = legacy.empty() ? kOa12NoVmlCache : vml.Cache(legacy);
         if (legacyIndex != kOa12NoVmlCache) Oa12SetVmlInfo(vml.handle(), legacyIndex, state);
+        TakeSpare(&shapes, &spare);
         const uint16_t s = ReadPart(package, e.name, state, host, &shapes);
         char line[512];
         if (s) {
@@ -950,7 +1054,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         if (deckPart) {
           if (e.kind == kMaster) masterShapes = &shapes;
           Inherit(&shapes, e.kind == kSlide ? layoutShapes : e.kind == kLayout ? masterShapes : nullptr,
-                  masterShapes, deck.DefaultStyle());
+                  masterShapes, deck.DefaultStyle(), indexOf);
         }
         std::snprintf(line, sizeof line, "zavdump: %s %s: %d shapes", KindName(e.kind), e.name.c_str(),
                       shapes.shapes.count);
@@ -966,14 +1070,16 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         if (e.kind == kWordPart && vmlKind == 0 && vml.ReadBlocks(e.name) != 0) rc = 1;
         if (e.kind == kMaster || e.kind == kLayout) {
           PartShapes& slot = kept[e.name];
+          indexes.erase(&slot);
           Destroy(&slot);
-          slot = shapes;
+          slot = std::move(shapes);
         } else {
-          Destroy(&shapes);
+          DestroyKeepingBlock(&shapes, &spare);
         }
       }
     }
     for (auto& k : kept) Destroy(&k.second);
+    Oa12DestroyShapeList(&spare.shapes);
   }
   // A workbook's legacy drawings (comments and form controls), every shape.
   if (vmlKind == 1) {

@@ -10,7 +10,6 @@
 #define ZAVDUMP_TEXTSTYLES_H
 
 #include <string>
-#include <vector>
 
 #include "oa12text.h"
 
@@ -22,8 +21,12 @@ enum TextStyleKind { kTextTitle = 0, kTextBody = 1, kTextOther = 2, kTextStyleKi
 // date, footer, header and slide-number placeholders; body for the rest.
 TextStyleKind StyleKindOf(const std::u16string& placeholderType);
 
-// Completes every paragraph of body from chain, first entry first (NULL
-// entries are passed over).
-void ApplyListStyles(Oa12TextBody* body, const std::vector<const Oa12ListStyle*>& chain);
+// The longest chain: the shape's own list style, its layout's and master's
+// placeholders, the master's text style and the default text style.
+constexpr int kTextStyleChainMax = 5;
+
+// Completes every paragraph of body from the count styles of chain, first
+// entry first (NULL entries are passed over).
+void ApplyListStyles(Oa12TextBody* body, const Oa12ListStyle* const* chain, int count);
 
 #endif

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/dml_fixture.h"
+#include "drawingml/shared/list_grow.h"
 #include "oa12.h"
 #include "oa12chart.h"
 
@@ -154,6 +155,75 @@ TEST(DmlDestroy, TextBodiesListStylesAndParaProps) {
   EXPECT_EQ(props.format.tabs.block, nullptr);
   EXPECT_EQ(props.defaults.hyperlink.target, nullptr);
   EXPECT_EQ(props.level, 3u);
+}
+
+// Levels whose fills, links and tab lists hold no block but carry other
+// words (a kind, flags, a colour, a mode, counts): destroying the style list
+// leaves each field exactly as the field's own destroyer leaves it, and each
+// level as Oa12DestroyParaProps leaves it; levels that own blocks free them.
+TEST(DmlDestroy, LevelsWithoutBlocksAreClearedAsTheirFieldDestroyersClearThem) {
+  HeapBalance balance;
+  Oa12ListStyle style{};
+  style.present = 1;
+  for (int i = 0; i < 10; ++i) {
+    Oa12ParaProps& level = style.levels[i];
+    level.level = static_cast<uint32_t>(i);
+    level.hasContent = 1;
+    level.format.present = kOa12ParaAlign | kOa12ParaTabs;
+    level.format.tabs.count = 3 + i;
+    level.format.tabs.word = 9;
+    level.defaults.present = kOa12CharFill | kOa12CharSize;
+    level.defaults.size = 240;
+    level.defaults.fill.kind = kOa12FillSolid;
+    level.defaults.fill.flags = kOa12FillHasColor;
+    level.defaults.fill.color.value = 0x102030u + i;
+    level.defaults.hyperlink.mode = kOa12LinkExternal;
+    level.defaults.hyperlink.length = 4;
+  }
+  // Two levels own blocks: a tab array, a fill and a link.
+  Grow<Oa12TabStop>(&style.levels[2].format.tabs, 2);
+  dmltest::MakeCharProps(&style.levels[7].defaults);
+
+  Oa12ListStyle expected;
+  std::memcpy(&expected, &style, sizeof style);
+  for (int i = 0; i < 10; ++i) {
+    if (i == 2 || i == 7) continue;  // their blocks are freed by the style's destroy below
+    Oa12ParaProps& level = expected.levels[i];
+    Oa12DestroyArray(&level.format.tabs);
+    Oa12DestroyFill(&level.defaults.fill);
+    Oa12DestroyHyperlink(&level.defaults.hyperlink);
+    level.format.present = level.defaults.present = level.hasContent = 0;
+  }
+  Oa12DestroyStyleList(&style);
+  EXPECT_EQ(style.present, 0u);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    const Oa12ParaProps& got = style.levels[i];
+    EXPECT_EQ(got.format.tabs.block, nullptr);
+    EXPECT_EQ(got.defaults.fill.block, nullptr);
+    EXPECT_EQ(got.defaults.hyperlink.block, nullptr);
+    if (i == 2 || i == 7) continue;
+    EXPECT_EQ(std::memcmp(&got, &expected.levels[i], sizeof got), 0);
+    EXPECT_EQ(got.format.tabs.word, 9u);  // an array's destroyer keeps the second word
+    EXPECT_EQ(got.defaults.fill.color.value, 0x102030u + i);
+    EXPECT_EQ(got.defaults.size, 240u);
+  }
+
+  // A paragraph's own properties, through Oa12DestroyParaProps.
+  Oa12ParaProps props;
+  std::memcpy(&props, &expected.levels[0], sizeof props);
+  props.format.tabs.count = 5;
+  props.defaults.fill.kind = kOa12FillPattern;
+  props.defaults.hyperlink.mode = kOa12LinkInternal;
+  props.defaults.hyperlink.length = 8;
+  Oa12ParaProps want;
+  std::memcpy(&want, &props, sizeof props);
+  Oa12DestroyArray(&want.format.tabs);
+  Oa12DestroyFill(&want.defaults.fill);
+  Oa12DestroyHyperlink(&want.defaults.hyperlink);
+  want.format.present = want.defaults.present = want.hasContent = 0;
+  Oa12DestroyParaProps(&props);
+  EXPECT_EQ(std::memcmp(&props, &want, sizeof props), 0);
 }
 
 TEST(DmlDestroy, ThemesAndTableStyles) {

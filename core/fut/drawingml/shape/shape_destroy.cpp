@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "drawingml/shared/list_grow.h"
+#include "drawingml/shared/destroy_fields.h"
 #include "oa12shape.h"
 
 namespace {
@@ -11,15 +11,15 @@ void DestroyPaths(Oa12List* paths) {
   if (paths->block) {
     for (int32_t i = 0; i < paths->count; ++i) {
       Oa12Path* path = OA12_LIST_AT(paths, Oa12Path, i);
-      Oa12DestroyList(&path->commands);
-      Oa12DestroyList(&path->points);
+      Oa12DestroyListField(&path->commands);
+      Oa12DestroyListField(&path->points);
     }
   }
-  Oa12DestroyList(paths);
+  Oa12DestroyListField(paths);
 }
 
 void DestroyString(Oa12String* s) {
-  Oa12HeapFree(s->text);
+  if (s->text) Oa12HeapFree(s->text);
   s->text = nullptr;
   s->length = 0;
 }
@@ -48,14 +48,14 @@ void DestroyGraphicData(Oa12Shape* shape) {
 
 // Frees what the shape owns; the record itself is left as it was.
 void DestroyShapeOwned(Oa12Shape* shape) {
-  Oa12DestroyFill(&shape->fill);
-  Oa12DestroyFill(&shape->line.fill);
-  Oa12DestroyHyperlink(&shape->hyperlink);
-  Oa12DestroyFill(&shape->pictureFill);
-  Oa12DestroyList(&shape->adjusts);
+  Oa12DestroyFillField(&shape->fill);
+  Oa12DestroyFillField(&shape->line.fill);
+  Oa12DestroyLinkField(&shape->hyperlink);
+  Oa12DestroyFillField(&shape->pictureFill);
+  Oa12DestroyListField(&shape->adjusts);
   DestroyPaths(&shape->paths);
   Oa12DestroyTextBody(&shape->textBody);
-  Oa12HeapFree(shape->media.block);
+  if (shape->media.block) Oa12HeapFree(shape->media.block);
   memset(&shape->media, 0, sizeof shape->media);
   DestroyString(&shape->description);
   DestroyString(&shape->name);
