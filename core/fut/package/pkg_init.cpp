@@ -13,8 +13,8 @@ uint32_t NewHandle(PKGFile** out) {
   void* p = nullptr;
   uint32_t s = PkgBlockResize(&handle, &p, sizeof(PKGFile) + sizeof(PkgHandleExt));
   if (s != kFutOk) return s;
+  // The block comes zero-filled.
   PKGFile* h = static_cast<PKGFile*>(p);
-  std::memset(h, 0, sizeof *h + sizeof(PkgHandleExt));
   h->ownBlock = handle;
   *out = h;
   return kFutOk;
