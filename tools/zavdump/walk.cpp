@@ -1,6 +1,8 @@
 // The package walk shared by --list and the trace.
 #include "walk.h"
 
+#include <emmintrin.h>
+
 #include <deque>
 #include <unordered_set>
 
@@ -32,7 +34,7 @@ uint64_t StreamSize(HIOFILE s) {
 // reached with when that one is kept for the walk (else null: it is opened
 // again by its name).
 struct Queued {
-  std::string name;
+  const std::string* name;  // in the set of parts reached, whose elements stay put
   PKGFile* part;
 };
 
@@ -109,13 +111,14 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
         else
           w.rangeStatus = (stream->GetInfo(stream, kIOInfoByteRange, &w.range) & 0xFFFF) ? 0xFFF5 : 0;
       }
-      if (seen->insert(w.part).second) {
+      const auto reached = seen->insert(w.part);
+      if (reached.second) {
         w.firstVisit = true;
         if (named && *kept < kKeptMost && OpensAlike(w.part, w.target)) {
           keep = part;
           ++*kept;
         }
-        queue->push_back({w.part, keep});
+        queue->push_back({&*reached.first, keep});
       }
     }
     int stop = visit(w, part);
@@ -129,15 +132,17 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
 
 namespace {
 
-// The number of leading units below 0x80, eight at a time while it can.
-size_t AsciiPrefix(const char16_t* s, size_t n) {
+// Copies the leading units below 0x80 of s[0, n) as bytes to out, eight at
+// a time while it can; answers how many there were.
+size_t CopyAscii(const char16_t* s, size_t n, char* out) {
   size_t i = 0;
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
   for (; i + 8 <= n; i += 8) {
-    char16_t any = 0;
-    for (size_t k = 0; k < 8; ++k) any |= s[i + k];
-    if (any >= 0x80) break;
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(u, high), _mm_setzero_si128())) != 0xFFFF) break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(u, u));
   }
-  while (i < n && s[i] < 0x80) ++i;
+  for (; i < n && s[i] < 0x80; ++i) out[i] = static_cast<char>(s[i]);
   return i;
 }
 
@@ -146,9 +151,8 @@ size_t AsciiPrefix(const char16_t* s, size_t n) {
 std::string WalkUtf8(const std::u16string& s) {
   // Most names and types are ASCII: their units are copied in one pass.
   const size_t n = s.size();
-  size_t i = AsciiPrefix(s.data(), n);
   std::string o(n, '\0');
-  for (size_t k = 0; k < i; ++k) o[k] = static_cast<char>(s[k]);
+  size_t i = CopyAscii(s.data(), n, o.data());
   if (i == n) return o;
   o.resize(i);
   for (; i < n; ++i) {
@@ -240,17 +244,17 @@ uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit, bool sizes) {
   std::u16string absolute;
   uint32_t s = WalkSource(package, package, "", &seen, &queue, &kept, visit, sizes);
   while (!s && !queue.empty()) {
-    Queued q = std::move(queue.front());
+    const Queued q = queue.front();
     queue.pop_front();
     PKGFile* part = q.part;
     if (part) {
       --kept;
     } else {
       absolute.assign(1, u'/');
-      absolute += WalkUtf16(q.name);
+      absolute += WalkUtf16(*q.name);
       if ((PKGOpenFileByTarget(&part, absolute.c_str(), package) & 0xFFFF) != 0) continue;
     }
-    s = WalkSource(package, part, q.name, &seen, &queue, &kept, visit, sizes);
+    s = WalkSource(package, part, *q.name, &seen, &queue, &kept, visit, sizes);
     PKGCloseFile(part);
   }
   for (const Queued& q : queue)

@@ -29,6 +29,12 @@ struct PkgHandleExt {
   uint32_t children;  // package handle: open handles whose root it is
   uint32_t closed;    // package handle: closed by its caller
 };
+// The first pool units of a handle the library makes lie in its own block,
+// after the record behind it (poolHandle stays null until the pool grows
+// into a heap block of its own): most handles hold one relationship's
+// strings and need no second block.
+constexpr uint32_t kPkgInlinePoolUnits = 128;
+
 // Null for a handle the library did not make (its record not the start of
 // its own block, as a caller's record on the stack or a copy of a handle):
 // nothing lies behind such a record.
