@@ -193,6 +193,11 @@ class ZipArchive {
   const ZipEntry& entry(uint32_t i) const { return entries_[i]; }
   const char* name(uint32_t i) const { return names_.data() + entries_[i].nameOffset; }
 
+  // A name slot's mark for names equal folded but not all spelled alike; the
+  // end of a folder's chain.
+  static constexpr uint32_t kMixed = 0x80000000u;
+  static constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
+
   // The entry a path names: the first in directory order with exactly this
   // name, else the first whose name equals it folded (ZipCompareFolded);
   // -1 when there is none.
@@ -235,8 +240,6 @@ class ZipArchive {
   // first entry of the folder, whose next ones follow through nextInFolder_.
   // The seed differs from archive to archive, so that a file cannot choose
   // names that all fall into the same slots.
-  static constexpr uint32_t kMixed = 0x80000000u;
-  static constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
   std::vector<uint32_t, HeapAllocator<uint32_t>> slots_;
   std::vector<uint32_t, HeapAllocator<uint32_t>> nextInFolder_;
   uint32_t slotCount_ = 0;

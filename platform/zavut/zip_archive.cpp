@@ -314,6 +314,17 @@ uint32_t ZipArchive::Parse() {
   return 0;
 }
 
+// The slot of an open-addressed table (two words per slot: 1 + an entry
+// index, 0 when empty; the hash) that holds an entry of this hash for
+// which same(entry) holds, or the empty slot where such an entry would go.
+template <class T, class Same>
+T* Probe(T* table, uint32_t mask, uint32_t hash, Same same) {
+  for (uint32_t k = hash & mask;; k = (k + 1) & mask) {
+    T* slot = table + 2 * (size_t)k;
+    if (slot[0] == 0 || (slot[1] == hash && same((slot[0] & ~ZipArchive::kMixed) - 1))) return slot;
+  }
+}
+
 void ZipArchive::BuildIndex() {
   const uint32_t n = count();
   uint64_t slots = 16;  // at most half full, so that probe runs stay short
@@ -331,22 +342,15 @@ void ZipArchive::BuildIndex() {
     e.nameHash = FoldedHash(s, e.nameLength, 0);
     e.folderLength = (uint16_t)FolderEnd(s, e.nameLength);
     e.folderHash = e.folderLength ? FoldedHash(s, e.folderLength, 0) : 0;
-    for (uint32_t k = e.nameHash & mask;; k = (k + 1) & mask) {
-      uint32_t* slot = &slots_[2 * k];
-      if (slot[0] == 0) {
-        slot[0] = i + 1;
-        slot[1] = e.nameHash;
-        break;
-      }
-      const uint32_t first = (slot[0] & ~kMixed) - 1;
-      if (slot[1] != e.nameHash || entries_[first].nameLength != e.nameLength ||
-          !FoldedEqual(name(first), s, e.nameLength))
-        continue;
-      if (std::memcmp(name(first), s, e.nameLength) != 0) {
-        slot[0] |= kMixed;
-        mixed = true;
-      }
-      break;
+    uint32_t* slot = Probe(slots_.data(), mask, e.nameHash, [&](uint32_t first) {
+      return entries_[first].nameLength == e.nameLength && FoldedEqual(name(first), s, e.nameLength);
+    });
+    if (slot[0] == 0) {
+      slot[0] = i + 1;
+      slot[1] = e.nameHash;
+    } else if (std::memcmp(name((slot[0] & ~kMixed) - 1), s, e.nameLength) != 0) {
+      slot[0] |= kMixed;
+      mixed = true;
     }
   }
   // Folders from the last entry back, each one put before the next of its
@@ -355,21 +359,12 @@ void ZipArchive::BuildIndex() {
   for (uint32_t i = n; i-- > 0;) {
     const ZipEntry& e = entries_[i];
     if (!e.folderLength) continue;
-    for (uint32_t k = e.folderHash & mask;; k = (k + 1) & mask) {
-      uint32_t* slot = &folders[2 * k];
-      if (slot[0] == 0) {
-        slot[0] = i + 1;
-        slot[1] = e.folderHash;
-        break;
-      }
-      const uint32_t first = slot[0] - 1;
-      if (slot[1] != e.folderHash || entries_[first].folderLength != e.folderLength ||
-          !FoldedEqual(name(first), name(i), e.folderLength))
-        continue;
-      nextInFolder_[i] = first;
-      slot[0] = i + 1;
-      break;
-    }
+    uint32_t* slot = Probe(folders, mask, e.folderHash, [&](uint32_t first) {
+      return entries_[first].folderLength == e.folderLength && FoldedEqual(name(first), name(i), e.folderLength);
+    });
+    if (slot[0]) nextInFolder_[i] = slot[0] - 1;
+    slot[0] = i + 1;
+    slot[1] = e.folderHash;
   }
   if (!mixed) return;
   byName_.resize(n);
@@ -383,26 +378,18 @@ void ZipArchive::BuildIndex() {
 }
 
 const uint32_t* ZipArchive::NameSlot(const char* s, size_t length, uint32_t hash) const {
-  const uint32_t mask = slotCount_ - 1;
-  for (uint32_t k = hash & mask;; k = (k + 1) & mask) {
-    const uint32_t* slot = &slots_[2 * k];
-    if (slot[0] == 0) return nullptr;
-    if (slot[1] != hash) continue;
-    const uint32_t i = (slot[0] & ~kMixed) - 1;
-    if (entries_[i].nameLength == length && FoldedEqual(name(i), s, length)) return slot;
-  }
+  const uint32_t* slot = Probe(slots_.data(), slotCount_ - 1, hash, [&](uint32_t i) {
+    return entries_[i].nameLength == length && FoldedEqual(name(i), s, length);
+  });
+  return slot[0] ? slot : nullptr;
 }
 
 const uint32_t* ZipArchive::FolderSlot(const char* path, size_t length, uint32_t hash) const {
-  const uint32_t mask = slotCount_ - 1;
   const uint32_t* folders = slots_.data() + 2 * (size_t)slotCount_;
-  for (uint32_t k = hash & mask;; k = (k + 1) & mask) {
-    const uint32_t* slot = &folders[2 * k];
-    if (slot[0] == 0) return nullptr;
-    if (slot[1] != hash) continue;
-    const uint32_t i = slot[0] - 1;
-    if (entries_[i].folderLength == length + 1 && FoldedEqual(name(i), path, length)) return slot;
-  }
+  const uint32_t* slot = Probe(folders, slotCount_ - 1, hash, [&](uint32_t i) {
+    return entries_[i].folderLength == length + 1 && FoldedEqual(name(i), path, length);
+  });
+  return slot[0] ? slot : nullptr;
 }
 
 int64_t ZipArchive::Find(const char* s, size_t length) const {
