@@ -95,7 +95,8 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
     PKGFile* keep = nullptr;
     if (part) {
       HIOFILE stream = PKGGetHIOFILE(part);
-      char path[kIOMaxPath] = {0};
+      char path[kIOMaxPath];  // the stream writes it with its NUL
+      path[0] = 0;
       bool named = false;
       if ((stream->GetInfo(stream, kIOInfoMemberPath, path) & 0xFFFF) == 0) {
         path[kIOMaxPath - 1] = 0;

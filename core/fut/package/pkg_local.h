@@ -72,6 +72,16 @@ uint32_t PkgFolderLength(const char* path);
 // not fit with its NUL.
 uint32_t PkgEncodeMemberPath(const char16_t* units, uint32_t count, char* path, uint32_t capacity);
 
+// A member spec of archive by path, its path still to be written: every
+// field but the path's bytes is set (clearing the whole path, 512 bytes per
+// open, would cost more than the rest of a small open).
+inline void PkgPathSpec(IOSPECZIPNODEtag* spec, HIOFILE archive) {
+  spec->archive = archive;
+  spec->index = kIOZipIndexByPath;
+  for (uint8_t& z : spec->zero) z = 0;
+  spec->path[0] = 0;
+}
+
 // Opens the member named by spec through its archive: 0; 0xFFFA when no
 // member of that name (or its pieces) exists; 0xFFF9 for other failures.
 uint32_t PkgOpenMember(IOSPECZIPNODEtag* spec, HIOFILE* out);

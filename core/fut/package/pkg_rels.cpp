@@ -343,9 +343,7 @@ uint32_t OpenRelsPartOf(const PKGFile* h, const char* path, HIOFILE* out) {
   if (pathLength + 12 > kIOMaxPath) return kFutPkgNameTooLong;
   uint32_t folder = PkgFolderLength(path);
   IOSPECZIPNODEtag spec;
-  std::memset(&spec, 0, sizeof spec);
-  spec.archive = h->archive;
-  spec.index = -1;
+  PkgPathSpec(&spec, h->archive);
   std::memcpy(spec.path, path, folder);
   std::memcpy(spec.path + folder, "_rels/", 6);
   std::memcpy(spec.path + folder + 6, path + folder, pathLength - folder);
