@@ -72,9 +72,9 @@ uint32_t PkgFolderLength(const char* path);
 // not fit with its NUL.
 uint32_t PkgEncodeMemberPath(const char16_t* units, uint32_t count, char* path, uint32_t capacity);
 
-// A member spec of archive by path, its path still to be written: every
-// field but the path's bytes is set (clearing the whole path, 512 bytes per
-// open, would cost more than the rest of a small open).
+// The open parameters of a member of archive named by path, the path still
+// to be written: every field but the path's bytes is set (clearing the whole
+// path, 512 bytes per open, would cost more than the rest of a small open).
 inline void PkgPathSpec(IOSPECZIPNODEtag* spec, HIOFILE archive) {
   spec->archive = archive;
   spec->index = kIOZipIndexByPath;

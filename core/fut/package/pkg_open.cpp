@@ -86,7 +86,7 @@ __attribute__((visibility("default"))) int PKGOpenPieceFile(IOSPECZIPNODEtag spe
   if (!out) return kFutNullArgument;
   *out = nullptr;
   HIOFILE h = nullptr;
-  uint32_t s = IOOpen(&h, kIOTypeZipNode, &spec, 0);  // spec is this call's own copy
+  uint32_t s = IOOpen(&h, kIOTypeZipNode, &spec, 0);  // the parameters passed by value: this call's own copy
   if (FutStatusWord(s) == 0) *out = h;
   return static_cast<int>(s);
 }
