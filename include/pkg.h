@@ -54,7 +54,8 @@ typedef struct PKGFile {
   PKGRel* rels;
   uint32_t relsFilled;      /* entries filled */
   uint32_t relsCapacity;    /* entries allocated */
-  void* poolHandle;         /* string pool: heap block pair of UTF-16 units */
+  void* poolHandle;         /* string pool: heap block pair of UTF-16 units (null
+                             * while the pool lies in the handle's own block) */
   char16_t* pool;
   uint32_t poolCapacity;    /* units allocated */
   uint32_t poolUsed;        /* units used */

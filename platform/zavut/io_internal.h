@@ -173,6 +173,9 @@ struct ZipEntry {
   uint16_t nameLength;
   uint16_t method;
   uint16_t flags;
+  uint16_t folderLength;  // bytes of the name up to and including its last '/' or '\'
+  uint32_t nameHash;      // hashes of the folded name and of its folder (ZipArchive's seed)
+  uint32_t folderHash;
 };
 
 // The parsed central directory of one archive stream, shared by the view and
@@ -190,14 +193,19 @@ class ZipArchive {
   const ZipEntry& entry(uint32_t i) const { return entries_[i]; }
   const char* name(uint32_t i) const { return names_.data() + entries_[i].nameOffset; }
 
-  // Entry index with exactly this name (first in directory order), else -1.
-  int64_t FindExact(const char* name, size_t length) const;
-  // Entry index whose name equals this one folded (ZipCompareFolded), else
-  // -1; among several, the first in directory order.
-  int64_t FindFolded(const char* name, size_t length) const;
-  // Indices of the entries whose names begin with prefix folded.
+  // A name slot's mark for names equal folded but not all spelled alike; the
+  // end of a folder's chain.
+  static constexpr uint32_t kMixed = 0x80000000u;
+  static constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
+
+  // The entry a path names: the first in directory order with exactly this
+  // name, else the first whose name equals it folded (ZipCompareFolded);
+  // -1 when there is none.
+  int64_t Find(const char* name, size_t length) const;
+  // Calls f(i) for each entry directly in the folder path + "/" (its name up
+  // to its last separator equals that, folded), in directory order.
   template <class F>
-  void ForEachFoldedPrefix(const char* prefix, size_t length, F&& f) const;
+  void ForEachInFolder(const char* path, size_t length, F&& f) const;
   // Checks the local header of entry i and gives the offset of its data
   // (checked once; later opens take the offset found).
   uint32_t DataStart(uint32_t i, uint64_t* start);
@@ -209,15 +217,36 @@ class ZipArchive {
   explicit ZipArchive(HIOFILE source) : source_(source) {}
   ~ZipArchive();
   uint32_t Parse();
-  size_t LowerFolded(const char* name, size_t length) const;
+  void BuildIndex();
+  int64_t FindExactSorted(const char* name, size_t length) const;
+  // The name slot of the names folded-equal to name (hash: their folded
+  // hash), or null; the folder slot of the entries whose folder is path +
+  // "/" (hash: the folder's hash), or null.
+  const uint32_t* NameSlot(const char* name, size_t length, uint32_t hash) const;
+  const uint32_t* FolderSlot(const char* path, size_t length, uint32_t hash) const;
+  // The hash of name[0, length) folded, followed by last unless it is 0.
+  uint32_t FoldedHash(const char* name, size_t length, char last) const;
 
   HIOFILE source_;
   uint32_t refs_ = 1;
   libdeflate_decompressor* inflater_ = nullptr;
   std::vector<ZipEntry, HeapAllocator<ZipEntry>> entries_;
   std::vector<char, HeapAllocator<char>> names_;  // each name NUL-terminated
+  // Hash index, built with the directory: slots_ holds two open-addressed
+  // tables of slotCount_ slots each (two words: 1 + an entry index, 0 when
+  // empty; the hash), the names and then the folders. A name slot holds the
+  // first entry (in directory order) of the names that are equal folded,
+  // with kMixed set when they are not all spelled alike; a folder slot the
+  // first entry of the folder, whose next ones follow through nextInFolder_.
+  // The seed differs from archive to archive, so that a file cannot choose
+  // names that all fall into the same slots.
+  std::vector<uint32_t, HeapAllocator<uint32_t>> slots_;
+  std::vector<uint32_t, HeapAllocator<uint32_t>> nextInFolder_;
+  uint32_t slotCount_ = 0;
+  uint32_t seed_ = 0;
+  // Entry indices sorted by name, for the exact answer among names that are
+  // equal folded but spelled differently; built only when there are such.
   std::vector<uint32_t, HeapAllocator<uint32_t>> byName_;
-  std::vector<uint32_t, HeapAllocator<uint32_t>> byFolded_;
 };
 
 // Three-way comparison of two member names that ignores ASCII case and reads
@@ -225,13 +254,10 @@ class ZipArchive {
 int ZipCompareFolded(const char* a, size_t na, const char* b, size_t nb);
 
 template <class F>
-void ZipArchive::ForEachFoldedPrefix(const char* prefix, size_t length, F&& f) const {
-  for (size_t k = LowerFolded(prefix, length); k < byFolded_.size(); ++k) {
-    uint32_t i = byFolded_[k];
-    const ZipEntry& e = entries_[i];
-    if (e.nameLength < length || ZipCompareFolded(name(i), length, prefix, length) != 0) break;
-    f(i);
-  }
+void ZipArchive::ForEachInFolder(const char* path, size_t length, F&& f) const {
+  const uint32_t* slot = FolderSlot(path, length, FoldedHash(path, length, '/'));
+  if (!slot) return;
+  for (uint32_t i = slot[0] - 1; i != kNoEntry; i = nextInFolder_[i]) f(i);
 }
 
 // Stream of one member (stored or deflated), and of a member kept in

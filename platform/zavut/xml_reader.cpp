@@ -95,12 +95,21 @@ struct Attr {
 };
 
 struct TagMap {
-  char* uri;
+  const char* uri;  // in the reader's URI store
   uint32_t uriLen;
   uint32_t nsId, group;
   const UTXMLMAPENTRY* table;
   uint32_t rows;
 };
+
+// Copies of the tag maps' URIs, in blocks that never move (freed with the
+// reader): one block holds the URIs of most readers.
+struct UriBlock {
+  UriBlock* next;
+  uint32_t used, cap;
+  char* Data() { return reinterpret_cast<char*>(this + 1); }
+};
+const uint32_t kUriBlock = 1024;
 
 // Decoded strings of the current token: chunks that never move, so every
 // pointer handed out stays good until the next read.
@@ -152,6 +161,7 @@ struct Reader {
 
   Vec<TagMap> maps;
   uint32_t mapGen = 1;
+  UriBlock* uris = nullptr;
 
   Vec<Elem> elems;
   uint32_t depth = 0;
@@ -1639,7 +1649,11 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
 
 void Destroy(Reader* r) {
   if (r->buf) HeapFree(GetProcessHeap(), 0, r->buf);
-  for (uint32_t i = 0; i < r->maps.n; ++i) HeapFree(GetProcessHeap(), 0, r->maps.p[i].uri);
+  for (UriBlock* b = r->uris; b;) {
+    UriBlock* next = b->next;
+    HeapFree(GetProcessHeap(), 0, b);
+    b = next;
+  }
   r->maps.Free();
   r->elems.Free();
   r->binds.Free();
@@ -1780,23 +1794,28 @@ ZAVUT_API uint32_t UTXMLAddTagMap(UTXMLREADER* reader, const char* nsUri, uint32
   if (!r || !nsUri || (!table && rows)) return kFutNullArgument;
   size_t len = strlen(nsUri);
   if (len > kUTXMLMaxValue) return kFutBadArgument;
-  char* copy = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, len + 1));
-  if (!copy) return kFutNoMemory;
-  memcpy(copy, nsUri, len + 1);
-  TagMap m{copy, static_cast<uint32_t>(len), nsId, group, table, rows};
+  // A URI given again takes the new table; its copy stays.
   for (uint32_t i = 0; i < r->maps.n; ++i) {
     TagMap& old = r->maps.p[i];
     if (old.uriLen == len && memcmp(old.uri, nsUri, len) == 0) {
-      HeapFree(GetProcessHeap(), 0, old.uri);
-      old = m;
+      old = TagMap{old.uri, old.uriLen, nsId, group, table, rows};
       ++r->mapGen;
       return 0;
     }
   }
-  if (!r->maps.Push(m)) {
-    HeapFree(GetProcessHeap(), 0, copy);
-    return kFutNoMemory;
+  if (!r->maps.Reserve(uint64_t(r->maps.n) + 1)) return kFutNoMemory;
+  UriBlock* b = r->uris;
+  if (!b || b->cap - b->used < len + 1) {
+    const uint32_t cap = len + 1 > kUriBlock ? static_cast<uint32_t>(len + 1) : kUriBlock;
+    b = static_cast<UriBlock*>(HeapAlloc(GetProcessHeap(), 0, sizeof(UriBlock) + cap));
+    if (!b) return kFutNoMemory;
+    *b = UriBlock{r->uris, 0, cap};
+    r->uris = b;
   }
+  char* copy = b->Data() + b->used;
+  memcpy(copy, nsUri, len + 1);
+  b->used += static_cast<uint32_t>(len + 1);
+  r->maps.Push(TagMap{copy, static_cast<uint32_t>(len), nsId, group, table, rows});
   ++r->mapGen;
   return 0;
 }

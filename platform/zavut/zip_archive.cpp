@@ -57,7 +57,74 @@ uint32_t ViewExact(HIOFILE src, uint64_t offset, uint32_t count, HeapBytes* copy
   return st;
 }
 
+// Eight name bytes folded at once, as Fold does each: ASCII capitals to
+// small letters, '\\' to '/'.
+inline uint64_t FoldWord(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+  const uint64_t low = w & kLow7;
+  const uint64_t atLeastA = low + 0x3F * kOnes;  // high bit: low 7 bits >= 'A'
+  const uint64_t aboveZ = low + 0x25 * kOnes;    // high bit: low 7 bits > 'Z'
+  const uint64_t capital = (atLeastA ^ aboveZ) & ~w & kHigh;
+  const uint64_t x = w ^ ('\\' * kOnes);
+  const uint64_t backslash = ~(((x & kLow7) + kLow7) | x | kLow7);  // high bit: byte is '\\'
+  return (w | capital >> 2) ^ (backslash >> 7) * ('\\' ^ '/');
+}
+
+// n bytes of a and b equal once folded.
+inline bool FoldedEqual(const char* a, const char* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y && FoldWord(x) != FoldWord(y)) return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i] && Fold((unsigned char)a[i]) != Fold((unsigned char)b[i])) return false;
+  return true;
+}
+
+// One hash step per eight folded bytes; the shift makes each step
+// non-linear in the seed.
+inline uint64_t Mix(uint64_t h, uint64_t w) {
+  h = (h ^ FoldWord(w)) * 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 29);
+}
+
+// Where the folder of a name ends: after its last separator, 0 without one.
+inline uint32_t FolderEnd(const char* s, uint32_t n) {
+  while (n > 0 && s[n - 1] != '/' && s[n - 1] != '\\') --n;
+  return n;
+}
+
 }  // namespace
+
+uint32_t ZipArchive::FoldedHash(const char* s, size_t n, char last) const {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ seed_;
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + k, 8);
+    h = Mix(h, w);
+  }
+  // The last bytes (fewer than eight), then last when given, in one word
+  // filled with zeros: taken from the string's last eight bytes when it has
+  // them.
+  const size_t r = n - k;
+  uint64_t w = 0;
+  if (r && n >= 8) {
+    std::memcpy(&w, s + n - 8, 8);
+    w >>= 8 * (8 - r);
+  } else {
+    for (size_t j = 0; j < r; ++j) w |= (uint64_t)(unsigned char)s[k + j] << (8 * j);
+  }
+  if (last) w |= (uint64_t)(unsigned char)last << (8 * r);
+  if (r || last) h = Mix(h, w);
+  h ^= n + (last ? 1 : 0);
+  h ^= h >> 32;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return (uint32_t)(h ^ (h >> 29));
+}
 
 int ZipCompareFolded(const char* a, size_t na, const char* b, size_t nb) {
   size_t n = na < nb ? na : nb;
@@ -163,6 +230,7 @@ uint32_t ZipArchive::Parse() {
   if ((st = ViewExact(source_, cdOffset, (uint32_t)cdSize, &cdCopy, &cd, kIOErrZipDirectory))) return st;
 
   entries_.reserve((size_t)declared);
+  names_.reserve((size_t)cdSize);  // each name and its NUL lie within its entry
   uint64_t p = 0;
   while (p < cdSize) {
     if (cdSize - p < kCentralSize) return kIOErrZipDirectory;
@@ -219,14 +287,22 @@ uint32_t ZipArchive::Parse() {
   // Extents: every member (local header, name, data) lies before the
   // directory, and no two overlap. Each entry's limit is where the next one
   // begins; the local header's own extra field is checked against it later.
-  std::vector<uint32_t, HeapAllocator<uint32_t>> order(entries_.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return entries_[a].header != entries_[b].header ? entries_[a].header < entries_[b].header : a < b;
-  });
-  for (size_t j = 0; j < order.size(); ++j) {
-    ZipEntry& e = entries_[order[j]];
-    uint64_t next = j + 1 < order.size() ? entries_[order[j + 1]].header : cdOffset;
+  // Writers put the members in directory order as a rule: then the entries
+  // are their own order and need no sorting.
+  bool inOrder = true;
+  for (size_t j = 1; j < entries_.size() && inOrder; ++j) inOrder = entries_[j - 1].header <= entries_[j].header;
+  std::vector<uint32_t, HeapAllocator<uint32_t>> order;
+  if (!inOrder) {
+    order.resize(entries_.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return entries_[a].header != entries_[b].header ? entries_[a].header < entries_[b].header : a < b;
+    });
+  }
+  auto at = [&](size_t j) -> uint32_t { return inOrder ? (uint32_t)j : order[j]; };
+  for (size_t j = 0; j < entries_.size(); ++j) {
+    ZipEntry& e = entries_[at(j)];
+    uint64_t next = j + 1 < entries_.size() ? entries_[at(j + 1)].header : cdOffset;
     if (e.header > cdOffset || e.csize > cdOffset) return kIOErrZipOverlap;
     uint64_t minEnd = e.header + kLocalSize + e.nameLength + e.csize;
     if (minEnd > next) return kIOErrZipOverlap;
@@ -234,24 +310,99 @@ uint32_t ZipArchive::Parse() {
   }
   order.clear();
   order.shrink_to_fit();
-
-  byName_.resize(entries_.size());
-  for (uint32_t i = 0; i < byName_.size(); ++i) byName_[i] = i;
-  byFolded_ = byName_;
-  std::sort(byName_.begin(), byName_.end(), [&](uint32_t a, uint32_t b) {
-    const ZipEntry &x = entries_[a], &y = entries_[b];
-    int c = std::memcmp(name(a), name(b), std::min(x.nameLength, y.nameLength));
-    if (c == 0 && x.nameLength != y.nameLength) c = x.nameLength < y.nameLength ? -1 : 1;
-    return c != 0 ? c < 0 : a < b;
-  });
-  std::sort(byFolded_.begin(), byFolded_.end(), [&](uint32_t a, uint32_t b) {
-    int c = ZipCompareFolded(name(a), entries_[a].nameLength, name(b), entries_[b].nameLength);
-    return c != 0 ? c < 0 : a < b;
-  });
+  BuildIndex();
   return 0;
 }
 
-int64_t ZipArchive::FindExact(const char* s, size_t length) const {
+// The slot of an open-addressed table (two words per slot: 1 + an entry
+// index, 0 when empty; the hash) that holds an entry of this hash for
+// which same(entry) holds, or the empty slot where such an entry would go.
+template <class T, class Same>
+T* Probe(T* table, uint32_t mask, uint32_t hash, Same same) {
+  for (uint32_t k = hash & mask;; k = (k + 1) & mask) {
+    T* slot = table + 2 * (size_t)k;
+    if (slot[0] == 0 || (slot[1] == hash && same((slot[0] & ~ZipArchive::kMixed) - 1))) return slot;
+  }
+}
+
+void ZipArchive::BuildIndex() {
+  const uint32_t n = count();
+  uint64_t slots = 16;  // at most half full, so that probe runs stay short
+  while (slots < 2ull * n) slots *= 2;
+  slotCount_ = (uint32_t)slots;
+  const uintptr_t a = reinterpret_cast<uintptr_t>(this);
+  seed_ = (uint32_t)(a ^ (a >> 32));
+  slots_.assign(4 * slots, 0);
+  nextInFolder_.assign(n, kNoEntry);
+  const uint32_t mask = slotCount_ - 1;
+  bool mixed = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    ZipEntry& e = entries_[i];
+    const char* s = name(i);
+    e.nameHash = FoldedHash(s, e.nameLength, 0);
+    e.folderLength = (uint16_t)FolderEnd(s, e.nameLength);
+    e.folderHash = e.folderLength ? FoldedHash(s, e.folderLength, 0) : 0;
+    uint32_t* slot = Probe(slots_.data(), mask, e.nameHash, [&](uint32_t first) {
+      return entries_[first].nameLength == e.nameLength && FoldedEqual(name(first), s, e.nameLength);
+    });
+    if (slot[0] == 0) {
+      slot[0] = i + 1;
+      slot[1] = e.nameHash;
+    } else if (std::memcmp(name((slot[0] & ~kMixed) - 1), s, e.nameLength) != 0) {
+      slot[0] |= kMixed;
+      mixed = true;
+    }
+  }
+  // Folders from the last entry back, each one put before the next of its
+  // folder, so that the chains run in directory order.
+  uint32_t* folders = slots_.data() + 2 * slots;
+  for (uint32_t i = n; i-- > 0;) {
+    const ZipEntry& e = entries_[i];
+    if (!e.folderLength) continue;
+    uint32_t* slot = Probe(folders, mask, e.folderHash, [&](uint32_t first) {
+      return entries_[first].folderLength == e.folderLength && FoldedEqual(name(first), name(i), e.folderLength);
+    });
+    if (slot[0]) nextInFolder_[i] = slot[0] - 1;
+    slot[0] = i + 1;
+    slot[1] = e.folderHash;
+  }
+  if (!mixed) return;
+  byName_.resize(n);
+  for (uint32_t i = 0; i < n; ++i) byName_[i] = i;
+  std::sort(byName_.begin(), byName_.end(), [&](uint32_t x, uint32_t y) {
+    const ZipEntry &p = entries_[x], &q = entries_[y];
+    int c = std::memcmp(name(x), name(y), std::min(p.nameLength, q.nameLength));
+    if (c == 0 && p.nameLength != q.nameLength) c = p.nameLength < q.nameLength ? -1 : 1;
+    return c != 0 ? c < 0 : x < y;
+  });
+}
+
+const uint32_t* ZipArchive::NameSlot(const char* s, size_t length, uint32_t hash) const {
+  const uint32_t* slot = Probe(slots_.data(), slotCount_ - 1, hash, [&](uint32_t i) {
+    return entries_[i].nameLength == length && FoldedEqual(name(i), s, length);
+  });
+  return slot[0] ? slot : nullptr;
+}
+
+const uint32_t* ZipArchive::FolderSlot(const char* path, size_t length, uint32_t hash) const {
+  const uint32_t* folders = slots_.data() + 2 * (size_t)slotCount_;
+  const uint32_t* slot = Probe(folders, slotCount_ - 1, hash, [&](uint32_t i) {
+    return entries_[i].folderLength == length + 1 && FoldedEqual(name(i), path, length);
+  });
+  return slot[0] ? slot : nullptr;
+}
+
+int64_t ZipArchive::Find(const char* s, size_t length) const {
+  const uint32_t* slot = NameSlot(s, length, FoldedHash(s, length, 0));
+  if (!slot) return -1;
+  if (slot[0] & kMixed) {
+    const int64_t exact = FindExactSorted(s, length);
+    if (exact >= 0) return exact;
+  }
+  return (slot[0] & ~kMixed) - 1;
+}
+
+int64_t ZipArchive::FindExactSorted(const char* s, size_t length) const {
   auto it = std::lower_bound(byName_.begin(), byName_.end(), 0, [&](uint32_t i, int) {
     const ZipEntry& e = entries_[i];
     int c = std::memcmp(name(i), s, std::min<size_t>(e.nameLength, length));
@@ -262,21 +413,6 @@ int64_t ZipArchive::FindExact(const char* s, size_t length) const {
   const ZipEntry& e = entries_[*it];
   if (e.nameLength != length || std::memcmp(name(*it), s, length) != 0) return -1;
   return *it;
-}
-
-size_t ZipArchive::LowerFolded(const char* s, size_t length) const {
-  auto it = std::lower_bound(byFolded_.begin(), byFolded_.end(), 0, [&](uint32_t i, int) {
-    return ZipCompareFolded(name(i), entries_[i].nameLength, s, length) < 0;
-  });
-  return (size_t)(it - byFolded_.begin());
-}
-
-int64_t ZipArchive::FindFolded(const char* s, size_t length) const {
-  size_t k = LowerFolded(s, length);
-  if (k == byFolded_.size()) return -1;
-  uint32_t i = byFolded_[k];
-  if (ZipCompareFolded(name(i), entries_[i].nameLength, s, length) != 0) return -1;
-  return i;
 }
 
 uint32_t ZipArchive::DataStart(uint32_t i, uint64_t* start) {

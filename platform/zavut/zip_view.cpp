@@ -4,6 +4,7 @@
 // in interleaved pieces ("name/[0].piece" ... "name/[n].last.piece").
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "io_internal.h"
 
@@ -41,7 +42,11 @@ class ZipView final : public IoStream {
   uint64_t pos_ = 0;
 };
 
-ZipView* AsView(HIOFILE h) { return dynamic_cast<ZipView*>(IoFromHandle(h)); }
+// ZipView is final: the exact type check answers what a dynamic cast would.
+ZipView* AsView(HIOFILE h) {
+  IoStream* s = IoFromHandle(h);
+  return s && typeid(*s) == typeid(ZipView) ? static_cast<ZipView*>(s) : nullptr;
+}
 
 // "[digits].piece" or "[digits].last.piece" (ASCII case-insensitive): the
 // piece number (any width) and whether it is the last. Numbers beyond the
@@ -81,13 +86,10 @@ struct Piece {
 // entries in order for a complete sequence; kIOErrZipPieces otherwise.
 uint32_t FindPieces(ZipArchive* zip, const char* path, size_t length,
                     std::vector<uint32_t, HeapAllocator<uint32_t>>* out) {
-  std::vector<char, HeapAllocator<char>> prefix(path, path + length);
-  prefix.push_back('/');
   std::vector<Piece, HeapAllocator<Piece>> found;
-  zip->ForEachFoldedPrefix(prefix.data(), prefix.size(), [&](uint32_t i) {
+  zip->ForEachInFolder(path, length, [&](uint32_t i) {
     Piece p{0, false, i};
-    if (ParsePiece(zip->name(i) + prefix.size(), zip->entry(i).nameLength - prefix.size(), &p.number,
-                   &p.last))
+    if (ParsePiece(zip->name(i) + length + 1, zip->entry(i).nameLength - length - 1, &p.number, &p.last))
       found.push_back(p);
   });
   if (found.empty()) return 0;
@@ -142,8 +144,7 @@ uint32_t ZipOpenMember(const IOSPECZIPNODEtag* spec, bool pieces, HIOFILE* out) 
         return 0;
       }
     }
-    int64_t i = zip->FindExact(spec->path, length);
-    if (i < 0) i = zip->FindFolded(spec->path, length);
+    const int64_t i = zip->Find(spec->path, length);
     if (i < 0) return kIOErrNoSuchMember;
     st = ZipNewMemberStream(zip, (uint32_t)i, &s);
   }

@@ -4,6 +4,8 @@
 // members, and the member path and byte range information.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 
@@ -227,6 +229,129 @@ TEST(IoZip, Pieces) {
         uint32_t gotn = 0;
         ASSERT_EQ(0, Low(m->Read(m.get(), buf.data(), n, &gotn)));
         ASSERT_EQ(c.want.substr(at, n), buf.substr(0, gotn)) << at << " " << n;
+      }
+    }
+  }
+}
+
+// Lookups answer as a scan of the directory would, over names that differ
+// only in case and separators, exact duplicates, folders of pieces spelled
+// several ways, and a directory whose order is not the order of the members
+// in the file: type 40 the first exact match in directory order, else the
+// first folded one; type 47 the pieces of the folder when there are any.
+TEST(IoZip, LookupsAnswerAsADirectoryScan) {
+  auto fold = [](std::string s) {
+    for (char& c : s) c = c == '\\' ? '/' : (char)std::tolower((unsigned char)c);
+    return s;
+  };
+  // The piece number and last flag of a name's rest after its folder.
+  auto piece = [&](const std::string& rest, uint32_t* number, bool* last) {
+    const std::string f = fold(rest);
+    size_t close = f.find(']');
+    if (f.size() < 3 || f[0] != '[' || close == std::string::npos || close == 1) return false;
+    for (size_t k = 1; k < close; ++k)
+      if (!std::isdigit((unsigned char)f[k])) return false;
+    const std::string tail = f.substr(close + 1);
+    if (tail != ".piece" && tail != ".last.piece") return false;
+    *number = (uint32_t)std::stoul(f.substr(1, close - 1));
+    *last = tail == ".last.piece";
+    return true;
+  };
+  std::mt19937 rng(19);
+  const char* kSegments[] = {"a", "A", "b", "B", "ab", "aB", "doc.xml", "Doc.XML"};
+  const char* kPieces[] = {"[0].piece", "[1].last.piece", "[0].last.piece", "[1].PIECE", "[2].Last.Piece"};
+  auto randomName = [&](bool pieces) {
+    std::string n;
+    const int depth = 1 + (int)(rng() % 3);
+    for (int d = 0; d < depth; ++d) {
+      if (d) n += rng() % 3 ? '/' : '\\';
+      n += kSegments[rng() % 8];
+    }
+    if (pieces) n += std::string(rng() % 2 ? "/" : "\\") + kPieces[rng() % 5];
+    return n;
+  };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    Writer w;
+    std::vector<std::string> names;
+    const int count = 1 + (int)(rng() % 40);
+    for (int i = 0; i < count; ++i) {
+      names.push_back(rng() % 4 == 0 && !names.empty() ? names[rng() % names.size()] : randomName(rng() % 4 == 0));
+      w.Add(names.back(), "m" + std::to_string(i), i % 2 ? 0 : 8);
+    }
+    Bytes z = w.Build();
+    // The directory in a shuffled order: entry k is member order[k].
+    std::vector<size_t> order(names.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    if (round % 2) std::shuffle(order.begin(), order.end(), rng);
+    const ziptest::Layout& l = w.layout();
+    Bytes shuffled(z.begin(), z.begin() + (long)l.cdOffset);
+    for (size_t k : order) {
+      const uint64_t to = k + 1 < order.size() ? l.central[k + 1] : l.cdOffset + l.cdSize;
+      shuffled.insert(shuffled.end(), z.begin() + (long)l.central[k], z.begin() + (long)to);
+    }
+    shuffled.insert(shuffled.end(), z.begin() + (long)(l.cdOffset + l.cdSize), z.end());
+    Archive a;
+    a.bytes = shuffled;
+    ASSERT_EQ(0, Low(a.Open()));
+
+    auto find = [&](const std::string& q) -> int {
+      for (size_t k = 0; k < order.size(); ++k)
+        if (names[order[k]] == q) return (int)order[k];
+      for (size_t k = 0; k < order.size(); ++k)
+        if (fold(names[order[k]]) == fold(q)) return (int)order[k];
+      return -1;
+    };
+    std::vector<std::string> queries;
+    for (const std::string& n : names) {
+      queries.push_back(n);
+      std::string v = n;
+      for (char& c : v) c = rng() % 2 ? (char)std::toupper((unsigned char)c) : c == '/' ? '\\' : c;
+      queries.push_back(v);
+      const size_t sep = n.find_last_of("/\\");
+      if (sep != std::string::npos) queries.push_back(n.substr(0, sep));
+    }
+    for (int k = 0; k < 10; ++k) queries.push_back(randomName(false));
+    for (const std::string& q : queries) {
+      SCOPED_TRACE(q);
+      const int plain = find(q);
+      std::string got;
+      uint32_t st = ReadMember(a.view.get(), q, &got);
+      if (plain < 0) {
+        EXPECT_EQ(kIOErrNoSuchMember, st);
+      } else {
+        ASSERT_EQ(0, Low(st));
+        EXPECT_EQ("m" + std::to_string(plain), got);
+      }
+      // Type 47: the pieces directly in the folder q + "/", else the member.
+      std::vector<std::pair<uint32_t, std::pair<bool, int>>> found;
+      const std::string folder = fold(q) + "/";
+      for (size_t k = 0; k < order.size(); ++k) {
+        const std::string& n = names[order[k]];
+        uint32_t number;
+        bool last;
+        if (fold(n).compare(0, folder.size(), folder) == 0 && n.size() > folder.size() &&
+            piece(n.substr(folder.size()), &number, &last))
+          found.push_back({number, {last, (int)order[k]}});
+      }
+      std::sort(found.begin(), found.end());
+      uint32_t want = 0;
+      std::string wantData;
+      if (found.empty()) {
+        want = plain < 0 ? kIOErrNoSuchMember : 0;
+        if (plain >= 0) wantData = "m" + std::to_string(plain);
+      } else {
+        for (size_t k = 0; k < found.size(); ++k) {
+          if (found[k].first != k || found[k].second.first != (k + 1 == found.size())) want = kIOErrZipPieces;
+          wantData += "m" + std::to_string(found[k].second.second);
+        }
+      }
+      Handle m;
+      st = OpenPieces(a.view.get(), q, &m);
+      EXPECT_EQ(want, st);
+      if (want == 0) {
+        ASSERT_EQ(0, Low(ReadAll(m.get(), &got)));
+        EXPECT_EQ(wantData, got);
       }
     }
   }

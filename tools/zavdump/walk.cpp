@@ -1,8 +1,10 @@
 // The package walk shared by --list and the trace.
 #include "walk.h"
 
+#include <emmintrin.h>
+
 #include <deque>
-#include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -16,7 +18,10 @@ bool SameId(const PKGFile* h, uint32_t a, uint32_t b) {
 }
 
 
-std::u16string Text(const char16_t* s, uint32_t n) { return s ? std::u16string(s, n) : std::u16string(); }
+void Assign(std::u16string* out, const char16_t* s, uint32_t n) {
+  if (s) out->assign(s, n);
+  else out->clear();
+}
 
 uint64_t StreamSize(HIOFILE s) {
   uint64_t size = 0;
@@ -25,39 +30,78 @@ uint64_t StreamSize(HIOFILE s) {
   return size;
 }
 
+// A part waiting for its relationships to be walked, and the handle it was
+// reached with when that one is kept for the walk (else null: it is opened
+// again by its name).
+struct Queued {
+  const std::string* name;  // in the set of parts reached, whose elements stay put
+  PKGFile* part;
+};
+
+// Handles kept in the queue at most, so that a package of many parts holds
+// few open at once.
+constexpr size_t kKeptMost = 256;
+
+// Whether the handle a part was reached with can stand for the one opening
+// it again by its name would give: the name is ASCII and the target as it
+// stands, so that the name opens the same member by the same path.
+bool OpensAlike(const std::string& name, const std::u16string& target) {
+  if (name.size() != target.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c == 0 || c >= 0x80 || target[i] != c) return false;
+  }
+  return true;
+}
+
 // Walks the relationships of one source; queues the parts first reached.
+// One entry serves every relationship, so that its strings keep their room.
 uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
-                    std::set<std::string>* seen, std::deque<std::string>* queue,
+                    std::unordered_set<std::string>* seen, std::deque<Queued>* queue, size_t* kept,
                     const WalkVisitor& visit, bool sizes) {
   // Any lookup loads the table; the answer for an empty Id is 1 once loaded.
   PKGRelAttr probe;
   PKGGetRelAttr(&probe, u"", source);
   if (!source->relsLoaded) return 0;  // no relationships part: nothing to walk
+  WalkEntry w;
+  w.source = name;
+  std::u16string absolute;
   for (uint32_t i = 0; i < source->relCount; ++i) {
     const PKGRel& e = source->rels[i];
-    WalkEntry w;
-    w.source = name;
     w.index = i;
-    w.id = Text(source->pool + e.idOffset, e.idLength);
-    w.type = Text(source->pool + e.typeOffset, e.typeLength);
-    w.target = Text(source->pool + e.targetOffset, e.targetLength);
+    Assign(&w.id, source->pool + e.idOffset, e.idLength);
+    Assign(&w.type, source->pool + e.typeOffset, e.typeLength);
+    Assign(&w.target, source->pool + e.targetOffset, e.targetLength);
     w.external = e.external != 0;
+    w.status = 0;
+    w.part.clear();
+    w.firstVisit = false;
+    w.size = 0;
+    w.rangeStatus = 0;
+    w.range = IOByteRange{};
     // Open by Id, unless an earlier entry has the same Id: that one answers
     // the Id, so this one is opened by its (already resolved) target.
     PKGFile* part = nullptr;
     bool firstOfId = i == 0 || !SameId(source, i - 1, i);
-    if (w.external && !firstOfId)
+    if (w.external && !firstOfId) {
       w.status = 0xFFF4;  // what the Id would answer if it were this one's
-    else if (firstOfId)
+    } else if (firstOfId) {
       w.status = PKGOpenFileByRelId(&part, w.id.c_str(), source) & 0xFFFF;
-    else
-      w.status = PKGOpenFileByTarget(&part, (u"/" + w.target).c_str(), package) & 0xFFFF;
+    } else {
+      absolute.assign(1, u'/');
+      absolute += w.target;
+      w.status = PKGOpenFileByTarget(&part, absolute.c_str(), package) & 0xFFFF;
+    }
+    PKGFile* keep = nullptr;
     if (part) {
       HIOFILE stream = PKGGetHIOFILE(part);
-      char path[kIOMaxPath] = {0};
+      char path[kIOMaxPath];  // the stream writes it with its NUL
+      path[0] = 0;
+      bool named = false;
       if ((stream->GetInfo(stream, kIOInfoMemberPath, path) & 0xFFFF) == 0) {
         path[kIOMaxPath - 1] = 0;
         w.part = path;
+        named = true;
       } else {
         w.part = WalkUtf8(w.target);
       }
@@ -68,13 +112,18 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
         else
           w.rangeStatus = (stream->GetInfo(stream, kIOInfoByteRange, &w.range) & 0xFFFF) ? 0xFFF5 : 0;
       }
-      if (seen->insert(w.part).second) {
+      const auto reached = seen->insert(w.part);
+      if (reached.second) {
         w.firstVisit = true;
-        queue->push_back(w.part);
+        if (named && *kept < kKeptMost && OpensAlike(w.part, w.target)) {
+          keep = part;
+          ++*kept;
+        }
+        queue->push_back({&*reached.first, keep});
       }
     }
     int stop = visit(w, part);
-    if (part) PKGCloseFile(part);
+    if (part && part != keep) PKGCloseFile(part);
     if (stop) return static_cast<uint32_t>(stop);
   }
   return 0;
@@ -82,13 +131,35 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
 
 }  // namespace
 
+namespace {
+
+// Copies the leading units below 0x80 of s[0, n) as bytes to out, eight at
+// a time while it can; answers how many there were.
+size_t CopyAscii(const char16_t* s, size_t n, char* out) {
+  size_t i = 0;
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(u, high), _mm_setzero_si128())) != 0xFFFF) break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(u, u));
+  }
+  for (; i < n && s[i] < 0x80; ++i) out[i] = static_cast<char>(s[i]);
+  return i;
+}
+
+}  // namespace
+
 std::string WalkUtf8(const std::u16string& s) {
-  std::string o;
-  o.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
+  // Most names and types are ASCII: their units are copied in one pass.
+  const size_t n = s.size();
+  std::string o(n, '\0');
+  size_t i = CopyAscii(s.data(), n, o.data());
+  if (i == n) return o;
+  o.resize(i);
+  for (; i < n; ++i) {
     uint32_t c = s[i];
-    if (c < 0x80) {  // most names and types are ASCII
-      o.push_back(static_cast<char>(c));
+    if (c < 0x80) {
+      o += static_cast<char>(c);
       continue;
     }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -117,10 +188,15 @@ std::string WalkUtf8(const std::u16string& s) {
 }
 
 std::u16string WalkUtf16(const std::string& s) {
-  std::u16string o;
   const unsigned char* b = reinterpret_cast<const unsigned char*>(s.data());
-  size_t n = s.size();
-  for (size_t i = 0; i < n;) {
+  const size_t n = s.size();
+  // ASCII bytes are copied in one pass, as in WalkUtf8.
+  std::u16string o(n, u'\0');
+  size_t i = 0;
+  for (; i < n && b[i] < 0x80; ++i) o[i] = b[i];
+  if (i == n) return o;
+  o.resize(i);
+  while (i < n) {
     uint32_t c = b[i], need = 0;
     if (c >= 0xF0 && c <= 0xF4) { need = 3; c &= 0x07; }
     else if (c >= 0xE0) { need = 2; c &= 0x0F; }
@@ -163,19 +239,26 @@ uint32_t WalkReadAll(HIOFILE stream, std::string* bytes) {
 }
 
 uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit, bool sizes) {
-  std::set<std::string> seen;
-  std::deque<std::string> queue;
-  uint32_t s = WalkSource(package, package, "", &seen, &queue, visit, sizes);
-  if (s) return s;
-  while (!queue.empty()) {
-    std::string name = queue.front();
+  std::unordered_set<std::string> seen;
+  std::deque<Queued> queue;
+  size_t kept = 0;
+  std::u16string absolute;
+  uint32_t s = WalkSource(package, package, "", &seen, &queue, &kept, visit, sizes);
+  while (!s && !queue.empty()) {
+    const Queued q = queue.front();
     queue.pop_front();
-    PKGFile* part = nullptr;
-    if ((PKGOpenFileByTarget(&part, (u"/" + WalkUtf16(name)).c_str(), package) & 0xFFFF) != 0)
-      continue;
-    s = WalkSource(package, part, name, &seen, &queue, visit, sizes);
+    PKGFile* part = q.part;
+    if (part) {
+      --kept;
+    } else {
+      absolute.assign(1, u'/');
+      absolute += WalkUtf16(*q.name);
+      if ((PKGOpenFileByTarget(&part, absolute.c_str(), package) & 0xFFFF) != 0) continue;
+    }
+    s = WalkSource(package, part, *q.name, &seen, &queue, &kept, visit, sizes);
     PKGCloseFile(part);
-    if (s) return s;
   }
-  return 0;
+  for (const Queued& q : queue)
+    if (q.part) PKGCloseFile(q.part);
+  return s;
 }

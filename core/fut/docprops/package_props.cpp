@@ -1,6 +1,7 @@
 // The document properties of a package: the core, extended and custom
 // property parts, each found by relationship type, sent to the host one
 // property at a time and then to the filter's optional callback.
+#include <algorithm>
 #include <cstring>
 
 #include "docprops.h"
@@ -119,7 +120,7 @@ struct PropertyRow {
   const char* name;
 };
 
-const PropertyRow kProperties[] = {
+constexpr PropertyRow kProperties[] = {
     {0x10002, 4, kMSOXString, nullptr},    {0x10003, 23, kMSOXDate, nullptr},
     {0x10004, 62, kMSOXDate, nullptr},     {0x10005, 1, kMSOXString, nullptr},
     {0x10006, 2, kMSOXString, nullptr},    {0x10007, 3, kMSOXString, nullptr},
@@ -151,10 +152,20 @@ constexpr uint32_t kMaxUnits = 64u << 20;  // no property text grows past this
 constexpr uint32_t kPieceUnits = 65280;    // longest HostPutChars of a value
 constexpr uint32_t kTrue = 0x1012D, kFalse = 0x1012E;
 
+constexpr bool PropertiesAscend() {
+  for (size_t i = 1; i < sizeof kProperties / sizeof kProperties[0]; ++i)
+    if (kProperties[i - 1].tag >= kProperties[i].tag) return false;
+  return true;
+}
+static_assert(PropertiesAscend(), "the property rows are searched by tag");
+
+// The rows are in ascending tag order: most tags of a part are not
+// properties, and a search answers them in a few steps.
 const PropertyRow* FindProperty(uint32_t tag) {
-  for (const PropertyRow& r : kProperties)
-    if (r.tag == tag) return &r;
-  return nullptr;
+  const PropertyRow* end = kProperties + sizeof kProperties / sizeof kProperties[0];
+  const PropertyRow* r =
+      std::lower_bound(kProperties, end, tag, [](const PropertyRow& row, uint32_t t) { return row.tag < t; });
+  return r != end && r->tag == tag ? r : nullptr;
 }
 
 uint16_t VariantType(uint32_t tag) {

@@ -11,11 +11,14 @@ namespace {
 uint32_t NewHandle(PKGFile** out) {
   void* handle = nullptr;
   void* p = nullptr;
-  uint32_t s = PkgBlockResize(&handle, &p, sizeof(PKGFile) + sizeof(PkgHandleExt));
+  uint32_t s = PkgBlockResize(&handle, &p,
+                              sizeof(PKGFile) + sizeof(PkgHandleExt) + kPkgInlinePoolUnits * sizeof(char16_t));
   if (s != kFutOk) return s;
+  // The block comes zero-filled.
   PKGFile* h = static_cast<PKGFile*>(p);
-  std::memset(h, 0, sizeof *h + sizeof(PkgHandleExt));
   h->ownBlock = handle;
+  h->pool = reinterpret_cast<char16_t*>(reinterpret_cast<PkgHandleExt*>(h + 1) + 1);
+  h->poolCapacity = kPkgInlinePoolUnits;
   *out = h;
   return kFutOk;
 }

@@ -29,6 +29,12 @@ struct PkgHandleExt {
   uint32_t children;  // package handle: open handles whose root it is
   uint32_t closed;    // package handle: closed by its caller
 };
+// The first pool units of a handle the library makes lie in its own block,
+// after the record behind it (poolHandle stays null until the pool grows
+// into a heap block of its own): most handles hold one relationship's
+// strings and need no second block.
+constexpr uint32_t kPkgInlinePoolUnits = 128;
+
 // Null for a handle the library did not make (its record not the start of
 // its own block, as a caller's record on the stack or a copy of a handle):
 // nothing lies behind such a record.
@@ -65,6 +71,16 @@ uint32_t PkgFolderLength(const char* path);
 // Encodes units as the UTF-8 member path of spec; 0, or 0xFFF6 when it does
 // not fit with its NUL.
 uint32_t PkgEncodeMemberPath(const char16_t* units, uint32_t count, char* path, uint32_t capacity);
+
+// The open parameters of a member of archive named by path, the path still
+// to be written: every field but the path's bytes is set (clearing the whole
+// path, 512 bytes per open, would cost more than the rest of a small open).
+inline void PkgPathSpec(IOSPECZIPNODEtag* spec, HIOFILE archive) {
+  spec->archive = archive;
+  spec->index = kIOZipIndexByPath;
+  for (uint8_t& z : spec->zero) z = 0;
+  spec->path[0] = 0;
+}
 
 // Opens the member named by spec through its archive: 0; 0xFFFA when no
 // member of that name (or its pieces) exists; 0xFFF9 for other failures.

@@ -39,6 +39,18 @@ uint32_t PkgPoolReserve(PKGFile* h, uint64_t units) {
   if (wanted > kMaxPoolUnits) return kFutNoMemory;
   uint64_t cap = Grown(h->poolCapacity, wanted, 256, kMaxPoolUnits);
   void* p = h->pool;
+  if (!h->poolHandle && h->pool) {
+    // The units in the handle's own block move to a block of their own.
+    void* handle = nullptr;
+    p = nullptr;
+    uint32_t s = PkgBlockResize(&handle, &p, cap * sizeof(char16_t));
+    if (s != kFutOk) return s;
+    if (h->poolUsed) std::memcpy(p, h->pool, uint64_t(h->poolUsed) * sizeof(char16_t));
+    h->poolHandle = handle;
+    h->pool = static_cast<char16_t*>(p);
+    h->poolCapacity = static_cast<uint32_t>(cap);
+    return kFutOk;
+  }
   uint32_t s = PkgBlockResize(&h->poolHandle, &p, cap * sizeof(char16_t));
   if (s != kFutOk) return s;
   h->pool = static_cast<char16_t*>(p);

@@ -40,9 +40,7 @@ uint32_t FinishOpen(PKGFile* dest, PKGFile* source, bool emptyAbsent, PKGFile** 
     return kFutPkgAbsent;
   }
   IOSPECZIPNODEtag spec;
-  std::memset(&spec, 0, sizeof spec);
-  spec.archive = dest->archive;
-  spec.index = -1;
+  PkgPathSpec(&spec, dest->archive);
   uint32_t s = PkgEncodeMemberPath(PkgPoolString(dest, dest->targetOffset, dest->targetLength),
                                    dest->targetLength, spec.path, sizeof spec.path);
   if (s == kFutOk) s = PkgOpenMember(&spec, &dest->partStream);
@@ -87,9 +85,8 @@ void Describe(PKGRelAttr* out, const PKGFile* h, const PKGRel& e) {
 __attribute__((visibility("default"))) int PKGOpenPieceFile(IOSPECZIPNODEtag spec, HIOFILE* out) {
   if (!out) return kFutNullArgument;
   *out = nullptr;
-  IOSPECZIPNODEtag copy = spec;
   HIOFILE h = nullptr;
-  uint32_t s = IOOpen(&h, kIOTypeZipNode, &copy, 0);
+  uint32_t s = IOOpen(&h, kIOTypeZipNode, &spec, 0);  // the parameters passed by value: this call's own copy
   if (FutStatusWord(s) == 0) *out = h;
   return static_cast<int>(s);
 }

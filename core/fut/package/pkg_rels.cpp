@@ -1,6 +1,8 @@
 // Relationship parts: finding a handle's relationships part, reading it into
 // the handle's table and pool, ordering the table by Id, and the two lookups
 // (by Id, by Type) that every part opening rests on.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -36,11 +38,30 @@ bool EqualsAscii(const char16_t* w, uint32_t wl, const char* s) {
 // answer (out of memory decoding the value) leaves the value unknown.
 enum class AttrRead { kPresent, kAbsent, kUnknown };
 
-AttrRead ReadAttr(UTXMLREADER* r, const char* name, const char16_t** value) {
+// The units of a value before its first NUL: the reader gives the value's
+// units and its NUL, so only those are looked at, eight at a time.
+uint32_t UnitsBeforeNul(const char16_t* v, uint32_t units) {
+  uint32_t i = 0;
+  for (; i + 8 <= units; i += 8) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+    const int nul = _mm_movemask_epi8(_mm_cmpeq_epi16(block, _mm_setzero_si128()));
+    if (nul) return i + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(nul))) / 2;
+  }
+  while (i < units && v[i]) ++i;
+  return i;
+}
+
+// *length: the value's units up to its first NUL.
+AttrRead ReadAttr(UTXMLREADER* r, const char* name, const char16_t** value, uint32_t* length) {
   *value = nullptr;
+  *length = 0;
   uint32_t len = 0;
   uint32_t s = FutStatusWord(UTXMLGetAttribute(r, kRelsGroup, name, value, &len));
-  if (s == kFutOk) return *value ? AttrRead::kPresent : AttrRead::kUnknown;
+  if (s == kFutOk) {
+    if (!*value) return AttrRead::kUnknown;
+    *length = len ? UnitsBeforeNul(*value, len - 1) : PkgUnitsLength(*value);
+    return AttrRead::kPresent;
+  }
   return s == kFutNotFound ? AttrRead::kAbsent : AttrRead::kUnknown;
 }
 
@@ -79,17 +100,17 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t f
   std::memset(&e, 0, sizeof e);
   uint32_t poolMark = h->poolUsed;
   const char16_t* v = nullptr;
+  uint32_t n = 0;
 
   // An unknown TargetMode could turn an External link into a part.
-  AttrRead a = ReadAttr(r, "TargetMode", &v);
+  AttrRead a = ReadAttr(r, "TargetMode", &v, &n);
   if (a == AttrRead::kUnknown) return false;
-  if (a == AttrRead::kPresent && EqualsAscii(v, PkgUnitsLength(v), "External")) e.external = 1;
+  if (a == AttrRead::kPresent && EqualsAscii(v, n, "External")) e.external = 1;
 
-  a = ReadAttr(r, "Type", &v);
+  a = ReadAttr(r, "Type", &v, &n);
   if (a == AttrRead::kUnknown) return false;
   bool newType = false;
   if (a == AttrRead::kPresent) {
-    uint32_t n = PkgUnitsLength(v);
     if (n != 0 && !types->Find(h, v, n, &e.typeOffset)) {
       if (PKGPoolAppend(h, v, n, &e.typeOffset) != kFutOk) {
         h->poolUsed = poolMark;
@@ -101,10 +122,9 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t f
   }
 
   bool whole = true;
-  a = ReadAttr(r, "Target", &v);
+  a = ReadAttr(r, "Target", &v, &n);
   if (a == AttrRead::kUnknown) whole = false;
   if (a == AttrRead::kPresent) {
-    uint32_t n = PkgUnitsLength(v);
     bool hyperlink = e.typeLength && EqualsAscii(h->pool + e.typeOffset, e.typeLength, kPKGHyperlinkType);
     uint32_t s;
     if (!e.external && !hyperlink && n != 0) {
@@ -121,13 +141,12 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t f
     }
   }
 
-  a = ReadAttr(r, "Id", &v);
+  a = ReadAttr(r, "Id", &v, &n);
   if (a == AttrRead::kUnknown) {
     h->poolUsed = poolMark;
     return false;
   }
   if (a == AttrRead::kPresent) {
-    uint32_t n = PkgUnitsLength(v);
     if (PKGPoolAppend(h, v, n, &e.idOffset) != kFutOk) {
       h->poolUsed = poolMark;
       return false;
@@ -324,9 +343,7 @@ uint32_t OpenRelsPartOf(const PKGFile* h, const char* path, HIOFILE* out) {
   if (pathLength + 12 > kIOMaxPath) return kFutPkgNameTooLong;
   uint32_t folder = PkgFolderLength(path);
   IOSPECZIPNODEtag spec;
-  std::memset(&spec, 0, sizeof spec);
-  spec.archive = h->archive;
-  spec.index = -1;
+  PkgPathSpec(&spec, h->archive);
   std::memcpy(spec.path, path, folder);
   std::memcpy(spec.path + folder, "_rels/", 6);
   std::memcpy(spec.path + folder + 6, path + folder, pathLength - folder);

@@ -85,13 +85,20 @@ uint32_t PkgMemberPath(PKGFile* h, char* buffer) {
 }
 
 uint32_t PkgEncodeMemberPath(const char16_t* u, uint32_t count, char* path, uint32_t capacity) {
+  // ASCII units, the usual case, are their bytes: copied while they fit
+  // with room for the NUL.
+  const uint32_t fits = capacity == 0 ? 0 : count < capacity - 1 ? count : capacity - 1;
   uint32_t o = 0;
+  while (o < fits && u[o] < 0x80) {
+    path[o] = static_cast<char>(u[o]);
+    ++o;
+  }
   auto put = [&](uint32_t byte) {
     if (o + 1 >= capacity) return false;  // keep room for the NUL
     path[o++] = static_cast<char>(byte);
     return true;
   };
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = o; i < count; ++i) {
     uint32_t c = u[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
