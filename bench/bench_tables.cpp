@@ -8,7 +8,8 @@
 // of fresh pages per read; the allocator is told to keep freed memory
 // (mallopt) so that the figure measures the library and not the kernel's
 // first touch of returned pages. The figure without that setting is printed
-// first, for information.
+// first, for information, and the time per cell of each phase (read, output,
+// destroy; the medians over the rounds of the runs measured) after it.
 #include <malloc.h>
 #include <stdio.h>
 #include <string.h>
@@ -45,8 +46,13 @@ std::string TableXml(int rows) {
   return s + "</a:tbl></root>";
 }
 
+// The phases of one run, in seconds (printed for information).
+struct Phases {
+  double read = 0, output = 0, destroy = 0;
+};
+
 // Seconds for one read and output of the table in xml; 0 on a failure.
-double ReadAndSend(const std::string& xml) {
+double ReadAndSend(const std::string& xml, Phases* phases) {
   Oa12State* state = new Oa12State;
   memset(static_cast<void*>(state), 0, sizeof *state);
   HostFunctionTable host{};
@@ -68,15 +74,23 @@ double ReadAndSend(const std::string& xml) {
       if (tag.group != kOa12GroupMain || tag.id != kOa12TagTbl) continue;
       O12TagStackPush(&tag, &state->tagStack);
       Oa12Table table;
+      const auto r0 = std::chrono::steady_clock::now();
       const uint16_t read = Oa12ParseTBL(&reader, &table, state);
+      const auto r1 = std::chrono::steady_clock::now();
       Oa12Shape frame{};
       frame.kind = kOa12KindTable;
       state->currentShape = &frame;
       Oa12OutputTable(&table, state, &host);
       state->currentShape = nullptr;
+      const auto r2 = std::chrono::steady_clock::now();
       Oa12DestroyTable(&table);
-      if (read == 0)
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      const auto r3 = std::chrono::steady_clock::now();
+      if (read == 0) {
+        seconds = std::chrono::duration<double>(r3 - t0).count();
+        phases->read = std::chrono::duration<double>(r1 - r0).count();
+        phases->output = std::chrono::duration<double>(r2 - r1).count();
+        phases->destroy = std::chrono::duration<double>(r3 - r2).count();
+      }
       break;
     }
   }
@@ -93,32 +107,49 @@ constexpr int kRounds = 5, kSmallRuns = 20;
 
 struct Round {
   double small, large;
+  Phases smallPhases, largePhases;  // of the best small run and the large run
 };
 
 Round OneRound(const std::string& small, const std::string& large) {
   double best = 1e9;
+  Phases bestPhases, phases;
   for (int i = 0; i < kSmallRuns; ++i) {
-    const double t = ReadAndSend(small);
-    if (t > 0) best = std::min(best, t);
+    const double t = ReadAndSend(small, &phases);
+    if (t > 0 && t < best) {
+      best = t;
+      bestPhases = phases;
+    }
   }
-  const double t = ReadAndSend(large);
-  return {best / (10.0 * kColumns), (t > 0 ? t : 1e9) / (1000.0 * kColumns)};
+  const double t = ReadAndSend(large, &phases);
+  return {best / (10.0 * kColumns), (t > 0 ? t : 1e9) / (1000.0 * kColumns), bestPhases, phases};
+}
+
+// The median over the rounds of one phase, in microseconds per cell.
+double PhaseMedian(const std::vector<Round>& rounds, bool large, double Phases::*phase) {
+  std::vector<double> v;
+  for (const Round& r : rounds)
+    v.push_back((large ? r.largePhases : r.smallPhases).*phase / (large ? 1000.0 : 10.0) /
+                kColumns * 1e6);
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 // The rounds measure both tables side by side, so that a busy stretch of a
 // loaded machine lifts both; the figure is the median of the rounds' ratios
 // (and the times shown, the medians of each).
-Round Measure(const std::string& small, const std::string& large, double* ratio) {
+Round Measure(const std::string& small, const std::string& large, double* ratio,
+              std::vector<Round>* rounds) {
   std::vector<double> s, l, r;
   for (int i = 0; i < kRounds; ++i) {
     const Round one = OneRound(small, large);
+    rounds->push_back(one);
     s.push_back(one.small);
     l.push_back(one.large);
     r.push_back(one.large / one.small);
   }
   for (auto* v : {&s, &l, &r}) std::sort(v->begin(), v->end());
   *ratio = r[kRounds / 2];
-  return {s[kRounds / 2], l[kRounds / 2]};
+  return {s[kRounds / 2], l[kRounds / 2], {}, {}};
 }
 
 }  // namespace
@@ -126,14 +157,23 @@ Round Measure(const std::string& small, const std::string& large, double* ratio)
 int main() {
   const std::string small = TableXml(10), large = TableXml(1000);
   double freshRatio = 0, ratio = 0;
-  const Round fresh = Measure(small, large, &freshRatio);
+  std::vector<Round> freshRounds, keptRounds;
+  const Round fresh = Measure(small, large, &freshRatio, &freshRounds);
   printf("table cell, fresh pages: %.2f us (10 x 50), %.2f us (1000 x 50), ratio %.3f\n",
          fresh.small * 1e6, fresh.large * 1e6, freshRatio);
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  const Round kept = Measure(small, large, &ratio);
+  const Round kept = Measure(small, large, &ratio, &keptRounds);
   printf("table cell, kept heap: %.2f us (10 x 50), %.2f us (1000 x 50)\n", kept.small * 1e6,
          kept.large * 1e6);
+  const struct {
+    const char* name;
+    double Phases::*phase;
+  } kPhases[] = {{"read", &Phases::read}, {"output", &Phases::output},
+                 {"destroy", &Phases::destroy}};
+  for (const auto& p : kPhases)
+    printf("  %-7s %.3f us (10 x 50), %.3f us (1000 x 50)\n", p.name,
+           PhaseMedian(keptRounds, false, p.phase), PhaseMedian(keptRounds, true, p.phase));
   zavbench::Report("table cost per cell, 1000 x 50 over 10 x 50", ratio, "<=", 1.2);
   return zavbench::Failures();
 }

@@ -145,6 +145,49 @@ TEST(TableOutput, GoldenTraces) {
   }
 }
 
+// Blocks that the style parts and merges give cells during the output
+// (gradient fills of the cell, of its borders by position and of merged
+// cells' copies), beside the cells' own, are all freed with the table.
+TEST(TableOutput, CellsFreeWhatTheStyleAndMergesGaveThem) {
+  const std::string gradient =
+      "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>"
+      "<a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst></a:gradFill>";
+  const std::string line = "<a:ln w=\"12700\">" + gradient + "</a:ln>";
+  const std::string styles =
+      std::string("<a:tblStyleLst xmlns:a=\"") + dmlreader::kNsA + "\" def=\"g\">"
+      "<a:tblStyle styleId=\"g\"><a:wholeTbl><a:tcStyle><a:tcBdr>"
+      "<a:left>" + line + "</a:left><a:right>" + line + "</a:right><a:top>" + line + "</a:top>"
+      "<a:bottom>" + line + "</a:bottom><a:insideH>" + line + "</a:insideH>"
+      "<a:insideV>" + line + "</a:insideV></a:tcBdr><a:fill>" + gradient + "</a:fill>"
+      "</a:tcStyle></a:wholeTbl>"
+      "<a:firstRow><a:tcStyle><a:fill>" + gradient + "</a:fill></a:tcStyle></a:firstRow>"
+      "<a:band1H><a:tcStyle><a:tcBdr><a:top>" + line + "</a:top></a:tcBdr></a:tcStyle>"
+      "</a:band1H></a:tblStyle></a:tblStyleLst>";
+  const std::string own = "<a:tcPr><a:lnR w=\"12700\">" + gradient + "</a:lnR>" + gradient +
+                          "</a:tcPr>";
+  const std::string table =
+      "<a:tbl><a:tblPr firstRow=\"1\" bandRow=\"1\"><a:tableStyleId>g</a:tableStyleId>"
+      "</a:tblPr>" + Grid(3) + "<a:tr>" + Cell(Para("a"), " gridSpan=\"2\"", own) +
+      Cell(Para(""), " hMerge=\"1\"") + Cell(Para("c")) + "</a:tr><a:tr>" +
+      Cell(Para("d"), " rowSpan=\"2\"") + Cell(Para("e"), "", own) + "<a:tc/></a:tr><a:tr>" +
+      Cell(Para(""), " vMerge=\"1\"") + Cell(Para("h")) + Cell(Para("i"), "", own) +
+      "</a:tr></a:tbl>";
+  HeapBalance balance;
+  State state;
+  ASSERT_EQ(ReadStyles(styles, state.get()), 0);
+  TableGuard g;
+  ASSERT_EQ(ReadTable(table, &g.table, state.get()), 0);
+  Oa12Shape shape = Frame();
+  state->currentShape = &shape;
+  Oa12OutputTable(&g.table, state.get(), state.host.table());
+  state->currentShape = nullptr;
+  const Oa12CellStyle& merged = CellAt(&g.table, 0, 1)->format;
+  EXPECT_EQ(merged.fill.kind, static_cast<uint32_t>(kOa12FillGradient)) << "copied from the left";
+  EXPECT_NE(merged.right.fill.block, nullptr);
+  EXPECT_NE(CellAt(&g.table, 1, 2)->format.top.fill.block, nullptr)
+      << "a cell without properties takes the inside border above it";
+}
+
 TEST(TableOutput, NumbersAndNothingWithoutACurrentShape) {
   HeapBalance balance;
   State state;

@@ -152,6 +152,45 @@ TEST(TableReaders, GrowthFailureLeavesTheListsWhole) {
       {kFutNoMemory, kFutNoMemoryStack, kFutNoMemoryList});
 }
 
+// Cells whose list styles, text and properties own blocks, read with every
+// allocation failing in turn: a list-style level cut short (its tab stops or
+// its gradient text fill allocated before any presence bit) is freed with
+// the rest, and nothing is left on the heap.
+TEST(TableReaders, CellBlocksAreFreedAfterEveryFailure) {
+  const std::string gradient =
+      "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>"
+      "<a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst></a:gradFill>";
+  const std::string lists[] = {
+      "<a:lvl1pPr><a:tabLst><a:tab pos=\"914400\"/><a:tab pos=\"1828800\"/></a:tabLst>"
+      "</a:lvl1pPr>",
+      "<a:lvl2pPr><a:defRPr>" + gradient + "</a:defRPr></a:lvl2pPr>",
+      "<a:defPPr><a:defRPr>" + gradient + "</a:defRPr><a:tabLst><a:tab pos=\"1\"/></a:tabLst>"
+      "</a:defPPr><a:lvl9pPr marL=\"1\"/>",
+  };
+  std::string row = "<a:tr>";
+  for (const std::string& list : lists)
+    row += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle>" + list + "</a:lstStyle><a:p><a:r>"
+           "<a:rPr>" + gradient + "</a:rPr><a:t>x</a:t></a:r></a:p></a:txBody><a:tcPr>"
+           "<a:lnB>" + gradient + "</a:lnB>" + gradient + "</a:tcPr></a:tc>";
+  row += "</a:tr>";
+  dmlreader::ExpectLossReported<Oa12Table, dmlreader::Reader>(
+      Doc("<a:tbl><a:tblGrid><a:gridCol w=\"1\"/><a:gridCol w=\"1\"/><a:gridCol w=\"1\"/>"
+          "</a:tblGrid>" + row + row + "</a:tbl>"),
+      "tbl", Oa12ParseTBL,
+      [](const Oa12Table& t) {
+        std::string d = std::to_string(t.rows.count);
+        for (int r = 0; r < t.rows.count; ++r) {
+          const Oa12TableRow* row = OA12_LIST_AT(&t.rows, Oa12TableRow, r);
+          for (int c = 0; c < row->cellCount; ++c)
+            d += "/" + std::to_string(row->cells[c].body.listStyle.present) + "." +
+                 std::to_string(row->cells[c].format.flags);
+        }
+        return d;
+      },
+      [](Oa12Table* t) { Oa12DestroyTable(t); }, 0,
+      {kFutNoMemory, kFutNoMemoryStack, kFutNoMemoryList});
+}
+
 // ---- The table-style part -------------------------------------------------------
 
 constexpr const char* kStyleId = "{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}";  // built-in 41

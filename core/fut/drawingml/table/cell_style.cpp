@@ -66,7 +66,9 @@ const Oa12ParaProps* ListLevel(const Oa12ListStyle& list, uint32_t level) {
 void InheritText(Oa12Table* table, Oa12TableCell* cell) {
   Oa12TextBody* body = &cell->body;
   if (!(cell->flags & kOa12TableCellBody) || !body->paras.block) return;
-  const bool listStyle = (body->flags & kOa12BodyListStyle) != 0;
+  // A list style with no level of content (present clear) gives nothing;
+  // its levels are then not read.
+  const bool listStyle = (body->flags & kOa12BodyListStyle) && body->listStyle.present;
   for (int32_t i = 0; i < body->paras.count; ++i) {
     Oa12Para* para = OA12_LIST_AT(&body->paras, Oa12Para, i);
     const Oa12ParaProps* level = listStyle ? ListLevel(body->listStyle, para->props.level) : nullptr;

@@ -5,6 +5,7 @@
 
 #include "drawingml/shape/shape_output_paint.h"
 #include "drawingml/shared/host_output.h"
+#include "drawingml/table/table_prefetch.h"
 #include "drawingml/text/text_output_internal.h"
 #include "oa12shaperead.h"
 #include "oa12table.h"
@@ -265,7 +266,9 @@ void Oa12OutputTable(Oa12Table* table, Oa12State* state, const HostFunctionTable
     FUT_HOST_CALL(host, HostBeginTableRow, 0u, EmuToTwipsUnsigned(row->height), 2u, 0u,
                   static_cast<uint16_t>(1), sent);
     int64_t spanLeft = 0;  // cells after a gridSpan start that still run on
+    const Oa12CellPrefetch ahead(row->cells, sent);
     for (int32_t c = 0; c < sent; ++c) {
+      ahead.Next(c);
       Resolve(table, r, c);
       Oa12TableCell* cell = &row->cells[c];
       uint32_t merging = 0;

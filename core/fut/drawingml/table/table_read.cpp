@@ -1,11 +1,17 @@
 // Reading a table: grid, table properties, rows, cells and cell properties.
 
+#include <stddef.h>
 #include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "drawingml/paint/fill_choice.h"
 #include "drawingml/shared/host_output.h"
 #include "drawingml/shared/list_grow.h"
 #include "drawingml/shared/read_steps.h"
+#include "drawingml/table/table_prefetch.h"
 #include "heap.h"
 #include "oa12paint.h"
 #include "oa12state.h"
@@ -17,6 +23,55 @@ namespace {
 
 // Cells allocated for a row at its first cell.
 constexpr int32_t kFirstCells = 64;
+
+// A cell's list style: three of the record's four kilobytes, seldom given in
+// a cell, and then never read again (the output and the destroy pass over a
+// list style without content).
+constexpr size_t kListStyleStart = offsetof(Oa12TableCell, body.listStyle);
+constexpr size_t kListStyleEnd = offsetof(Oa12TableCell, body.paras);
+
+// Zero-fills a cell about to be read. The whole lines of its list style are
+// written with streaming stores, which neither fetch the lines first nor
+// push lines in use out of the caches; the rest is filled as usual (its
+// lines were asked for while the cell before was read, see PrefetchCell).
+// Streaming stores are ordered by a fence at the end of the row (RowFence).
+void ZeroCell(Oa12TableCell* cell) {
+  char* const p = reinterpret_cast<char*>(cell);
+#if defined(__SSE2__)
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  char* const start = p + kListStyleStart;
+  char* const first = p + (((at + kListStyleStart + 63) & ~uintptr_t{63}) - at);
+  char* const last = p + (((at + kListStyleEnd) & ~uintptr_t{63}) - at);
+  memset(p, 0, kListStyleStart);
+  memset(start, 0, static_cast<size_t>(first - start));
+  const __m128i zero = _mm_setzero_si128();
+  for (char* q = first; q < last; q += 64) {
+    for (int i = 0; i < 4; ++i) _mm_stream_si128(reinterpret_cast<__m128i*>(q) + i, zero);
+  }
+  memset(last, 0, static_cast<size_t>(p + sizeof *cell - last));
+#else
+  memset(p, 0, sizeof *cell);
+#endif
+}
+
+// The lines ZeroCell fills as usual, and the reader then writes.
+void PrefetchCell(const Oa12TableCell* cell) {
+  Oa12PrefetchLines(cell, kListStyleStart + 64);
+  Oa12PrefetchLines(&cell->body.paras, sizeof cell->body.paras);
+}
+
+// Orders the row's streaming stores before anything that follows, such as
+// handing the table to another thread.
+struct RowFence {
+  RowFence() = default;
+  RowFence(const RowFence&) = delete;
+  RowFence& operator=(const RowFence&) = delete;
+  ~RowFence() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+  }
+};
 
 // An EMU length attribute: negative values count as 0; absent leaves *value.
 bool ReadEmu(UTXMLREADER* reader, const char* name, uint32_t* value, uint16_t* failure) {
@@ -89,6 +144,7 @@ uint16_t ReadRow(UTXMLREADER* reader, Oa12TableRow* row, int32_t columns, int32_
   uint16_t failure = 0;
   ReadEmu(reader, "h", &row->height, &failure);
   if (failure) return failure;
+  const RowFence fence;
   int32_t capacity = row->cellCount;
   const int32_t entryTop = state->tagStack.top;
   for (;;) {
@@ -122,15 +178,19 @@ uint16_t ReadRow(UTXMLREADER* reader, Oa12TableRow* row, int32_t columns, int32_
       if (grown > columns) grown = columns;
       if (grown > budget) grown = budget;
       const size_t bytes = static_cast<size_t>(grown) * sizeof(Oa12TableCell);
-      void* block = row->cells
-                        ? HeapReAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, row->cells, bytes)
-                        : HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes);
+      void* block = row->cells ? HeapReAlloc(GetProcessHeap(), 0, row->cells, bytes)
+                               : HeapAlloc(GetProcessHeap(), 0, bytes);
       if (!block) return kFutNoMemoryStack;
       row->cells = static_cast<Oa12TableCell*>(block);
       capacity = grown;
     }
-    // Growth zero-fills, so the new cell is zero-filled already.
+    // Each cell is zero-filled as it is reached, its usual lines asked for
+    // while the cell before is read: a row of a large table lies far out of
+    // the caches, and filling it whole at once would wait on memory for
+    // each record in turn.
     Oa12TableCell* cell = &row->cells[row->cellCount];
+    ZeroCell(cell);
+    if (row->cellCount + 1 < capacity) PrefetchCell(cell + 1);
     row->cellCount += 1;
     s = Oa12ParseTC(reader, cell, state);
     if (s) return s;
@@ -287,6 +347,10 @@ uint16_t Oa12ParseTC(UTXMLREADER* reader, Oa12TableCell* cell, Oa12State* state)
       // The cell properties may come first and set the body's vert.
       const uint32_t vert = cell->body.vert, vertFlag = cell->body.flags & kOa12BodyVert;
       s = Oa12ParseTXBODY(reader, &cell->body, 1, state);
+      // A level cut short may own blocks before its presence bits are set;
+      // they are freed here, so that a list style without content owns
+      // nothing and the destroy can pass over its levels.
+      if (s && !cell->body.listStyle.present) Oa12DestroyStyleList(&cell->body.listStyle);
       if (vertFlag && !(cell->body.flags & kOa12BodyVert)) {
         cell->body.vert = vert;
         cell->body.flags |= kOa12BodyVert;

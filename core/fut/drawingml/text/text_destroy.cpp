@@ -1,6 +1,8 @@
 // Destroying text bodies, list styles and paragraph properties.
 
 #include "drawingml/shared/destroy_fields.h"
+#include "drawingml/shared/list_grow.h"
+#include "drawingml/text/text_destroy.h"
 #include "oa12text.h"
 
 namespace {
@@ -34,6 +36,10 @@ void Oa12DestroyStyleList(Oa12ListStyle* style) {
 void Oa12DestroyTextBody(Oa12TextBody* body) {
   if (!body) return;
   Oa12DestroyStyleList(&body->listStyle);
+  Oa12DestroyTextParas(body);
+}
+
+void Oa12DestroyTextParas(Oa12TextBody* body) {
   if (body->paras.block) {
     for (int32_t p = 0; p < body->paras.count; ++p) {
       Oa12Para* para = OA12_LIST_AT(&body->paras, Oa12Para, p);
