@@ -20,7 +20,16 @@
 class Oa12ShapeLoop {
  public:
   enum Step { kStart, kEnd, kDone, kFail };
-  Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state);
+  Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state)
+      : reader_(reader), state_(state), entryTop_(state->tagStack.top), tag_{} {
+    if (entryTop_ >= 0 && state->tagStack.entries) {
+      ownGroup_ = state->tagStack.entries[entryTop_].group;
+      ownId_ = state->tagStack.entries[entryTop_].id;
+    } else {
+      ownGroup_ = kOa12GroupMain;
+      ownId_ = 0;
+    }
+  }
   Step Next() {
     int step = kOa12ReadStart;
     const uint16_t s = Oa12ReadStep(reader_, state_, entryTop_, &tag_, &step);
@@ -68,7 +77,11 @@ class Oa12ShapeLoop {
 };
 
 // True when group is one of the n groups.
-bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n);
+inline bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (groups[i] == group) return true;
+  return false;
+}
 
 // The value of an attribute of the current start tag, or NULL; *units (may
 // be NULL) its length without the NUL. A value the XML reader could not
