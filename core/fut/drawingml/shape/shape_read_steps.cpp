@@ -13,15 +13,6 @@ bool Oa12ShapeLoop::Skip() {
   return s == 0;
 }
 
-bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
-                  uint16_t* failure) {
-  uint32_t units = 0;
-  const char16_t* text = Oa12ShapeAttr(reader, group, name, &units, failure);
-  if (!text) return false;
-  *value = O12wstrtol(text, units);
-  return true;
-}
-
 bool Oa12ShapeNextAttr(UTXMLREADER* reader, uint32_t* group, const char16_t** name,
                        const char16_t** value, uint32_t* length, uint16_t* failure) {
   const uint16_t s =

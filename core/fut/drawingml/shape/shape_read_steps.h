@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "drawingml/shared/read_steps.h"
+#include "fut_base.h"
 #include "o12tagrecord.h"
 #include "oa12state.h"
 #include "zavut_xml.h"
@@ -92,9 +93,16 @@ inline const char16_t* Oa12ShapeAttr(UTXMLREADER* reader, uint32_t group, const 
   return Oa12ReadAttr(reader, group, name, units, failure);
 }
 // A decimal attribute (O12wstrtol over its units); false when absent (and
-// when lost to memory, as for Oa12ShapeAttr).
-bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
-                  uint16_t* failure);
+// when lost to memory, as for Oa12ShapeAttr). Inline: offsets, extents and
+// path points come through here.
+inline bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
+                         uint16_t* failure) {
+  uint32_t units = 0;
+  const char16_t* text = Oa12ShapeAttr(reader, group, name, &units, failure);
+  if (!text) return false;
+  *value = O12wstrtol(text, units);
+  return true;
+}
 // The next attribute of the current start tag (UTXMLGetNextAttribute):
 // true for one; false when none is left, and also when the XML reader could
 // not decode one for want of memory, whose status then goes to *failure.
