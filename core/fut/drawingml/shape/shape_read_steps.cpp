@@ -7,36 +7,10 @@
 #include "fut_base.h"
 #include "heap.h"
 
-Oa12ShapeLoop::Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state)
-    : reader_(reader), state_(state), entryTop_(state->tagStack.top), tag_{} {
-  if (entryTop_ >= 0 && state->tagStack.entries) {
-    ownGroup_ = state->tagStack.entries[entryTop_].group;
-    ownId_ = state->tagStack.entries[entryTop_].id;
-  } else {
-    ownGroup_ = kOa12GroupMain;
-    ownId_ = 0;
-  }
-}
-
 bool Oa12ShapeLoop::Skip() {
   const uint16_t s = Oa12ReadSkip(reader_, state_);
   if (s) status_ = s;
   return s == 0;
-}
-
-bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (groups[i] == group) return true;
-  return false;
-}
-
-bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
-                  uint16_t* failure) {
-  uint32_t units = 0;
-  const char16_t* text = Oa12ShapeAttr(reader, group, name, &units, failure);
-  if (!text) return false;
-  *value = O12wstrtol(text, units);
-  return true;
 }
 
 bool Oa12ShapeNextAttr(UTXMLREADER* reader, uint32_t* group, const char16_t** name,

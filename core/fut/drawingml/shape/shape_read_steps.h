@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "drawingml/shared/read_steps.h"
+#include "fut_base.h"
 #include "o12tagrecord.h"
 #include "oa12state.h"
 #include "zavut_xml.h"
@@ -20,7 +21,16 @@
 class Oa12ShapeLoop {
  public:
   enum Step { kStart, kEnd, kDone, kFail };
-  Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state);
+  Oa12ShapeLoop(UTXMLREADER* reader, Oa12State* state)
+      : reader_(reader), state_(state), entryTop_(state->tagStack.top), tag_{} {
+    if (entryTop_ >= 0 && state->tagStack.entries) {
+      ownGroup_ = state->tagStack.entries[entryTop_].group;
+      ownId_ = state->tagStack.entries[entryTop_].id;
+    } else {
+      ownGroup_ = kOa12GroupMain;
+      ownId_ = 0;
+    }
+  }
   Step Next() {
     int step = kOa12ReadStart;
     const uint16_t s = Oa12ReadStep(reader_, state_, entryTop_, &tag_, &step);
@@ -68,7 +78,11 @@ class Oa12ShapeLoop {
 };
 
 // True when group is one of the n groups.
-bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n);
+inline bool Oa12GroupIn(uint32_t group, const uint32_t* groups, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (groups[i] == group) return true;
+  return false;
+}
 
 // The value of an attribute of the current start tag, or NULL; *units (may
 // be NULL) its length without the NUL. A value the XML reader could not
@@ -79,9 +93,16 @@ inline const char16_t* Oa12ShapeAttr(UTXMLREADER* reader, uint32_t group, const 
   return Oa12ReadAttr(reader, group, name, units, failure);
 }
 // A decimal attribute (O12wstrtol over its units); false when absent (and
-// when lost to memory, as for Oa12ShapeAttr).
-bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
-                  uint16_t* failure);
+// when lost to memory, as for Oa12ShapeAttr). Inline: offsets, extents and
+// path points come through here.
+inline bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, int32_t* value,
+                         uint16_t* failure) {
+  uint32_t units = 0;
+  const char16_t* text = Oa12ShapeAttr(reader, group, name, &units, failure);
+  if (!text) return false;
+  *value = O12wstrtol(text, units);
+  return true;
+}
 // The next attribute of the current start tag (UTXMLGetNextAttribute):
 // true for one; false when none is left, and also when the XML reader could
 // not decode one for want of memory, whose status then goes to *failure.

@@ -59,19 +59,3 @@ int64_t Oa12ReadToInt(const char16_t* text) {
   }
   return negative ? -v : v;
 }
-
-bool Oa12ReadTextIs(const char16_t* text, const char* ascii) {
-  if (!text) text = u"";
-  for (; *ascii; ++ascii, ++text) {
-    if (*text != static_cast<unsigned char>(*ascii)) return false;
-  }
-  return *text == 0;
-}
-
-bool Oa12ReadIsTrue(const char16_t* text) {
-  return Oa12ReadTextIs(text, "1") || Oa12ReadTextIs(text, "true");
-}
-
-bool Oa12ReadIsFalse(const char16_t* text) {
-  return Oa12ReadTextIs(text, "0") || Oa12ReadTextIs(text, "false");
-}

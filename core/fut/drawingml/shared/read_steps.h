@@ -55,10 +55,34 @@ bool Oa12ReadIsNoMemory(uint16_t status);
 // NULL and no digits read as 0.
 int64_t Oa12ReadToInt(const char16_t* text);
 // Equality of a NUL-terminated text (NULL reads as empty) with ASCII.
-bool Oa12ReadTextIs(const char16_t* text, const char* ascii);
+// Inline, with the two below: the readers test most values with these.
+inline bool Oa12ReadTextIs(const char16_t* text, const char* ascii) {
+  if (!text) text = u"";
+  for (; *ascii; ++ascii, ++text) {
+    if (*text != static_cast<unsigned char>(*ascii)) return false;
+  }
+  return *text == 0;
+}
 // The schema's boolean words: "1" and "true" read as true, "0" and "false"
 // as false; Oa12ReadIsTrue and Oa12ReadIsFalse answer each.
-bool Oa12ReadIsTrue(const char16_t* text);
-bool Oa12ReadIsFalse(const char16_t* text);
+inline bool Oa12ReadIsTrue(const char16_t* text) {
+  return Oa12ReadTextIs(text, "1") || Oa12ReadTextIs(text, "true");
+}
+inline bool Oa12ReadIsFalse(const char16_t* text) {
+  return Oa12ReadTextIs(text, "0") || Oa12ReadTextIs(text, "false");
+}
+
+// Oa12ReadAttr of an attribute in the main group, without its length.
+inline const char16_t* Oa12ReadMainAttr(UTXMLREADER* reader, const char* name, uint16_t* failure) {
+  return Oa12ReadAttr(reader, kOa12GroupMain, name, nullptr, failure);
+}
+// A main-group attribute read as Oa12ReadToInt does; false when absent.
+inline bool Oa12ReadMainInt(UTXMLREADER* reader, const char* name, int64_t* value,
+                            uint16_t* failure) {
+  const char16_t* text = Oa12ReadMainAttr(reader, name, failure);
+  if (!text) return false;
+  *value = Oa12ReadToInt(text);
+  return true;
+}
 
 #endif

@@ -21,28 +21,28 @@ uint16_t ReadParaAttributes(UTXMLREADER* reader, Oa12ParaProps* props, bool styl
   uint16_t failure = 0;
   Oa12ParaFormat* f = &props->format;
   int64_t v = 0;
-  if (!styleLevel && Oa12TextInt(reader, "lvl", &v, &failure)) {
+  if (!styleLevel && Oa12ReadMainInt(reader, "lvl", &v, &failure)) {
     props->level = (v >= 0 && v <= 8) ? static_cast<uint32_t>(v + 1) : 0;
   }
-  if (Oa12TextInt(reader, "marL", &v, &failure)) {
+  if (Oa12ReadMainInt(reader, "marL", &v, &failure)) {
     f->marL = static_cast<int32_t>(Oa12Clamp64(Oa12EmuToTwips(v), 0, kMaxMargin));
     f->present |= kOa12ParaMarL;
   }
-  if (Oa12TextInt(reader, "marR", &v, &failure)) {
+  if (Oa12ReadMainInt(reader, "marR", &v, &failure)) {
     f->marR = static_cast<int32_t>(Oa12Clamp64(Oa12EmuToTwips(v), 0, kMaxMargin));
     f->present |= kOa12ParaMarR;
   }
-  if (Oa12TextInt(reader, "indent", &v, &failure)) {
+  if (Oa12ReadMainInt(reader, "indent", &v, &failure)) {
     f->indent = static_cast<int32_t>(Oa12Clamp64(Oa12EmuToTwips(v), -kMaxMargin, kMaxMargin));
     f->present |= kOa12ParaIndent;
   }
-  if (const char16_t* algn = Oa12TextAttr(reader, "algn", &failure)) {
+  if (const char16_t* algn = Oa12ReadMainAttr(reader, "algn", &failure)) {
     f->alignment = Oa12ReadTextIs(algn, "r") ? 2 : Oa12ReadTextIs(algn, "ctr") ? 3
                  : Oa12ReadTextIs(algn, "just") ? 4 : 1;
     f->present |= kOa12ParaAlign;
   }
   if (!styleLevel) {
-    if (const char16_t* rtl = Oa12TextAttr(reader, "rtl", &failure)) {
+    if (const char16_t* rtl = Oa12ReadMainAttr(reader, "rtl", &failure)) {
       uint32_t n = 0;
       if (UTXMLGetDecDWord(rtl, &n) == 0) {
         if (n) f->present |= kOa12ParaRtl;
@@ -50,7 +50,7 @@ uint16_t ReadParaAttributes(UTXMLREADER* reader, Oa12ParaProps* props, bool styl
       }
     }
   }
-  if (styleLevel && Oa12TextInt(reader, "defTabSz", &v, &failure)) {
+  if (styleLevel && Oa12ReadMainInt(reader, "defTabSz", &v, &failure)) {
     // The value is taken as unsigned (a negative one is a huge size) and
     // converted in 64 bits, then held to the largest size that EMU can give.
     const int64_t unsignedValue = v < 0 ? v + (INT64_C(1) << 32) : v;
@@ -104,7 +104,7 @@ uint16_t ReadParaProps(UTXMLREADER* reader, Oa12ParaProps* props, Oa12State* sta
         break;
       case kOa12TagBuChar:
         if (kindGiven) { s = Oa12ReadSkip(reader, state); break; }
-        if (const char16_t* ch = Oa12TextAttr(reader, "char", &failure)) {
+        if (const char16_t* ch = Oa12ReadMainAttr(reader, "char", &failure)) {
           b->ch = ch[0];
           b->kind = 3;
           b->flags |= kOa12BulletKind;
@@ -197,7 +197,7 @@ uint16_t Oa12ParseBUAUTONUM(UTXMLREADER* reader, Oa12Bullet* bullet) {
   if (!reader || !bullet) return kFutNullArgument;
   uint16_t failure = 0;
   bullet->startAt = 1;
-  const uint32_t scheme = Oa12TextLookup(Oa12TextAttr(reader, "type", &failure), kOa12AutoNumMap,
+  const uint32_t scheme = Oa12TextLookup(Oa12ReadMainAttr(reader, "type", &failure), kOa12AutoNumMap,
                                          kOa12AutoNumRows);
   if (scheme) {
     bullet->scheme = scheme;
@@ -205,7 +205,7 @@ uint16_t Oa12ParseBUAUTONUM(UTXMLREADER* reader, Oa12Bullet* bullet) {
     bullet->flags |= kOa12BulletKind;
   }
   int64_t v = 0;
-  if (Oa12TextInt(reader, "startAt", &v, &failure)) {
+  if (Oa12ReadMainInt(reader, "startAt", &v, &failure)) {
     bullet->startAt = static_cast<uint16_t>(Oa12Clamp64(v, 1, 32767));
   }
   return failure;
@@ -215,7 +215,7 @@ uint16_t Oa12ParseBUSZPCT(UTXMLREADER* reader, Oa12Bullet* bullet) {
   if (!reader || !bullet) return kFutNullArgument;
   uint16_t failure = 0;
   int64_t v = 0;
-  if (!Oa12TextInt(reader, "val", &v, &failure)) return failure;
+  if (!Oa12ReadMainInt(reader, "val", &v, &failure)) return failure;
   bullet->size = static_cast<uint32_t>(Oa12Clamp64(v, 25000, 400000)) | kOa12Percent;
   bullet->flags |= kOa12BulletSize;
   return 0;
@@ -225,7 +225,7 @@ uint16_t Oa12ParseBUSZPTS(UTXMLREADER* reader, Oa12Bullet* bullet) {
   if (!reader || !bullet) return kFutNullArgument;
   uint16_t failure = 0;
   int64_t v = 0;
-  if (!Oa12TextInt(reader, "val", &v, &failure)) return failure;
+  if (!Oa12ReadMainInt(reader, "val", &v, &failure)) return failure;
   bullet->size = static_cast<uint32_t>(Oa12Clamp64(v, 100, 400000) / 5);
   bullet->flags |= kOa12BulletSize;
   return 0;
@@ -267,12 +267,12 @@ uint16_t Oa12ParseSpacing(UTXMLREADER* reader, uint32_t* value, Oa12State* state
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     if (child && tag.id == kOa12TagSpcPct) {
       int64_t v = 100000;
-      Oa12TextInt(reader, "val", &v, &failure);
+      Oa12ReadMainInt(reader, "val", &v, &failure);
       // 1000ths of a percent to 240ths of a line: v * 240 / 100000.
       *value = static_cast<uint32_t>(Oa12Clamp64(v, 0, 13200000) * 3 / 1250) | kOa12Percent;
     } else if (child && tag.id == kOa12TagSpcPts) {
       int64_t v = 1200;
-      Oa12TextInt(reader, "val", &v, &failure);
+      Oa12ReadMainInt(reader, "val", &v, &failure);
       *value = static_cast<uint32_t>(Oa12Clamp64(v, 0, 158400) / 5);
     } else if (child && (tag.id == kOa12TagLnSpc || tag.id == kOa12TagSpcBef ||
                          tag.id == kOa12TagSpcAft)) {
@@ -301,10 +301,10 @@ uint16_t Oa12ParseTABLST(UTXMLREADER* reader, Oa12List* tabs, Oa12State* state) 
       if ((s = Oa12ListAppend(tabs, sizeof(Oa12TabStop), kFutNoMemoryList, &entry)) != 0) return s;
       Oa12TabStop* stop = static_cast<Oa12TabStop*>(entry);
       int64_t v = 0;
-      if (Oa12TextInt(reader, "pos", &v, &failure)) {
+      if (Oa12ReadMainInt(reader, "pos", &v, &failure)) {
         stop->position = static_cast<int32_t>(Oa12Clamp64(Oa12EmuToTwips(v), INT32_MIN, INT32_MAX));
       }
-      if (const char16_t* algn = Oa12TextAttr(reader, "algn", &failure)) {
+      if (const char16_t* algn = Oa12ReadMainAttr(reader, "algn", &failure)) {
         stop->alignment = Oa12ReadTextIs(algn, "r") ? 5 : Oa12ReadTextIs(algn, "ctr") ? 1
                         : Oa12ReadTextIs(algn, "dec") ? 2 : 4;
       }

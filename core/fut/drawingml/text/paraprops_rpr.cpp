@@ -77,6 +77,30 @@ void ReadCharAttribute(uint32_t id, const char16_t* value, Oa12CharProps* p) {
   }
 }
 
+// The id of a character attribute that ReadCharAttribute reads, by its
+// local name (exactly as kOa12CharAttrMap would give it); 0 for any other.
+uint32_t CharAttrId(const char16_t* n) {
+  if (!n) return 0;
+  switch (n[0]) {
+    case u'b':
+      return n[1] == 0 ? kOa12AttrB : Oa12ReadTextIs(n, "baseline") ? kOa12AttrBaseline : 0;
+    case u'i':
+      return n[1] == 0 ? kOa12AttrI : 0;
+    case u'u':
+      return n[1] == 0 ? kOa12AttrU : 0;
+    case u'c':
+      return Oa12ReadTextIs(n, "cap") ? kOa12AttrCap : 0;
+    case u'l':
+      return Oa12ReadTextIs(n, "lang") ? kOa12AttrLang : 0;
+    case u's':
+      if (n[1] == u'z') return n[2] == 0 ? kOa12AttrSz : 0;
+      if (Oa12ReadTextIs(n, "spc")) return kOa12AttrSpc;
+      return Oa12ReadTextIs(n, "strike") ? kOa12AttrStrike : 0;
+    default:
+      return 0;
+  }
+}
+
 // The attributes in document order; the XML reader's failure to decode one
 // for want of memory is the answer.
 uint16_t ReadCharAttributes(UTXMLREADER* reader, Oa12CharProps* p) {
@@ -86,7 +110,7 @@ uint16_t ReadCharAttributes(UTXMLREADER* reader, Oa12CharProps* p) {
   uint16_t s = 0;
   while ((s = FutStatusWord(UTXMLGetNextAttribute(reader, &group, &name, &value, nullptr, nullptr))) == 0) {
     if (group != kOa12GroupMain) continue;
-    const uint32_t id = Oa12TextLookup(name, kOa12CharAttrMap, kOa12CharAttrRows);
+    const uint32_t id = CharAttrId(name);
     if (id) ReadCharAttribute(id, value, p);
   }
   return s == kFutXmlTag ? 0 : s;

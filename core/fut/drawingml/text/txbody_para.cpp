@@ -40,7 +40,7 @@ uint16_t NewRun(Oa12Para* para, Oa12Run** run) {
 // fld: a run with a field type, its properties and text.
 uint16_t ReadField(UTXMLREADER* reader, Oa12Run* run, uint32_t withDefaults, Oa12State* state) {
   uint16_t failure = 0;
-  run->fieldType = Oa12TextLookup(Oa12TextAttr(reader, "type", &failure), kOa12FieldTypeMap,
+  run->fieldType = Oa12TextLookup(Oa12ReadMainAttr(reader, "type", &failure), kOa12FieldTypeMap,
                                   kOa12FieldTypeRows);
   if (failure) return failure;
   // A field takes the default character properties as the runs around it

@@ -22,14 +22,14 @@ int32_t Saturate32(int64_t v) { return static_cast<int32_t>(Oa12Clamp64(v, INT32
 void ReadInset(UTXMLREADER* reader, const char* name, int32_t* inset, uint32_t bit,
                Oa12TextBody* body, uint16_t* failure) {
   int64_t v = 0;
-  if (!Oa12TextInt(reader, name, &v, failure)) return;
+  if (!Oa12ReadMainInt(reader, name, &v, failure)) return;
   *inset = Saturate32(v);
   body->flags |= bit;
 }
 
 uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
   uint16_t failure = 0;
-  if (const char16_t* anchor = Oa12TextAttr(reader, "anchor", &failure)) {
+  if (const char16_t* anchor = Oa12ReadMainAttr(reader, "anchor", &failure)) {
     if (Oa12ReadTextIs(anchor, "t")) body->anchor = 2;
     else if (Oa12ReadTextIs(anchor, "ctr")) body->anchor = 1;
     else if (Oa12ReadTextIs(anchor, "b")) body->anchor = 3;
@@ -40,16 +40,16 @@ uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
   ReadInset(reader, "tIns", &body->tIns, kOa12BodyTIns, body, &failure);
   ReadInset(reader, "rIns", &body->rIns, kOa12BodyRIns, body, &failure);
   ReadInset(reader, "bIns", &body->bIns, kOa12BodyBIns, body, &failure);
-  if (const char16_t* v = Oa12TextAttr(reader, "anchorCtr", &failure)) {
+  if (const char16_t* v = Oa12ReadMainAttr(reader, "anchorCtr", &failure)) {
     if (Oa12ReadIsTrue(v)) body->flags |= kOa12BodyAnchorCtr;
     else body->flags &= ~static_cast<uint32_t>(kOa12BodyAnchorCtr);
   }
-  if (Oa12ReadIsTrue(Oa12TextAttr(reader, "spcFirstLastPara", &failure))) body->flags |= kOa12BodySpcFirstLast;
-  if (const char16_t* v = Oa12TextAttr(reader, "wrap", &failure)) {
+  if (Oa12ReadIsTrue(Oa12ReadMainAttr(reader, "spcFirstLastPara", &failure))) body->flags |= kOa12BodySpcFirstLast;
+  if (const char16_t* v = Oa12ReadMainAttr(reader, "wrap", &failure)) {
     if (Oa12ReadTextIs(v, "none")) body->flags |= kOa12BodyNoWrap;
     else body->flags &= ~static_cast<uint32_t>(kOa12BodyNoWrap);
   }
-  if (const char16_t* v = Oa12TextAttr(reader, "vert", &failure)) {
+  if (const char16_t* v = Oa12ReadMainAttr(reader, "vert", &failure)) {
     const uint32_t vert = Oa12TextLookup(v, kOa12VertMap, kOa12VertRows);
     if (vert) {
       body->vert = vert;
@@ -57,10 +57,10 @@ uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
     }
   }
   int64_t v = 0;
-  if (Oa12TextInt(reader, "rot", &v, &failure)) {
+  if (Oa12ReadMainInt(reader, "rot", &v, &failure)) {
     body->xfrm.rot = Saturate32(static_cast<int64_t>(body->xfrm.rot) + Saturate32(v));
   }
-  if (Oa12TextInt(reader, "numCol", &v, &failure) && v >= 2 && v <= 16) {
+  if (Oa12ReadMainInt(reader, "numCol", &v, &failure) && v >= 2 && v <= 16) {
     body->numCol = static_cast<uint32_t>(v);
     body->flags |= kOa12BodyColumns;
   }
@@ -70,11 +70,11 @@ uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
 uint16_t ReadAutofit(UTXMLREADER* reader, Oa12TextBody* body) {
   uint16_t failure = 0;
   int64_t v = 0;
-  if (Oa12TextInt(reader, "fontScale", &v, &failure)) {
+  if (Oa12ReadMainInt(reader, "fontScale", &v, &failure)) {
     body->fontScale = static_cast<int32_t>(Oa12Clamp64(v, kMinFontScale, kMaxFontScale));
     body->flags |= kOa12BodyFontScale;
   }
-  if (Oa12TextInt(reader, "lnSpcReduction", &v, &failure)) {
+  if (Oa12ReadMainInt(reader, "lnSpcReduction", &v, &failure)) {
     // 1000ths of a percent to 240ths of a line.
     body->lnSpcReduction = static_cast<int32_t>(Oa12Clamp64(v, 0, kMaxLineReduction) * 3 / 1250);
     body->flags |= kOa12BodyLnSpcReduction;

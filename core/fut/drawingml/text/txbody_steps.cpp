@@ -12,14 +12,11 @@ bool Oa12TextIsChild(const Oa12State* state, int32_t entryTop) {
 }
 
 const char16_t* Oa12TextAttr(UTXMLREADER* reader, const char* name, uint16_t* failure) {
-  return Oa12ReadAttr(reader, kOa12GroupMain, name, nullptr, failure);
+  return Oa12ReadMainAttr(reader, name, failure);
 }
 
 bool Oa12TextInt(UTXMLREADER* reader, const char* name, int64_t* value, uint16_t* failure) {
-  const char16_t* text = Oa12TextAttr(reader, name, failure);
-  if (!text) return false;
-  *value = Oa12ReadToInt(text);
-  return true;
+  return Oa12ReadMainInt(reader, name, value, failure);
 }
 
 int64_t Oa12EmuToTwips(int64_t emu) { return (emu + 318) / 635; }
