@@ -236,3 +236,58 @@ TEST(ZavdumpDrawings, PicturesGoOutWithTheirContent) {
                 "drawing, of which nothing is sent: references, strings, picture objects and\n"
                 "placements.");
 }
+
+// A slide's shapes are read into records that a slide read before may have
+// used: whatever that slide held (fills, lines, links, text with list
+// styles, pictures, a shape cut short by an error), the next slide goes out
+// exactly as it does after a slide of plain rectangles.
+TEST(ZavdumpDrawings, ASlideGoesOutTheSameWhateverSlideCameBefore) {
+  const std::string rich =
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"11\" name=\"rich\" descr=\"d\"><a:hlinkClick r:id=\"rId9\"/></p:cNvPr>"
+      "<p:cNvSpPr/><p:nvPr><p:ph type=\"body\" idx=\"1\"/></p:nvPr></p:nvSpPr>"
+      "<p:spPr><a:xfrm rot=\"5400000\" flipH=\"1\"><a:off x=\"" + N(50) + "\" y=\"" + N(60) + "\"/><a:ext cx=\"" +
+      N(700) + "\" cy=\"" + N(800) + "\"/></a:xfrm><a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" "
+      "fmla=\"val 30000\"/></a:avLst></a:prstGeom><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/>"
+      "</a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst></a:gradFill><a:ln w=\"25400\">"
+      "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln></p:spPr>"
+      "<p:txBody><a:bodyPr lIns=\"1\" tIns=\"2\" wrap=\"none\"/><a:lstStyle><a:lvl1pPr algn=\"r\" marL=\"100\">"
+      "<a:tabLst><a:tab pos=\"914400\" algn=\"l\"/></a:tabLst><a:buChar char=\"-\"/><a:defRPr sz=\"2400\" b=\"1\">"
+      "<a:solidFill><a:srgbClr val=\"123456\"/></a:solidFill></a:defRPr></a:lvl1pPr></a:lstStyle>"
+      "<a:p><a:pPr lvl=\"1\"/><a:r><a:rPr lang=\"en\" i=\"1\"><a:solidFill><a:srgbClr val=\"654321\"/></a:solidFill>"
+      "<a:hlinkClick r:id=\"rId9\"/></a:rPr><a:t>text\ttab</a:t></a:r><a:br/><a:fld id=\"{2}\" type=\"slidenum\">"
+      "<a:t>#</a:t></a:fld><a:endParaRPr sz=\"1000\"/></a:p></p:txBody></p:sp>";
+  const std::string pic =
+      "<p:pic><p:nvPicPr><p:cNvPr id=\"12\" name=\"p\" descr=\"picture\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+      "<p:blipFill><a:blip r:embed=\"rId8\"/><a:srcRect l=\"5000\"/><a:stretch/></p:blipFill><p:spPr/></p:pic>";
+  // The part ends here, inside the shape.
+  static constexpr char kCut[] = "<!--cut-->";
+  const std::string cutShort = rich + "<p:sp><p:nvSpPr><p:cNvPr id=\"13\" name=\"cut\"/><p:cNvSpPr/><p:nvPr/>"
+                               "</p:nvSpPr><p:spPr><a:xfrm rot=\"60000\" flipV=\"1\"><a:off x=\"1\" y=\"1\"/><a:ext cx=\"1\" "
+                               "cy=\"1\"/></a:xfrm><a:solidFill><a:srgbClr val=\"ABCDEF\"/></a:solidFill></p:spPr>"
+                               "<p:txBody><a:bodyPr/><a:p><a:r><a:t>x" + std::string(kCut);
+  const std::string plain = Rect(2, 1, 2, 3, 4) + Rect(3, 5, 6, 7, 8) + Rect(4, 9, 10, 11, 12);
+  // The slide after the one given, which itself follows a slide of many
+  // shapes (so that even the given slide reads into used records).
+  auto next = [&](const std::string& before) {
+    Deck deck;
+    deck.slides = {plain + plain + plain, before, plain};
+    auto members = deck.Members();
+    for (auto& m : members) {
+      const size_t cut = m.second.find(kCut);
+      if (cut != std::string::npos) m.second.resize(cut);
+    }
+    TempFile doc(zavtest::BuildZip(members));
+    return Section(RunZavdump({doc.path()}).out, "ppt/slides/slide3.xml");
+  };
+  const std::vector<std::string> want = next(plain);
+  ASSERT_FALSE(want.empty());
+  const struct {
+    const char* what;
+    std::string before;
+  } cases[] = {
+      {"shapes owning blocks", rich + pic + rich + rich + pic},
+      {"a shape cut short by an error", cutShort},
+      {"more shapes than the next slide", rich + plain + pic + plain},
+  };
+  for (const auto& c : cases) EXPECT_EQ(next(c.before), want) << c.what;
+}
