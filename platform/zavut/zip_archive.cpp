@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <libdeflate.h>
+#include <sys/random.h>
 
 #include "io_internal.h"
 
@@ -330,8 +331,13 @@ void ZipArchive::BuildIndex() {
   uint64_t slots = 16;  // at most half full, so that probe runs stay short
   while (slots < 2ull * n) slots *= 2;
   slotCount_ = (uint32_t)slots;
+  // The seed mixes random bits with the archive's address, so that a file
+  // cannot choose names that pile into one run of slots (which would make
+  // opening it quadratic) even where addresses are predictable.
   const uintptr_t a = reinterpret_cast<uintptr_t>(this);
-  seed_ = (uint32_t)(a ^ (a >> 32));
+  uint32_t noise = 0;
+  if (getrandom(&noise, sizeof noise, GRND_NONBLOCK) != (ssize_t)sizeof noise) noise = 0;
+  seed_ = (uint32_t)(a ^ (a >> 32)) ^ noise;
   slots_.assign(4 * slots, 0);
   nextInFolder_.assign(n, kNoEntry);
   const uint32_t mask = slotCount_ - 1;
