@@ -129,9 +129,9 @@ FUT_EXPORT void Oa12DestroyCellStyle(Oa12CellStyle* style);
 FUT_EXPORT void Oa12DestroyTableStyle(Oa12TableStyle* style);
 /* Destroys the defaults, the style copy, the grid and every row's cells
  * (formatting and text body), then frees the arrays. As the readers leave
- * them, a cell's formatting owns a fill only where its flags name it (every
- * fill when it has no flag at all), and a cell's list style owns nothing
- * while its presence word is 0. */
+ * them, a cell's formatting owns a border's fill only where its flags name
+ * it (every fill when it has no flag at all; its own fill also when it has a
+ * kind), and a cell's list style owns nothing while its presence word is 0. */
 FUT_EXPORT void Oa12DestroyTable(Oa12Table* table);
 
 /* Cells per table at most: each cell record is several kilobytes, so a file

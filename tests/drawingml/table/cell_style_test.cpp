@@ -194,4 +194,22 @@ TEST(CellStyle, TextInheritsListStyleCellFormattingAndTableDefaults) {
   EXPECT_NE(run(2, 0).size, 480u) << "lvl=\"1\" names lvl2pPr, which is empty";
 }
 
+// Formatting copied into cells owns the copied fill, also where the source
+// names no fill in its flags (the copy takes the fill whatever they say):
+// the table's destroy frees it.
+TEST(CellStyle, CopiedFormattingIsFreedWithTheTable) {
+  HeapBalance balance;
+  Oa12CellStyle source{};
+  source.hasContent = 1;
+  source.flags = kOa12CellBold;
+  dmltest::MakeGradientFill(&source.fill);
+  {
+    CodeTable table(1, 2, 0, 0);
+    Oa12CopyCellStyle(&table.F(0, 1), &source);
+    EXPECT_NE(table.F(0, 1).fill.block, nullptr);
+    EXPECT_EQ(table.F(0, 1).flags, static_cast<uint32_t>(kOa12CellBold));
+  }
+  Oa12DestroyCellStyle(&source);
+}
+
 }  // namespace

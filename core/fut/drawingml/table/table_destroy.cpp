@@ -18,7 +18,10 @@ void DestroyCellFormat(Oa12CellStyle* style) {
     Oa12DestroyCellStyle(style);
     return;
   }
-  if (flags & kOa12CellFill) Oa12DestroyFill(&style->fill);
+  // A copy of formatting takes the fill whatever the flags say, so a fill
+  // with a kind is destroyed too (its kind lies next to the flags).
+  if ((flags & kOa12CellFill) || style->fill.kind != kOa12FillNotGiven)
+    Oa12DestroyFill(&style->fill);
   const struct {
     uint32_t flag;
     Oa12Line* line;
