@@ -63,8 +63,8 @@ typedef struct PKGFile {
    * by target finds the first match in table order without a walk of the
    * table: targetSlots slots (a power of two; a heap block pair) of two
    * words, 1 + the table index of the first relationship of a Target (0 for
-   * an empty slot) and that Target's hash. Null when it could not be built:
-   * the lookup then walks the table. */
+   * an empty slot) and that Target's hash. Null for a table of few entries
+   * or when it could not be built: the lookup then walks the table. */
   void* targetIndexHandle;
   uint32_t* targetIndex;
   uint32_t targetSlots;

@@ -205,11 +205,15 @@ uint32_t TargetHashOf(const PKGFile* h, uint32_t i) {
   return TargetHash(t, n, h->targetSeed);
 }
 
+// Tables of at most this many entries take no target index: the lookup's
+// walk of the table costs less than hashing the Target.
+constexpr uint32_t kUnindexedRels = 8;
+
 // Builds the index over the published entries, in table order so that each
 // Target keeps its first relationship. hashes: the entries' Target hashes
 // in table order, or null to hash them here.
 void BuildTargetIndex(PKGFile* h, const uint32_t* hashes) {
-  if (h->targetIndex || h->relCount == 0) return;
+  if (h->targetIndex || h->relCount <= kUnindexedRels) return;
   // At most half full, so that probe runs stay short.
   uint64_t slots = 16;
   while (slots < uint64_t(h->relCount) * 2) slots *= 2;
@@ -257,14 +261,23 @@ struct IdKey {
 // cache miss each; without memory for them the entries are sorted directly.
 // hashes (may be null): the entries' Target hashes, in the entries' order
 // before and after; it is set to null when they could not follow the sort.
+// Tables of at most this many entries sort in room on the stack; only
+// larger ones take heap blocks for their keys, copy and hashes.
+constexpr uint32_t kStackRels = 32;
+
 void SortById(PKGFile* h, uint32_t** hashes) {
   uint32_t n = h->relCount;
   if (n < 2) return;
   const char16_t* pool = h->pool;
   const PKGRel* rels = h->rels;
-  void *keysHandle = nullptr, *keysBlock = nullptr, *copyHandle = nullptr, *copyBlock = nullptr;
-  if (PkgBlockResize(&keysHandle, &keysBlock, uint64_t(n) * sizeof(IdKey)) != kFutOk ||
-      PkgBlockResize(&copyHandle, &copyBlock, uint64_t(n) * sizeof(PKGRel)) != kFutOk) {
+  IdKey stackKeys[kStackRels];
+  PKGRel stackCopy[kStackRels];
+  const bool onStack = n <= kStackRels;
+  void *keysHandle = nullptr, *keysBlock = onStack ? stackKeys : nullptr;
+  void *copyHandle = nullptr, *copyBlock = onStack ? stackCopy : nullptr;
+  if (!onStack &&
+      (PkgBlockResize(&keysHandle, &keysBlock, uint64_t(n) * sizeof(IdKey)) != kFutOk ||
+       PkgBlockResize(&copyHandle, &copyBlock, uint64_t(n) * sizeof(PKGRel)) != kFutOk)) {
     PkgBlockFree(&keysHandle, &keysBlock);
     std::sort(h->rels, h->rels + n, [pool](const PKGRel& x, const PKGRel& y) { return IdBefore(pool, x, y); });
     *hashes = nullptr;
@@ -300,8 +313,10 @@ void SortById(PKGFile* h, uint32_t** hashes) {
   std::memcpy(h->rels, copy, uint64_t(n) * sizeof(PKGRel));
   if (*hashes)
     for (uint32_t i = 0; i < n; ++i) (*hashes)[i] = keys[i].targetHash;
-  PkgBlockFree(&keysHandle, &keysBlock);
-  PkgBlockFree(&copyHandle, &copyBlock);
+  if (!onStack) {
+    PkgBlockFree(&keysHandle, &keysBlock);
+    PkgBlockFree(&copyHandle, &copyBlock);
+  }
 }
 
 }  // namespace
@@ -406,17 +421,19 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
   h->relCount = h->relsFilled;
   // The Targets are hashed in document order, where the pool is read
   // straight through; the sort carries the hashes to the table order.
-  void *hashHandle = nullptr, *hashBlock = nullptr;
+  uint32_t stackHashes[kStackRels];
+  void *hashHandle = nullptr, *hashBlock = h->relCount <= kStackRels ? stackHashes : nullptr;
   uint32_t* hashes = nullptr;
   SeedTargetIndex(h);
-  if (h->relCount &&
-      PkgBlockResize(&hashHandle, &hashBlock, uint64_t(h->relCount) * sizeof(uint32_t)) == kFutOk) {
+  if (h->relCount > kUnindexedRels &&
+      (h->relCount <= kStackRels ||
+       PkgBlockResize(&hashHandle, &hashBlock, uint64_t(h->relCount) * sizeof(uint32_t)) == kFutOk)) {
     hashes = static_cast<uint32_t*>(hashBlock);
     for (uint32_t i = 0; i < h->relCount; ++i) hashes[i] = TargetHashOf(h, i);
   }
   SortById(h, &hashes);
   BuildTargetIndex(h, hashes);
-  PkgBlockFree(&hashHandle, &hashBlock);
+  if (hashHandle) PkgBlockFree(&hashHandle, &hashBlock);
   h->relsLoaded = 1;
   return status;
 }
