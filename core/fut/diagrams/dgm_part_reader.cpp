@@ -146,9 +146,13 @@ uint16_t Oa12DgmGrow(void** block, int32_t* count, size_t entrySize, int32_t max
   *entry = nullptr;
   const int32_t n = *block ? *count : 0;
   if (n < 0 || n >= max) return kFutNoMemoryList;
-  const bool full = n == 0 || (n >= kOa12DgmGrowMin && (n & (n - 1)) == 0);
+  // Records of a kilobyte or more grow fourfold, so that a long list of them
+  // is copied about a third as often: capacities 8, 32, 128, ...
+  const bool large = entrySize >= kOa12DgmGrowLarge;
+  const bool full = n == 0 || (n >= kOa12DgmGrowMin && (n & (n - 1)) == 0 &&
+                               (!large || (__builtin_ctz(static_cast<uint32_t>(n)) & 1) == 1));
   if (full) {
-    const size_t capacity = n == 0 ? size_t{kOa12DgmGrowMin} : static_cast<size_t>(n) * 2;
+    const size_t capacity = n == 0 ? size_t{kOa12DgmGrowMin} : static_cast<size_t>(n) * (large ? 4 : 2);
     if (capacity > SIZE_MAX / entrySize) return kFutNoMemoryList;
     void* grown = *block ? HeapReAlloc(GetProcessHeap(), 0, *block, capacity * entrySize)
                          : HeapAlloc(GetProcessHeap(), 0, capacity * entrySize);

@@ -121,10 +121,11 @@ void Oa12DgmCopyName(char16_t* field, const char16_t* value, uint32_t units);
 
 // Appends a zero-filled entry to an array that grows geometrically (its
 // capacity is implied by its count: kOa12DgmGrowMin while the count is not
-// above it, else the smallest power of two not below the count; only these
+// above it, else the smallest power of two not below the count, of four times
+// kOa12DgmGrowMin for entries of kOa12DgmGrowLarge bytes or more; only these
 // functions append). 30 when max entries are there already or the heap
 // refuses; block and count are then as they were.
-enum { kOa12DgmGrowMin = 8 };
+enum { kOa12DgmGrowMin = 8, kOa12DgmGrowLarge = 1024 };
 uint16_t Oa12DgmGrow(void** block, int32_t* count, size_t entrySize, int32_t max, void** entry);
 // The same for an Oa12List (its items follow its block).
 uint16_t Oa12DgmAppend(Oa12List* list, size_t entrySize, int32_t max, void** entry);

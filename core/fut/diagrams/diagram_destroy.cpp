@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "drawingml/shape/shape_destroy.h"
 #include "drawingml/shared/list_grow.h"
 #include "oa12diagram.h"
 #include "oa12paint.h"
@@ -18,8 +19,9 @@ void DestroyColorList(Oa12DgmColorList* list) {
 void Oa12DestroyDgmPoints(Oa12List* points) {
   if (!points) return;
   if (points->block) {
+    // The block is freed next, so the shapes are not cleared one by one.
     for (int32_t i = 0; i < points->count; ++i)
-      Oa12DestroyShape(&OA12_LIST_AT(points, Oa12DgmPoint, i)->shape);
+      Oa12DestroyShapeOwned(&OA12_LIST_AT(points, Oa12DgmPoint, i)->shape);
   }
   Oa12DestroyList(points);
 }

@@ -28,20 +28,28 @@ int CompareIds(const Oa12DgmModelId& a, const Oa12DgmModelId& b) {
 }
 
 // The indexes of the points with a model id, sorted by id and, for equal
-// ids, by position, so the first of equal ids is the first in the list.
+// ids, by position, so the first of equal ids is the first in the list. The
+// ids are copied side by side first: a point record is kilobytes long, and
+// sorting and searching through the records themselves would miss the cache
+// on nearly every comparison of a large list.
 struct PointIndex {
   const Oa12DgmPoint* points;
+  const Oa12DgmModelId* ids;  // by list position
   int32_t* order;
   int32_t count;
 
-  void Build(const Oa12DgmPoint* all, int32_t n, int32_t* space) {
+  void Build(const Oa12DgmPoint* all, int32_t n, Oa12DgmModelId* idSpace, int32_t* space) {
     points = all;
+    ids = idSpace;
     order = space;
     count = 0;
-    for (int32_t i = 0; i < n; ++i)
-      if (all[i].modelId.form != kOa12DgmIdNone) order[count++] = i;
-    std::sort(order, order + count, [all](int32_t a, int32_t b) {
-      const int c = CompareIds(all[a].modelId, all[b].modelId);
+    for (int32_t i = 0; i < n; ++i) {
+      idSpace[i] = all[i].modelId;
+      if (idSpace[i].form != kOa12DgmIdNone) order[count++] = i;
+    }
+    const Oa12DgmModelId* const byPosition = ids;
+    std::sort(order, order + count, [byPosition](int32_t a, int32_t b) {
+      const int c = CompareIds(byPosition[a], byPosition[b]);
       return c != 0 ? c < 0 : a < b;
     });
   }
@@ -51,9 +59,9 @@ struct PointIndex {
   const Oa12DgmPoint* Find(const Oa12DgmModelId& id) const {
     if (id.form == kOa12DgmIdNone) return nullptr;
     const int32_t* at = std::lower_bound(order, order + count, id, [this](int32_t p, const Oa12DgmModelId& key) {
-      return CompareIds(points[p].modelId, key) < 0;
+      return CompareIds(ids[p], key) < 0;
     });
-    if (at == order + count || CompareIds(points[*at].modelId, id) != 0) return nullptr;
+    if (at == order + count || CompareIds(ids[*at], id) != 0) return nullptr;
     return &points[*at];
   }
 };
@@ -146,10 +154,11 @@ int32_t DefaultLabel(Label* labels, int32_t n) {
   return -1;
 }
 
-// Bytes of the index block: the point order, and per label list its names,
-// order and tree.
+// Bytes of the index block: the label names, the point ids, the point order
+// and per label list its order and tree (in that order, the most aligned
+// first).
 uint64_t IndexBytes(int32_t points, int32_t colors, int32_t styles) {
-  return static_cast<uint64_t>(points) * sizeof(int32_t) +
+  return static_cast<uint64_t>(points) * (sizeof(Oa12DgmModelId) + sizeof(int32_t)) +
          static_cast<uint64_t>(colors + styles) * (sizeof(Name) + 3 * sizeof(int32_t));
 }
 
@@ -193,9 +202,10 @@ void Oa12LinkDiagram(Oa12Diagram* diagram) {
     return;
   Name* colorNames = static_cast<Name*>(block);
   Name* styleNames = colorNames + nColors;
-  int32_t* words = reinterpret_cast<int32_t*>(styleNames + nStyles);
+  Oa12DgmModelId* ids = reinterpret_cast<Oa12DgmModelId*>(styleNames + nStyles);
+  int32_t* words = reinterpret_cast<int32_t*>(ids + nPoints);
   PointIndex byId;
-  byId.Build(points, nPoints, words);
+  byId.Build(points, nPoints, ids, words);
   LabelIndex colorIndex, styleIndex;
   colorIndex.Build(colors, nColors, colorNames, words + nPoints);
   styleIndex.Build(styles, nStyles, styleNames, words + nPoints + 3 * nColors);

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "drawingml/shape/shape_destroy.h"
 #include "drawingml/shared/destroy_fields.h"
 #include "oa12shape.h"
 
@@ -46,8 +47,10 @@ void DestroyGraphicData(Oa12Shape* shape) {
   shape->graphicData = nullptr;
 }
 
+}  // namespace
+
 // Frees what the shape owns; the record itself is left as it was.
-void DestroyShapeOwned(Oa12Shape* shape) {
+void Oa12DestroyShapeOwned(Oa12Shape* shape) {
   Oa12DestroyFillField(&shape->fill);
   Oa12DestroyFillField(&shape->line.fill);
   Oa12DestroyLinkField(&shape->hyperlink);
@@ -62,11 +65,9 @@ void DestroyShapeOwned(Oa12Shape* shape) {
   DestroyGraphicData(shape);
 }
 
-}  // namespace
-
 void Oa12DestroyShape(Oa12Shape* shape) {
   if (!shape) return;
-  DestroyShapeOwned(shape);
+  Oa12DestroyShapeOwned(shape);
   memset(shape, 0, sizeof *shape);
 }
 
@@ -74,7 +75,7 @@ void Oa12DestroyShapeList(Oa12List* list) {
   if (!list) return;
   if (list->block) {
     // The block is freed next, so its records are not cleared one by one.
-    for (int32_t i = 0; i < list->count; ++i) DestroyShapeOwned(OA12_LIST_AT(list, Oa12Shape, i));
+    for (int32_t i = 0; i < list->count; ++i) Oa12DestroyShapeOwned(OA12_LIST_AT(list, Oa12Shape, i));
   }
   Oa12DestroyArray(list);
 }
