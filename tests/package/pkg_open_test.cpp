@@ -2,6 +2,7 @@
 // memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -590,3 +591,52 @@ TEST(PkgOpen, CallerMadeHandleLoadsItsOwnTable) {
 }
 
 }  // namespace
+
+// A table large enough to be sorted by radix keeps the order a compare sort
+// gives: Id unit by unit, equal Ids in document order; Ids that agree in
+// their first eight units after the shared prefix, units above 0xFF and
+// Ids of different lengths all take part.
+TEST(PkgOpen, LargeTableOrder) {
+  std::vector<Rel> rels;
+  std::vector<std::pair<std::u16string, uint32_t>> expected;
+  for (uint32_t k = 0; k < 700; ++k) {
+    std::string id;
+    switch (k % 7) {
+      case 0: id = "rId" + std::to_string(k * 7919 % 1000); break;
+      case 1: id = "rIdLongSharedPrefix" + std::to_string(k % 5); break;
+      case 2: id = "x" + std::to_string(k); break;
+      case 3: id = "rId\xe4\xb8\xad" + std::to_string(k % 3); break;
+      case 4: id = "rId"; break;
+      case 5: id = "rId" + std::to_string(100000000000ull + k * 13); break;
+      default: id = "rId\xc3\xa9" + std::to_string(k % 11); break;
+    }
+    rels.push_back({id, "urn:t", "p" + std::to_string(k) + ".xml", ""});
+    std::u16string u;
+    for (size_t i = 0; i < id.size(); ++i) {
+      unsigned char c = id[i];
+      if (c < 0x80) {
+        u += char16_t(c);
+      } else if (c < 0xE0) {
+        u += char16_t((c & 0x1F) << 6 | (id[i + 1] & 0x3F));
+        i += 1;
+      } else {
+        u += char16_t((c & 0x0F) << 12 | (id[i + 1] & 0x3F) << 6 | (id[i + 2] & 0x3F));
+        i += 2;
+      }
+    }
+    expected.emplace_back(u, k);
+  }
+  std::stable_sort(expected.begin(), expected.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  ZipBuilder zip;
+  zip.Add("_rels/.rels", Rels(rels));
+  const std::string bytes = zip.Finish();
+  MemPackage pkg(bytes);
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile* h = pkg.get();
+  ASSERT_EQ(h->relCount, expected.size());
+  for (uint32_t i = 0; i < h->relCount; ++i) {
+    const PKGRel& r = h->rels[i];
+    ASSERT_EQ(std::u16string(h->pool + r.idOffset, r.idLength), expected[i].first) << i;
+    ASSERT_EQ(U8(h->pool + r.targetOffset, r.targetLength), "p" + std::to_string(expected[i].second) + ".xml") << i;
+  }
+}

@@ -265,6 +265,38 @@ struct IdKey {
 // larger ones take heap blocks for their keys, copy and hashes.
 constexpr uint32_t kStackRels = 32;
 
+// Tables of at least this many entries sort their keys by radix: a compare
+// sort's passes over a large table cost a cache miss per few keys each.
+constexpr uint32_t kRadixRels = 256;
+
+// Byte b (0 the least significant) of a key's sixteen bytes.
+inline uint32_t KeyByte(const IdKey& k, uint32_t b) {
+  return uint32_t((b < 8 ? k.low >> (8 * b) : k.high >> (8 * (b - 8))) & 0xFF);
+}
+
+// Sorts keys[0, n) by (high, low), stable, with scratch room for n keys;
+// bytes that all keys share take no pass.
+void RadixSortKeys(IdKey* keys, IdKey* scratch, uint32_t n) {
+  uint32_t counts[16][256] = {};
+  for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t b = 0; b < 16; ++b) ++counts[b][KeyByte(keys[i], b)];
+  IdKey* from = keys;
+  IdKey* to = scratch;
+  for (uint32_t b = 0; b < 16; ++b) {
+    uint32_t* c = counts[b];
+    if (c[KeyByte(keys[0], b)] == n) continue;  // one value throughout
+    uint32_t at = 0;
+    for (uint32_t v = 0; v < 256; ++v) {
+      const uint32_t k = c[v];
+      c[v] = at;
+      at += k;
+    }
+    for (uint32_t i = 0; i < n; ++i) to[c[KeyByte(from[i], b)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::memcpy(keys, from, uint64_t(n) * sizeof(IdKey));
+}
+
 void SortById(PKGFile* h, uint32_t** hashes) {
   uint32_t n = h->relCount;
   if (n < 2) return;
@@ -301,13 +333,28 @@ void SortById(PKGFile* h, uint32_t** hashes) {
     }
     keys[i] = {part[0], part[1], i, *hashes ? (*hashes)[i] : 0};
   }
-  std::sort(keys, keys + n, [pool, rels](const IdKey& x, const IdKey& y) {
+  auto before = [pool, rels](const IdKey& x, const IdKey& y) {
     if (x.high != y.high) return x.high < y.high;
     if (x.low != y.low) return x.low < y.low;
     int c = PkgCompareUnits(pool + rels[x.index].idOffset, rels[x.index].idLength, pool + rels[y.index].idOffset,
                             rels[y.index].idLength);
     return c != 0 ? c < 0 : x.index < y.index;  // equal Ids: document order
-  });
+  };
+  if (n < kRadixRels) {
+    std::sort(keys, keys + n, before);
+  } else {
+    // The copy block (as large as the keys) is the scratch of a radix sort
+    // by the keys' sixteen bytes; the sort is stable, so equal keys stay in
+    // document order and only runs of them need their Ids compared.
+    static_assert(sizeof(PKGRel) >= sizeof(IdKey), "the copy block holds the keys");
+    RadixSortKeys(keys, static_cast<IdKey*>(copyBlock), n);
+    for (uint32_t i = 0; i + 1 < n;) {
+      uint32_t j = i + 1;
+      while (j < n && keys[j].high == keys[i].high && keys[j].low == keys[i].low) ++j;
+      if (j - i > 1) std::sort(keys + i, keys + j, before);
+      i = j;
+    }
+  }
   PKGRel* copy = static_cast<PKGRel*>(copyBlock);
   for (uint32_t i = 0; i < n; ++i) copy[i] = rels[keys[i].index];
   std::memcpy(h->rels, copy, uint64_t(n) * sizeof(PKGRel));
