@@ -18,6 +18,7 @@
 
 #include "charts/chart_fixture.h"
 #include "common/corpus_manifest.h"
+#include "common/corpus_packages.h"
 #include "common/run_process.h"
 #include "oa12charttags.h"
 #include "pkg.h"
@@ -56,31 +57,20 @@ size_t CountOf(const std::string& text, const std::string& what) {
 }
 
 // The documents of the manifest that have charts (not encrypted).
-std::vector<std::string> ChartDocuments() {
-  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus";
-  std::vector<std::string> docs = zavtest::CorpusDocuments(dir, "chart");
-  for (std::string& doc : docs) doc = dir + "/" + doc;
-  return docs;
-}
+std::vector<std::string> ChartDocuments() { return zavtest::CorpusPaths(zavtest::CorpusDir(), "chart"); }
 
 // A member's bytes, read through the package functions.
 std::string MemberBytes(const std::string& doc, const std::string& member) {
   std::string out;
-  HIOFILE file = nullptr;
-  PKGFile* package = nullptr;
+  const zavtest::CorpusPackage package(doc);
   PKGFile* part = nullptr;
-  if (IOOpenFilePath(&file, doc.c_str()) != 0) return out;
-  if (PKGInit(file, &package) == 0) {
-    const std::u16string target = u"/" + std::u16string(member.begin(), member.end());
-    if (PKGOpenFileByTarget(&part, target.c_str(), package) == 0) {
-      HIOFILE s = PKGGetHIOFILE(part);
-      char buf[65536];
-      for (uint32_t got = 0; s && s->Read(s, buf, sizeof buf, &got) == 0 && got > 0;) out.append(buf, got);
-      PKGDeinit(part);
-    }
-    PKGDeinit(package);
+  const std::u16string target = u"/" + std::u16string(member.begin(), member.end());
+  if (package.pkg() && PKGOpenFileByTarget(&part, target.c_str(), package.pkg()) == 0) {
+    HIOFILE s = PKGGetHIOFILE(part);
+    char buf[65536];
+    for (uint32_t got = 0; s && s->Read(s, buf, sizeof buf, &got) == 0 && got > 0;) out.append(buf, got);
+    PKGDeinit(part);
   }
-  file->Close(file);
   return out;
 }
 

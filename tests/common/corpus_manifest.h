@@ -43,6 +43,14 @@ inline std::vector<std::string> CorpusDocuments(const std::string& corpus, const
   return docs;
 }
 
+// The same documents as paths (the corpus folder, a slash, the file); with
+// the feature "" every document that is not encrypted.
+inline std::vector<std::string> CorpusPaths(const std::string& corpus, const char* feature = "") {
+  std::vector<std::string> paths = CorpusDocuments(corpus, feature);
+  for (std::string& path : paths) path = corpus + "/" + path;
+  return paths;
+}
+
 }  // namespace zavtest
 
 #endif

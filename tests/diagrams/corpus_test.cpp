@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/corpus_packages.h"
 #include "common/run_process.h"
 #include "diagrams/dgm_fixture.h"
 #include "diagrams/layout_tables.h"
@@ -117,14 +118,12 @@ int CompareFrames(const char* oracleScript, Compare compare) {
   const auto oracle = Oracle(docs, oracleScript);
   int compared = 0;
   for (const auto& [path, frames] : oracle) {
-    HIOFILE file = nullptr;
-    EXPECT_EQ(IOOpenFilePath(&file, path.c_str()) & 0xFFFF, 0u) << path;
-    PKGFile* pkg = nullptr;
-    if (!file || (PKGInit(file, &pkg) & 0xFFFF) != 0) {
-      ADD_FAILURE() << path;
-      if (file) file->Close(file);
+    const zavtest::CorpusPackage package(path);
+    if (!package.pkg()) {
+      ADD_FAILURE() << package.Opened();
       continue;
     }
+    PKGFile* pkg = package.pkg();
     std::map<std::string, std::vector<Read>> bySource;
     for (const Frame& f : frames) {
       if (!bySource.count(f.source)) bySource[f.source] = ReadFrames(pkg, f.source);
@@ -136,8 +135,6 @@ int CompareFrames(const char* oracleScript, Compare compare) {
       }
       if (compare(f, reads[f.index], where)) ++compared;
     }
-    PKGDeinit(pkg);
-    file->Close(file);
   }
   return compared;
 }

@@ -136,10 +136,7 @@ inline uint16_t ReadDataPart(const std::string& xml, Oa12Diagram* diagram, Oa12S
 // The documents of the shared corpus with the diagram feature (encrypted
 // ones left out), full paths.
 inline std::vector<std::string> DiagramDocuments() {
-  const std::string dir = std::string(ZAV_SHARED_DIR) + "/corpus";
-  std::vector<std::string> docs = zavtest::CorpusDocuments(dir, "diagram");
-  for (std::string& doc : docs) doc = dir + "/" + doc;
-  return docs;
+  return zavtest::CorpusPaths(std::string(ZAV_SHARED_DIR) + "/corpus", "diagram");
 }
 
 // Runs a Python oracle over the documents; its output split into lines of

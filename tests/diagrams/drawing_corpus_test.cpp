@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/corpus_archive.h"
+#include "common/corpus_packages.h"
 #include "diagrams/dgm_fixture.h"
 #include "drawingml/state/tagmaps.h"
 #include "oa12shaperead.h"
@@ -265,14 +266,12 @@ TEST(DgmDrawingCorpus, EveryDrawingGoesOutAsItsShapes) {
   for (const OracleFrame& of : frames) {
     if (of.shapes.empty()) continue;  // the diagram keeps its data model
     const std::string where = of.package + " " + of.source + " #" + std::to_string(of.index);
-    HIOFILE file = nullptr;
-    ASSERT_EQ(IOOpenFilePath(&file, of.package.c_str()) & 0xFFFF, 0u) << of.package;
-    PKGFile* pkg = nullptr;
-    ASSERT_EQ(PKGInit(file, &pkg) & 0xFFFF, 0u) << of.package;
     Trace trace;
-    EXPECT_TRUE(SendFrame(pkg, of, trace.table)) << where;
-    PKGDeinit(pkg);
-    file->Close(file);
+    {
+      const zavtest::CorpusPackage package(of.package);
+      ASSERT_TRUE(package.Opened());
+      EXPECT_TRUE(SendFrame(package.pkg(), of, trace.table)) << where;
+    }
     ++drawings;
 
     EXPECT_FALSE(trace.unbalanced) << where;
@@ -388,25 +387,22 @@ TEST(DgmDrawingCorpus, BothRoadsSendTheSameTexts) {
     if (of.shapes.empty()) continue;
     const std::string where = of.package + " " + of.source + " #" + std::to_string(of.index);
     SCOPED_TRACE(where);
-    HIOFILE file = nullptr;
-    ASSERT_EQ(IOOpenFilePath(&file, of.package.c_str()) & 0xFFFF, 0u);
-    PKGFile* pkg = nullptr;
-    ASSERT_EQ(PKGInit(file, &pkg) & 0xFFFF, 0u);
     Trace drawn;
-    EXPECT_TRUE(SendFrame(pkg, of, drawn.table));
-    PKGDeinit(pkg);
-    file->Close(file);
+    {
+      const zavtest::CorpusPackage package(of.package);
+      ASSERT_TRUE(package.Opened());
+      EXPECT_TRUE(SendFrame(package.pkg(), of, drawn.table));
+    }
 
     int removed = 0;
-    const std::string bytes = WithoutDrawings(of.package, &removed);
+    std::string bytes = WithoutDrawings(of.package, &removed);
     ASSERT_GT(removed, 0);
-    HIOFILE mem = nullptr;
-    ASSERT_EQ(IOOpenMemory(&mem, bytes.data(), bytes.size(), 0) & 0xFFFF, 0u);
-    ASSERT_EQ(PKGInit(mem, &pkg) & 0xFFFF, 0u);
     PointTexts model;
-    EXPECT_TRUE(SendFrame(pkg, of, model.table, false));
-    PKGDeinit(pkg);
-    mem->Close(mem);
+    {
+      const zavtest::CorpusPackage package(of.package + " without drawings", std::move(bytes));
+      ASSERT_TRUE(package.Opened());
+      EXPECT_TRUE(SendFrame(package.pkg(), of, model.table, false));
+    }
 
     EXPECT_EQ(model.diagrams, 1);
     EXPECT_FALSE(model.unbalanced);

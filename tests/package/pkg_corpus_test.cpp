@@ -12,6 +12,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "common/corpus_packages.h"
 #include "pkg.h"
 #include "pkg_fixture.h"
 #include "walk.h"
@@ -62,13 +63,10 @@ std::map<std::string, std::vector<std::string>> Oracle(int shard, std::vector<st
 // The same lines from the library.
 std::vector<std::string> Library(const std::string& path, uint32_t* status) {
   std::vector<std::string> lines;
-  HIOFILE file = nullptr;
-  *status = IOOpenFilePath(&file, path.c_str()) & 0xFFFF;
-  if (*status) return lines;
-  PKGFile* pkg = nullptr;
-  *status = PKGInit(file, &pkg) & 0xFFFF;
+  const zavtest::CorpusPackage package(path);
+  *status = package.status();
   if (*status == 0) {
-    *status = WalkPackage(pkg, [&](const WalkEntry& w, PKGFile* part) {
+    *status = WalkPackage(package.pkg(), [&](const WalkEntry& w, PKGFile* part) {
       std::string state;
       if (w.external) {
         EXPECT_EQ(w.status, 0xFFF4u);
@@ -100,9 +98,7 @@ std::vector<std::string> Library(const std::string& path, uint32_t* status) {
                       "\t" + state);
       return 0;
     });
-    PKGDeinit(pkg);
   }
-  file->Close(file);
   return lines;
 }
 

@@ -5,20 +5,11 @@
 // expat). Skips cleanly without the shared corpus.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "common/corpus_manifest.h"
+#include "common/corpus_packages.h"
 #include "vml_fixture.h"
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Source parts of a package: every member with a relationships part.
 std::vector<std::u16string> SourceParts(PKGFile* pkg) {
@@ -56,35 +47,24 @@ std::vector<long> PythonCounts(const std::filesystem::path& package, const std::
 }
 
 TEST(VmlCorpus, EveryVmlPartCaches) {
-  const std::filesystem::path root = std::filesystem::path(ZAV_SHARED_DIR) / "corpus";
-  std::ifstream manifest(root / "MANIFEST.tsv");
-  if (!manifest) GTEST_SKIP() << "no corpus at " << root;
+  const std::string root = zavtest::CorpusDir();
+  if (!zavtest::HaveCorpus()) GTEST_SKIP() << "no corpus at " << root;
   int parts = 0;
   int compared = 0;
-  for (const zavtest::CorpusRow& row : zavtest::CorpusRows(root.string())) {
-    if (row.Encrypted()) continue;
-    const std::string& file = row.file;
-    const std::string bytes = ReadFile(root / file);
-    vmltest::HeapBalance balance;
-    HIOFILE stream = nullptr;
-    PKGFile* pkg = nullptr;
-    ASSERT_EQ(IOOpenMemory(&stream, bytes.data(), bytes.size(), 0), 0u);
-    if (PKGInit(stream, &pkg) != 0) {
-      stream->Close(stream);
-      continue;
-    }
+  const bool swept = zavtest::ForEachCorpusPackage(root, [&](const zavtest::CorpusDocument& doc) {
+    const std::string& file = doc.row.file;
     std::vector<std::string> members;
     std::vector<uint32_t> shapes;
     {
       vmltest::State st(file.find(".xlsx") != std::string::npos ? 1 : 0);
-      for (const std::u16string& source : SourceParts(pkg)) {
+      for (const std::u16string& source : SourceParts(doc.pkg)) {
         PKGFile* src = nullptr;
-        if (PKGOpenFileByTarget(&src, source.c_str(), pkg) != 0) continue;
+        if (PKGOpenFileByTarget(&src, source.c_str(), doc.pkg) != 0) continue;
         for (uint32_t index = 0;; ++index) {
           PKGFile* vml = nullptr;
           if (PKGOpenFileByType(&vml, &index, vmltest::kVmlDrawingType, src) != 0) break;
           uint16_t cache = kVMLNoIndex;
-          EXPECT_EQ(VMLFileCache(&st.handle, &cache, stream, vml), 0) << file;
+          EXPECT_EQ(VMLFileCache(&st.handle, &cache, doc.file, vml), 0) << file;
           uint32_t count = 0;
           if (cache != kVMLNoIndex && VMLGetShapeCnt(&st.handle, cache, &count) == 0) {
             const VMLFileEntry* e = static_cast<const VMLFileEntry*>(st.get()->entries.pointer) + cache;
@@ -97,17 +77,16 @@ TEST(VmlCorpus, EveryVmlPartCaches) {
         PKGCloseFile(src);
       }
     }
-    PKGDeinit(pkg);
-    stream->Close(stream);
-    if (members.empty()) continue;
-    const std::vector<long> expected = PythonCounts(root / file, members);
+    if (members.empty()) return;
+    const std::vector<long> expected = PythonCounts(doc.path, members);
     ASSERT_EQ(expected.size(), members.size()) << file;
     for (size_t i = 0; i < members.size(); ++i) {
       if (expected[i] < 0) continue;  // not well-formed for expat: nothing to compare
       EXPECT_EQ(shapes[i], static_cast<uint32_t>(expected[i])) << file << " " << members[i];
       ++compared;
     }
-  }
+  });
+  if (!swept) return;
   std::printf("VML parts compared with the independent count: %d\n", compared);
   EXPECT_GT(compared, 20);
   std::printf("VML parts cached: %d\n", parts);

@@ -4,23 +4,12 @@
 // appears, whitespace collapsed, in the characters sent, in document order.
 // The heap is balanced after each package. Skips cleanly without the corpus.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "common/corpus_manifest.h"
+#include "common/corpus_packages.h"
 #include "text_fixture.h"
 #include "text_oracle.h"
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 
 // The characters a read sends: committed buffers and text-path characters;
 // special characters count as whitespace.
@@ -49,24 +38,13 @@ uint32_t Special(uint32_t, void* c1, void*) {
 }
 
 TEST(VmlTextCorpus, TextOfEveryTextboxAndTextPathIsSent) {
-  const std::filesystem::path root = std::filesystem::path(ZAV_SHARED_DIR) / "corpus";
-  std::ifstream manifest(root / "MANIFEST.tsv");
-  if (!manifest) GTEST_SKIP() << "no corpus at " << root;
+  const std::string root = zavtest::CorpusDir();
+  if (!zavtest::HaveCorpus()) GTEST_SKIP() << "no corpus at " << root;
   int parts = 0, texts = 0;
-  for (const zavtest::CorpusRow& row : zavtest::CorpusRows(root.string())) {
-    if (row.Encrypted()) continue;
-    const std::string& file = row.file;
-    const std::string bytes = ReadAll(root / file);
-    vmltest::HeapBalance balance;
-    HIOFILE stream = nullptr;
-    PKGFile* pkg = nullptr;
-    ASSERT_EQ(IOOpenMemory(&stream, bytes.data(), bytes.size(), 0), 0u);
-    if (PKGInit(stream, &pkg) != 0) {
-      stream->Close(stream);
-      continue;
-    }
-    const std::vector<std::string> members = vmltext::VmlMembers(pkg);
-    const auto expected = members.empty() ? decltype(vmltext::Oracle(root, members)){} : vmltext::Oracle(root / file, members);
+  const bool swept = zavtest::ForEachCorpusPackage(root, [&](const zavtest::CorpusDocument& doc) {
+    const std::string& file = doc.row.file;
+    const std::vector<std::string> members = vmltext::VmlMembers(doc.pkg);
+    const auto expected = members.empty() ? decltype(vmltext::Oracle(root, members)){} : vmltext::Oracle(doc.path, members);
     const uint16_t kind = file.find(".xlsx") != std::string::npos ? 1 : file.find(".pptx") != std::string::npos ? 2 : 0;
     for (const std::string& member : members) {
       const auto want = expected.find(member);
@@ -85,12 +63,12 @@ TEST(VmlTextCorpus, TextOfEveryTextboxAndTextPathIsSent) {
       std::u16string target = u"/";
       for (unsigned char c : member) target += static_cast<char16_t>(c);
       PKGFile* part = nullptr;
-      if (PKGOpenFileByTarget(&part, target.c_str(), pkg) != 0) {
+      if (PKGOpenFileByTarget(&part, target.c_str(), doc.pkg) != 0) {
         VMLDeinit(&handle);
         continue;
       }
       uint16_t cache = kVMLNoIndex;
-      EXPECT_EQ(VMLFileCache(&handle, &cache, stream, part), 0) << file << " " << member;
+      EXPECT_EQ(VMLFileCache(&handle, &cache, doc.file, part), 0) << file << " " << member;
       uint32_t shapes = 0;
       VMLGetShapeCnt(&handle, cache, &shapes);
       for (uint32_t i = 0; i < shapes; ++i) {
@@ -114,9 +92,8 @@ TEST(VmlTextCorpus, TextOfEveryTextboxAndTextPathIsSent) {
         ++texts;
       }
     }
-    PKGDeinit(pkg);
-    stream->Close(stream);
-  }
+  });
+  if (!swept) return;
   std::printf("VML parts read: %d, texts compared: %d\n", parts, texts);
   EXPECT_GT(parts, 20);
 }

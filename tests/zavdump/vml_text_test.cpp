@@ -6,11 +6,9 @@
 // reading finds is in zavdump's trace of its VML part, in order.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "common/corpus_manifest.h"
+#include "common/corpus_packages.h"
 #include "common/zipbuild.h"
 #include "vmltext/text_oracle.h"
 #include "zavdump/zavdump_run.h"
@@ -76,23 +74,15 @@ std::string SentText(const std::vector<std::string>& lines) {
 }
 
 TEST(ZavdumpVmlText, CorpusWorkbooksSendEveryText) {
-  const std::string corpus = std::string(ZAV_SHARED_DIR) + "/corpus";
-  std::ifstream manifest(corpus + "/MANIFEST.tsv");
-  if (!manifest) GTEST_SKIP() << "no corpus at " << corpus;
+  const std::string corpus = zavtest::CorpusDir();
+  if (!zavtest::HaveCorpus()) GTEST_SKIP() << "no corpus at " << corpus;
   int parts = 0, texts = 0;
-  for (const zavtest::CorpusRow& row : zavtest::CorpusRows(corpus)) {
-    if (row.Encrypted() || row.file.find(".xlsx") == std::string::npos) continue;
-    const std::string path = corpus + "/" + row.file;
-    std::vector<std::string> members;
-    {
-      HIOFILE file = nullptr;
-      PKGFile* pkg = nullptr;
-      if (IOOpenFilePath(&file, path.c_str()) != 0) continue;
-      if (PKGInit(file, &pkg) == 0) members = vmltext::VmlMembers(pkg);
-      PKGDeinit(pkg);
-      file->Close(file);
-    }
-    if (members.empty()) continue;
+  const auto workbook = [](const zavtest::CorpusRow& row) { return row.file.find(".xlsx") != std::string::npos; };
+  const bool swept = zavtest::ForEachCorpusPackage(corpus, workbook, [&](const zavtest::CorpusDocument& doc) {
+    const zavtest::CorpusRow& row = doc.row;
+    const std::string& path = doc.path;
+    const std::vector<std::string> members = vmltext::VmlMembers(doc.pkg);
+    if (members.empty()) return;
     const auto expected = vmltext::Oracle(path, members);
     const auto r = RunZavdump({path});
     EXPECT_EQ(r.exitCode, 0) << row.file << "\n" << r.err;
@@ -109,7 +99,8 @@ TEST(ZavdumpVmlText, CorpusWorkbooksSendEveryText) {
         ++texts;
       }
     }
-  }
+  });
+  if (!swept) return;
   std::printf("workbook VML parts compared: %d, texts: %d\n", parts, texts);
   EXPECT_GT(parts, 10);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/corpus_archive.h"
+#include "common/corpus_manifest.h"
 #include "host_check.h"
 #include "paint_fixture.h"
 
@@ -28,17 +29,7 @@ struct Package {
 
 std::vector<Package> Packages() {
   std::vector<Package> out;
-  std::ifstream in(kShared + "/corpus/MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 6 || cols[5].find("encrypted") != std::string::npos) continue;
-    out.push_back({kShared + "/corpus/" + cols[0]});
-  }
+  for (std::string& path : zavtest::CorpusPaths(kShared + "/corpus")) out.push_back({std::move(path)});
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/corpus_archive.h"
+#include "common/corpus_manifest.h"
 #include "table_fixture.h"
 #include "zavut_io.h"
 
@@ -24,20 +25,7 @@ namespace {
 
 const std::string kShared = ZAV_SHARED_DIR;
 
-std::vector<std::string> Packages() {
-  std::vector<std::string> out;
-  std::ifstream in(kShared + "/corpus/MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    for (std::string col; std::getline(ss, col, '\t');) cols.push_back(col);
-    if (cols.size() < 6 || cols[5].find("encrypted") != std::string::npos) continue;
-    out.push_back(kShared + "/corpus/" + cols[0]);
-  }
-  return out;
-}
+std::vector<std::string> Packages() { return zavtest::CorpusPaths(kShared + "/corpus"); }
 
 // What the host received: rows, cells and the text (control characters
 // dropped, as the count drops them).
