@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "common/zipbuild.h"
-#include "pkg.h"
 #include "recording_host.h"
 #include "vml.h"
+#include "vml_package.h"
 #include "zavut_io.h"
 #include "zavut_xml.h"
 
@@ -75,39 +74,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const uint32_t seed = (data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24) | 1u;
   const std::string xml(reinterpret_cast<const char*>(data + 4), size - 4);
-  const std::string rels =
-      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-      "relationships/vmlDrawing\" Target=\"d.vml\"/>"
-      "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-      "relationships/image\" Target=\"i.png\"/>"
-      "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-      "relationships/image\" Target=\"http://e.example/i.png\" TargetMode=\"External\"/></Relationships>";
-  const std::string zip = zavtest::BuildZip(
-      {{"_rels/.rels", rels}, {"d.vml", xml}, {"_rels/d.vml.rels", rels}, {"i.png", "png"}});
-  HIOFILE file = nullptr;
-  if (IOOpenMemory(&file, zip.data(), zip.size(), 0) != 0) return 0;
-  PKGFile* pkg = nullptr;
-  PKGFile* part = nullptr;
-  if (PKGInit(file, &pkg) == 0 && PKGOpenFileByRelId(&part, u"rId1", pkg) == 0) {
-    for (uint16_t kind = 0; kind < 2; ++kind) {
-      zavhost::RecordingHost host;
-      host.SetLineSink(Discard, nullptr);
-      Answers(host, seed + kind);
-      VMLHandle handle{};
-      VMLDrawInfo info{};
-      if (VMLInitImp(&handle, &info, kind, host.table(), host.context1(), host.context2()) != 0) continue;
-      uint16_t index = 0xFFFF;
-      if (VMLFileCache(&handle, &index, file, part) == 0) {
-        ReadShapes(&handle, index, 0);
-        ReadShapes(&handle, index, 2);
-      }
-      ReadBlock(&handle, part, xml);
-      VMLDeinit(&handle);
+  const vmlfuzz::VmlPackage package(xml);
+  if (!package.part()) return 0;
+  for (uint16_t kind = 0; kind < 2; ++kind) {
+    zavhost::RecordingHost host;
+    host.SetLineSink(Discard, nullptr);
+    Answers(host, seed + kind);
+    VMLHandle handle{};
+    VMLDrawInfo info{};
+    if (VMLInitImp(&handle, &info, kind, host.table(), host.context1(), host.context2()) != 0) continue;
+    uint16_t index = 0xFFFF;
+    if (VMLFileCache(&handle, &index, package.file(), package.part()) == 0) {
+      ReadShapes(&handle, index, 0);
+      ReadShapes(&handle, index, 2);
     }
+    ReadBlock(&handle, package.part(), xml);
+    VMLDeinit(&handle);
   }
-  PKGCloseFile(part);
-  PKGDeinit(pkg);
-  file->Close(file);
   return 0;
 }
