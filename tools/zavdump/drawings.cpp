@@ -7,9 +7,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "heap.h"
 #include "o12tagstack.h"
 #include "oa12.h"
 #include "oa12paint.h"
@@ -417,6 +419,7 @@ class PartReader {
         continue;  // walked into
       } else if (Filter(tag, kPh)) {
         const char16_t* v = nullptr;
+        if (!ph->present) ph->type = u"obj";  // the type of a placeholder that names none
         if (UTXMLGetAttribute(&reader_, tag.group, "type", &v, nullptr) == 0 && v) ph->type = v;
         if (ph->type == u"ctrTitle") ph->type = u"title";
         if (UTXMLGetAttribute(&reader_, tag.group, "idx", &v, nullptr) == 0 && v) ph->idx = v;
@@ -433,21 +436,32 @@ class PartReader {
     }
   }
 
+  // Whether the list's block has room for one more record, as the list's
+  // growth measures it: appending then moves nothing.
+  static bool HasRoom(const Oa12List& list) {
+    if (!list.block || list.count < 0 || list.count == INT32_MAX) return false;
+    const size_t room = HeapSize(GetProcessHeap(), 0, list.block);
+    return room != static_cast<size_t>(-1) &&
+           room / sizeof(Oa12Shape) >= static_cast<size_t>(list.count) + 1;
+  }
+
   // One shape element (sp, cxnSp, pic, graphicFrame, or a word-processing
   // inline or anchor), read into a zeroed record, placed on the page when
   // it lies in a group, and appended to the list. The record is the list's
-  // next zeroed entry when the block has one (nothing is copied), else a
-  // local one that Oa12AddShape copies in.
+  // next entry when the block has room for it (a zeroed entry, or one zeroed
+  // here; nothing is copied), else a local one that Oa12AddShape copies in.
   uint16_t Shape(const O12TagRecord& own) {
     Oa12List& list = out_->shapes;
-    const bool inPlace = list.block && list.count >= 0 && list.count < out_->zeroed;
+    const bool zeroed = list.block && list.count >= 0 && list.count < out_->zeroed;
+    const bool inPlace = zeroed || HasRoom(list);
     Oa12Shape local;
     Oa12Shape* shape = inPlace ? OA12_LIST_AT(&list, Oa12Shape, list.count) : &local;
-    if (!inPlace) std::memset(static_cast<void*>(&local), 0, sizeof local);
+    if (!zeroed) std::memset(static_cast<void*>(shape), 0, sizeof *shape);
     PlaceholderInfo ph;
     const uint16_t s = ReadShape(own, shape, &ph);
     if (s) {
       Oa12DestroyShape(shape);  // an entry of the block is left zeroed
+      if (inPlace) out_->zeroed = std::max(out_->zeroed, list.count + 1);
       return s;
     }
     if (!open_.empty()) {
@@ -464,12 +478,12 @@ class PartReader {
         return added;
       }
     }
-    out_->placeholders.push_back(ph.present ? Placeholder{ph.type, ph.idx} : Placeholder{u"", u""});
+    if (ph.present) out_->placeholders.push_back(Placeholder{std::move(ph.type), std::move(ph.idx)});
+    else out_->placeholders.emplace_back();
     return 0;
   }
 
   uint16_t ReadShape(const O12TagRecord& own, Oa12Shape* shape, PlaceholderInfo* ph) {
-    ph->type = u"obj";
     const int32_t top = state_->tagStack.top;
     Oa12SetCurrentShape(shape, state_);
     uint16_t s = 0;
@@ -591,18 +605,27 @@ const Oa12Shape* ShapeAt(const PartShapes& part, int i) {
   return OA12_LIST_AT(&part.shapes, const Oa12Shape, i);
 }
 
-// Completes the shapes of a slide, layout or master: a placeholder from the
-// placeholder it stands on (parent: the slide's layout, the layout's
-// master), then the text of every shape from its list-style chain
-// (textstyles.h). master is the part's master (the part itself for a
-// master); either may be NULL. indexOf answers the placeholder index of a
-// kept part (parent, or master when it is not part itself).
-template <typename IndexOf>
-void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* master,
-             const Oa12ListStyle* defaultStyle, const IndexOf& indexOf) {
-  const PlaceholderIndex* parentIndex = parent ? &indexOf(parent) : nullptr;
-  const PlaceholderIndex* masterIndex = parent && master && parent != master ? &indexOf(master) : nullptr;
-  for (int32_t i = 0; i < part->shapes.count; ++i) {
+// Completes the shapes of a slide, layout or master, one at a time: a
+// placeholder from the placeholder it stands on (parent: the slide's layout,
+// the layout's master), then the text of every shape from its list-style
+// chain (textstyles.h). master is the part's master (the part itself for a
+// master); either may be NULL. A shape is completed from its own record and
+// those of the parts it stands on, never from the other shapes of its part,
+// so each can be completed just before it is sent.
+class Inheritance {
+ public:
+  // indexOf answers the placeholder index of a kept part (parent, or
+  // master when it is not part itself).
+  template <typename IndexOf>
+  Inheritance(const PartShapes* parent, const PartShapes* master, const Oa12ListStyle* defaultStyle,
+              const IndexOf& indexOf)
+      : parent_(parent),
+        master_(master),
+        defaultStyle_(defaultStyle),
+        parentIndex_(parent ? &indexOf(parent) : nullptr),
+        masterIndex_(parent && master && parent != master ? &indexOf(master) : nullptr) {}
+
+  void Complete(PartShapes* part, int32_t i) const {
     Oa12Shape* shape = OA12_LIST_AT(&part->shapes, Oa12Shape, i);
     const Placeholder& ph = part->placeholders[static_cast<size_t>(i)];
     const Oa12ListStyle* chain[kTextStyleChainMax] = {&shape->textBody.listStyle};
@@ -610,23 +633,30 @@ void Inherit(PartShapes* part, const PartShapes* parent, const PartShapes* maste
     TextStyleKind kind = kTextOther;
     if (IsPlaceholder(ph)) {
       kind = StyleKindOf(ph.type);
-      const int p = parentIndex ? parentIndex->Find(ph) : -1;
+      const int p = parentIndex_ ? parentIndex_->Find(ph) : -1;
       if (p >= 0) {
-        Oa12InheritShapeProps(shape, ShapeAt(*parent, p));
-        chain[links++] = &ShapeAt(*parent, p)->textBody.listStyle;
+        Oa12InheritShapeProps(shape, ShapeAt(*parent_, p));
+        chain[links++] = &ShapeAt(*parent_, p)->textBody.listStyle;
       }
       // A slide's placeholder also stands on the master's, through its
       // layout's placeholder when it has one.
-      if (masterIndex) {
-        const int m = masterIndex->Find(p >= 0 ? parent->placeholders[static_cast<size_t>(p)] : ph);
-        if (m >= 0) chain[links++] = &ShapeAt(*master, m)->textBody.listStyle;
+      if (masterIndex_) {
+        const int m = masterIndex_->Find(p >= 0 ? parent_->placeholders[static_cast<size_t>(p)] : ph);
+        if (m >= 0) chain[links++] = &ShapeAt(*master_, m)->textBody.listStyle;
       }
     }
-    if (master) chain[links++] = master->TextStyle(kind);
-    chain[links++] = defaultStyle;
+    if (master_) chain[links++] = master_->TextStyle(kind);
+    chain[links++] = defaultStyle_;
     if (shape->flags & kOa12ShapeTextBody) ApplyListStyles(&shape->textBody, chain, links);
   }
-}
+
+ private:
+  const PartShapes* parent_;
+  const PartShapes* master_;
+  const Oa12ListStyle* defaultStyle_;
+  const PlaceholderIndex* parentIndex_;
+  const PlaceholderIndex* masterIndex_;
+};
 
 }  // namespace
 
@@ -648,15 +678,12 @@ void NoteLegacy(const Oa12Shape* shape, zavhost::RecordingHost& host) {
   host.Record(line);
 }
 
-void Output(PartShapes* part, Oa12State* state, zavhost::RecordingHost& host) {
-  for (int32_t i = 0; i < part->shapes.count; ++i) {
-    Oa12Shape* shape = OA12_LIST_AT(&part->shapes, Oa12Shape, i);
-    NoteLegacy(shape, host);
-    uint32_t done = 0;
-    // A stopped output is continued with the same shape; the bound keeps a
-    // host that stops every time from holding the dump.
-    for (int tries = 0; tries < 100000 && !done; ++tries) Oa12OutputShape(&done, shape, state);
-  }
+void OutputShape(Oa12Shape* shape, Oa12State* state, zavhost::RecordingHost& host) {
+  NoteLegacy(shape, host);
+  uint32_t done = 0;
+  // A stopped output is continued with the same shape; the bound keeps a
+  // host that stops every time from holding the dump.
+  for (int tries = 0; tries < 100000 && !done; ++tries) Oa12OutputShape(&done, shape, state);
 }
 
 void Destroy(PartShapes* part) {
@@ -677,11 +704,11 @@ struct SpareShapes {
   std::vector<Placeholder> placeholders;  // empty, its room kept
 };
 
-// Destroys the part, its shape block and placeholder room going to spare.
+// Destroys the part, whose shapes are destroyed already (each just after
+// it was sent), its shape block and placeholder room going to spare.
 void DestroyKeepingBlock(PartShapes* part, SpareShapes* spare) {
   Oa12List& list = part->shapes;
   if (list.block && list.count >= 0) {
-    for (int32_t i = 0; i < list.count; ++i) Oa12DestroyShape(OA12_LIST_AT(&list, Oa12Shape, i));
     Oa12DestroyShapeList(&spare->shapes);
     spare->shapes = list;
     spare->shapes.count = 0;
@@ -1051,10 +1078,15 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
           std::fprintf(stderr, "%s\n", line);
           rc = 1;
         }
+        // Each shape is completed from the parts it stands on (which calls
+        // no host), sent, and, in a part that is not kept, destroyed, so
+        // that its record is still in the cache for each step.
+        const bool keep = e.kind == kMaster || e.kind == kLayout;
+        std::optional<Inheritance> inheritance;
         if (deckPart) {
           if (e.kind == kMaster) masterShapes = &shapes;
-          Inherit(&shapes, e.kind == kSlide ? layoutShapes : e.kind == kLayout ? masterShapes : nullptr,
-                  masterShapes, deck.DefaultStyle(), indexOf);
+          inheritance.emplace(e.kind == kSlide ? layoutShapes : e.kind == kLayout ? masterShapes : nullptr,
+                              masterShapes, deck.DefaultStyle(), indexOf);
         }
         std::snprintf(line, sizeof line, "zavdump: %s %s: %d shapes", KindName(e.kind), e.name.c_str(),
                       shapes.shapes.count);
@@ -1063,12 +1095,17 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         // masters the state's initial 0.
         Oa12SetSlideNumber(e.kind == kSlide ? deck.SlideNumber(e.name) : 0, state);
         Oa12SetColorMap(deckPart ? &shapes.map : nullptr, state);
-        Output(&shapes, state, host);
+        for (int32_t i = 0; i < shapes.shapes.count; ++i) {
+          if (inheritance) inheritance->Complete(&shapes, i);
+          Oa12Shape* shape = OA12_LIST_AT(&shapes.shapes, Oa12Shape, i);
+          OutputShape(shape, state, host);
+          if (!keep) Oa12DestroyShape(shape);
+        }
         Oa12SetColorMap(nullptr, state);
         Oa12SetVmlInfo(nullptr, kOa12NoVmlCache, state);
         // The VML blocks of a word-processing part, on the part's own reader.
         if (e.kind == kWordPart && vmlKind == 0 && vml.ReadBlocks(e.name) != 0) rc = 1;
-        if (e.kind == kMaster || e.kind == kLayout) {
+        if (keep) {
           PartShapes& slot = kept[e.name];
           indexes.erase(&slot);
           Destroy(&slot);
