@@ -206,6 +206,10 @@ class ZipArchive {
   // to its last separator equals that, folded), in directory order.
   template <class F>
   void ForEachInFolder(const char* path, size_t length, F&& f) const;
+  // False when no entry in a folder has a name (after its folder) that
+  // starts with '[': then no member is kept in pieces ("name/[n].piece"),
+  // and looking for them is moot.
+  bool mayHavePieces() const { return mayHavePieces_; }
   // Checks the local header of entry i and gives the offset of its data
   // (checked once; later opens take the offset found).
   uint32_t DataStart(uint32_t i, uint64_t* start);
@@ -244,9 +248,15 @@ class ZipArchive {
   std::vector<uint32_t, HeapAllocator<uint32_t>> nextInFolder_;
   uint32_t slotCount_ = 0;
   uint32_t seed_ = 0;
+  bool mayHavePieces_ = false;
   // Entry indices sorted by name, for the exact answer among names that are
   // equal folded but spelled differently; built only when there are such.
   std::vector<uint32_t, HeapAllocator<uint32_t>> byName_;
+  // The last name Find found no member for. The directory never changes, so
+  // the answer stays true; a package asks for a missing part twice in a row
+  // (as a member, then as pieces or else a member).
+  mutable char missed_[kIOMaxPath];
+  mutable size_t missedLength_ = SIZE_MAX;
 };
 
 // Three-way comparison of two member names that ignores ASCII case and reads

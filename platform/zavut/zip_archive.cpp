@@ -347,7 +347,16 @@ void ZipArchive::BuildIndex() {
     const char* s = name(i);
     e.nameHash = FoldedHash(s, e.nameLength, 0);
     e.folderLength = (uint16_t)FolderEnd(s, e.nameLength);
-    e.folderHash = e.folderLength ? FoldedHash(s, e.folderLength, 0) : 0;
+    // Members of one folder tend to follow each other: the folder of the
+    // entry before, spelled the same, has the same hash.
+    const ZipEntry* before = i ? &entries_[i - 1] : nullptr;
+    if (!e.folderLength)
+      e.folderHash = 0;
+    else if (before && before->folderLength == e.folderLength && std::memcmp(name(i - 1), s, e.folderLength) == 0)
+      e.folderHash = before->folderHash;
+    else
+      e.folderHash = FoldedHash(s, e.folderLength, 0);
+    if (e.folderLength && e.folderLength < e.nameLength && s[e.folderLength] == '[') mayHavePieces_ = true;
     uint32_t* slot = Probe(slots_.data(), mask, e.nameHash, [&](uint32_t first) {
       return entries_[first].nameLength == e.nameLength && FoldedEqual(name(first), s, e.nameLength);
     });
@@ -399,8 +408,15 @@ const uint32_t* ZipArchive::FolderSlot(const char* path, size_t length, uint32_t
 }
 
 int64_t ZipArchive::Find(const char* s, size_t length) const {
+  if (length == missedLength_ && std::memcmp(s, missed_, length) == 0) return -1;
   const uint32_t* slot = NameSlot(s, length, FoldedHash(s, length, 0));
-  if (!slot) return -1;
+  if (!slot) {
+    if (length < sizeof missed_) {
+      std::memcpy(missed_, s, length);
+      missedLength_ = length;
+    }
+    return -1;
+  }
   if (slot[0] & kMixed) {
     const int64_t exact = FindExactSorted(s, length);
     if (exact >= 0) return exact;
@@ -427,9 +443,17 @@ uint32_t ZipArchive::DataStart(uint32_t i, uint64_t* start) {
     *start = e.data;
     return 0;
   }
-  uint8_t h[kLocalSize];
-  uint32_t st = ReadExact(source_, e.header, h, kLocalSize, kIOErrZipLocalHeader);
-  if (FutStatusWord(st) != 0) return st;
+  // In place when the source holds the archive in memory (as it holds the
+  // name), else read.
+  uint8_t header[kLocalSize];
+  IoStream* stream = IoFromHandle(source_);
+  const uint8_t* h = stream ? stream->InPlace(e.header, kLocalSize) : nullptr;
+  uint32_t st;
+  if (!h) {
+    st = ReadExact(source_, e.header, header, kLocalSize, kIOErrZipLocalHeader);
+    if (FutStatusWord(st) != 0) return st;
+    h = header;
+  }
   if (U32(h) != kSigLocal) return kIOErrZipLocalHeader;
   uint32_t n = U16(h + 26), m = U16(h + 28);
   if (n != e.nameLength) return kIOErrZipLocalHeader;

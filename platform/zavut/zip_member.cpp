@@ -101,7 +101,7 @@ class ZipMemberStream final : public IoStream {
       char* out = static_cast<char*>(buffer);
       size_t n = std::min<size_t>(entry_.nameLength, kIOMaxPath - 1);
       std::memcpy(out, zip_->name(index_), n);
-      std::replace(out, out + n, '\\', '/');
+      if (std::memchr(out, '\\', n)) std::replace(out, out + n, '\\', '/');
       out[n] = 0;
       return 0;
     }

@@ -57,12 +57,21 @@ void FreeEntry(CachedTable* e) {
   std::memset(e, 0, sizeof *e);
 }
 
+// Eight bytes a step (the last step the bytes left and the length): every
+// part opened asks the cache first, most of them for a table not kept.
 uint32_t PathHash(const char* path, uint32_t n, uint32_t seed) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ seed;
-  for (uint32_t i = 0; i < n; ++i) {
-    h = (h ^ static_cast<unsigned char>(path[i])) * 0xFF51AFD7ED558CCDull;
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, path + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 29;
   }
+  uint64_t w = 0;
+  std::memcpy(&w, path + i, n - i);
+  h = (h ^ w ^ (uint64_t(n) << 56)) * 0xFF51AFD7ED558CCDull;
+  h ^= h >> 29;
   const uint32_t v = static_cast<uint32_t>(h ^ (h >> 32));
   return v ? v : 1;
 }

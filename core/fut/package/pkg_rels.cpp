@@ -391,8 +391,10 @@ uint32_t PkgOpenMember(IOSPECZIPNODEtag* spec, HIOFILE* out) {
     return kFutOk;
   }
   if (FutStatusWord(s) != kPkgNoSuchMember) return kFutPkgOpenFailed;
-  // No member of that name: the part may be stored in interleaved pieces.
-  if (PKGOpenPieceFile(*spec, &m) != 0 || !m) return kFutPkgAbsent;
+  // No member of that name: the part may be stored in interleaved pieces
+  // (what PKGOpenPieceFile opens, without its copy of the parameters).
+  s = IOOpen(&m, kIOTypeZipNode, spec, 0);
+  if (s != 0 || !m) return kFutPkgAbsent;
   *out = m;
   return kFutOk;
 }
