@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <libdeflate.h>
+#include <sys/auxv.h>
 #include <sys/random.h>
 
 #include "io_internal.h"
@@ -333,11 +334,20 @@ void ZipArchive::BuildIndex() {
   slotCount_ = (uint32_t)slots;
   // The seed mixes random bits with the archive's address, so that a file
   // cannot choose names that pile into one run of slots (which would make
-  // opening it quadratic) even where addresses are predictable.
+  // opening it quadratic) even where addresses are predictable. The random
+  // bits are those the kernel gives every process at its start (read only,
+  // no system call per archive: one took as long as indexing a small
+  // package); without them, fresh ones are asked for.
   const uintptr_t a = reinterpret_cast<uintptr_t>(this);
-  uint32_t noise = 0;
-  if (getrandom(&noise, sizeof noise, GRND_NONBLOCK) != (ssize_t)sizeof noise) noise = 0;
-  seed_ = (uint32_t)(a ^ (a >> 32)) ^ noise;
+  uint64_t noise = 0;
+  if (const void* r = reinterpret_cast<const void*>(getauxval(AT_RANDOM))) {
+    std::memcpy(&noise, r, sizeof noise);
+  } else {
+    uint32_t fresh = 0;
+    if (getrandom(&fresh, sizeof fresh, GRND_NONBLOCK) == (ssize_t)sizeof fresh) noise = fresh;
+  }
+  const uint64_t spread = ((uint64_t)a ^ noise) * 0x9E3779B97F4A7C15ull;
+  seed_ = (uint32_t)(spread ^ (spread >> 32));
   slots_.assign(4 * slots, 0);
   nextInFolder_.assign(n, kNoEntry);
   const uint32_t mask = slotCount_ - 1;

@@ -104,7 +104,19 @@ constexpr size_t kKeptMost = 256;
 // stands, so that the name opens the same member by the same path.
 bool OpensAlike(const std::string& name, const std::u16string& target) {
   if (name.size() != target.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
+  // Eight at a time: the bytes widened equal the units, none of them NUL or
+  // beyond ASCII.
+  size_t i = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= name.size(); i += 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(name.data() + i));
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target.data() + i));
+    const __m128i wide = _mm_unpacklo_epi8(bytes, zero);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, units)) != 0xFFFF) return false;
+    if (_mm_movemask_epi8(bytes) & 0xFF) return false;                  // a byte >= 0x80
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)) & 0xFF) return false;  // a NUL
+  }
+  for (; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     if (c == 0 || c >= 0x80 || target[i] != c) return false;
   }
