@@ -453,11 +453,12 @@ uint32_t ZipArchive::DataStart(uint32_t i, uint64_t* start) {
     *start = e.data;
     return 0;
   }
-  // In place when the source holds the archive in memory (as it holds the
-  // name), else read.
+  // The header and the name in place when the source holds the archive in
+  // memory, else read.
   uint8_t header[kLocalSize];
   IoStream* stream = IoFromHandle(source_);
-  const uint8_t* h = stream ? stream->InPlace(e.header, kLocalSize) : nullptr;
+  const uint8_t* h = stream ? stream->InPlace(e.header, kLocalSize + (uint64_t)e.nameLength) : nullptr;
+  const uint8_t* local = h ? h + kLocalSize : nullptr;
   uint32_t st;
   if (!h) {
     st = ReadExact(source_, e.header, header, kLocalSize, kIOErrZipLocalHeader);
@@ -467,9 +468,10 @@ uint32_t ZipArchive::DataStart(uint32_t i, uint64_t* start) {
   if (U32(h) != kSigLocal) return kIOErrZipLocalHeader;
   uint32_t n = U16(h + 26), m = U16(h + 28);
   if (n != e.nameLength) return kIOErrZipLocalHeader;
-  if (n) {
+  if (n && local) {
+    if (std::memcmp(local, name(i), n) != 0) return kIOErrZipLocalHeader;
+  } else if (n) {
     HeapBytes copy;
-    const uint8_t* local = nullptr;
     if ((st = ViewExact(source_, e.header + kLocalSize, n, &copy, &local, kIOErrZipLocalHeader))) return st;
     if (std::memcmp(local, name(i), n) != 0) return kIOErrZipLocalHeader;
   }
