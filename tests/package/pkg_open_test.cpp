@@ -640,3 +640,40 @@ TEST(PkgOpen, LargeTableOrder) {
     ASSERT_EQ(U8(h->pool + r.targetOffset, r.targetLength), "p" + std::to_string(expected[i].second) + ".xml") << i;
   }
 }
+
+// Lookups by Id answer the first entry of that Id in table order, whatever
+// order they are asked in: table order (as the walk asks, each entry's own
+// Id, runs of equal Ids included), backwards, each twice, and shuffled.
+TEST(PkgOpen, ByIdAnswersTheFirstOfItsIdInAnyOrder) {
+  std::vector<Rel> rels;
+  for (uint32_t k = 0; k < 60; ++k)
+    rels.push_back({k % 4 == 0 ? "rId" : "rId" + std::to_string(k % 9 * 3 % 7), "urn:t",
+                    "p" + std::to_string(k) + ".xml", ""});
+  ZipBuilder zip;
+  zip.Add("_rels/.rels", Rels(rels));
+  const std::string bytes = zip.Finish();
+  MemPackage pkg(bytes);
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile* h = pkg.get();
+  ASSERT_EQ(h->relCount, rels.size());
+  auto idOf = [h](uint32_t i) { return std::u16string(h->pool + h->rels[i].idOffset, h->rels[i].idLength); };
+  auto first = [&](const std::u16string& id) {
+    uint32_t i = 0;
+    while (i < h->relCount && idOf(i) != id) ++i;
+    return i;
+  };
+  std::vector<uint32_t> asks;
+  for (uint32_t i = 0; i < h->relCount; ++i) asks.push_back(i);
+  for (uint32_t i = h->relCount; i-- > 0;) asks.push_back(i);
+  for (uint32_t i = 0; i < h->relCount; ++i) asks.insert(asks.end(), {i, i});
+  for (uint32_t i = 0; i < h->relCount; ++i) asks.push_back(i * 37 % h->relCount);
+  for (uint32_t i : asks) {
+    const std::u16string id = idOf(i);
+    uint32_t at = 12345;
+    ASSERT_EQ(PKGFindRelById(&at, id.c_str(), h), 0u) << i;
+    EXPECT_EQ(at, first(id)) << i;
+  }
+  uint32_t at = 0;
+  EXPECT_EQ(PKGFindRelById(&at, u"rId9", h), static_cast<uint32_t>(kFutRelAbsent));
+  EXPECT_EQ(PKGFindRelById(&at, u"", h), static_cast<uint32_t>(kFutRelAbsent));
+}
