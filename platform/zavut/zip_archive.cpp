@@ -95,8 +95,10 @@ inline uint64_t Mix(uint64_t h, uint64_t w) {
 
 // Where the folder of a name ends: after its last separator, 0 without one.
 inline uint32_t FolderEnd(const char* s, uint32_t n) {
-  while (n > 0 && s[n - 1] != '/' && s[n - 1] != '\\') --n;
-  return n;
+  const void* slash = memrchr(s, '/', n);
+  const size_t at = slash ? static_cast<const char*>(slash) - s + 1 : 0;
+  const void* back = memrchr(s + at, '\\', n - at);  // a backslash after it
+  return (uint32_t)(back ? static_cast<const char*>(back) - s + 1 : at);
 }
 
 }  // namespace

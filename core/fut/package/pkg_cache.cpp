@@ -39,6 +39,8 @@ struct PkgRelsCache {
   uint32_t capacity;   // a power of two
   uint32_t used;
   uint64_t bytes;
+  uint64_t lengths;    // bit n % 64 set: a path of length n is kept; most
+                       // parts asked for are not, and are told by it
 };
 
 namespace {
@@ -120,6 +122,7 @@ void PkgFreeRelsCache(PkgRelsCache* c) {
 bool PkgCachedRels(PkgRelsCache* c, const char* path, PKGFile* h) {
   if (!c || c->used == 0) return false;
   const uint32_t n = static_cast<uint32_t>(std::strlen(path));
+  if (!(c->lengths >> (n % 64) & 1)) return false;
   const CachedTable* e = SlotOf(c, path, n, PathHash(path, n, SeedOf(c)));
   if (e->hash == 0) return false;
   // The part's own strings (the relationship it was opened by) stay first;
@@ -210,4 +213,5 @@ void PkgCacheRels(PkgRelsCache** cache, const char* path, const PKGFile* h, uint
   *slot = e;
   ++c->used;
   c->bytes += bytes;
+  c->lengths |= uint64_t(1) << (n % 64);
 }
