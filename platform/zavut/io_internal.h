@@ -216,6 +216,10 @@ class ZipArchive {
   // The whole-member inflater, made at the first whole read and kept with
   // the archive (it holds no state between reads); null without memory.
   libdeflate_decompressor* Inflater();
+  // Room for member streams (zip_member.cpp): a package opens its members
+  // by the dozen, and a heap block each cost more than the rest of an open.
+  // The archive holds the blocks of slots that have a free slot.
+  void** streamBlocks() { return &streamBlocks_; }
 
  private:
   explicit ZipArchive(HIOFILE source) : source_(source) {}
@@ -234,6 +238,7 @@ class ZipArchive {
   HIOFILE source_;
   uint32_t refs_ = 1;
   libdeflate_decompressor* inflater_ = nullptr;
+  void* streamBlocks_ = nullptr;
   std::vector<ZipEntry, HeapAllocator<ZipEntry>> entries_;
   std::vector<char, HeapAllocator<char>> names_;  // each name NUL-terminated
   // Hash index, built with the directory: slots_ holds two open-addressed
@@ -271,8 +276,12 @@ void ZipArchive::ForEachInFolder(const char* path, size_t length, F&& f) const {
 }
 
 // Stream of one member (stored or deflated), and of a member kept in
-// interleaved pieces; both take a reference on the archive.
+// interleaved pieces; both take a reference on the archive. A member stream
+// lies in the archive's room for streams: it is destroyed by its Close,
+// never by IoDelete.
 uint32_t ZipNewMemberStream(ZipArchive* zip, uint32_t index, IoStream** out);
+// Frees what is left of an archive's room for member streams.
+void ZipFreeStreamBlocks(void* blocks);
 uint32_t ZipNewPiecesStream(ZipArchive* zip, const uint32_t* pieces, uint32_t count,
                             const char* path, IoStream** out);
 

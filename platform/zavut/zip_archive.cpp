@@ -144,6 +144,7 @@ int ZipCompareFolded(const char* a, size_t na, const char* b, size_t nb) {
 
 ZipArchive::~ZipArchive() {
   if (inflater_) libdeflate_free_decompressor(inflater_);
+  ZipFreeStreamBlocks(streamBlocks_);
 }
 
 libdeflate_decompressor* ZipArchive::Inflater() {
