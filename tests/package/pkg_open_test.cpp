@@ -596,6 +596,13 @@ TEST(PkgOpen, CallerMadeHandleLoadsItsOwnTable) {
 // gives: Id unit by unit, equal Ids in document order; Ids that agree in
 // their first eight units after the shared prefix, units above 0xFF and
 // Ids of different lengths all take part.
+// A package whose only member is its relationships part, of rels.
+std::string PackageRels(const std::vector<Rel>& rels) {
+  ZipBuilder zip;
+  zip.Add("_rels/.rels", Rels(rels));
+  return zip.Finish();
+}
+
 TEST(PkgOpen, LargeTableOrder) {
   std::vector<Rel> rels;
   std::vector<std::pair<std::u16string, uint32_t>> expected;
@@ -627,9 +634,7 @@ TEST(PkgOpen, LargeTableOrder) {
     expected.emplace_back(u, k);
   }
   std::stable_sort(expected.begin(), expected.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  ZipBuilder zip;
-  zip.Add("_rels/.rels", Rels(rels));
-  const std::string bytes = zip.Finish();
+  const std::string bytes = PackageRels(rels);
   MemPackage pkg(bytes);
   ASSERT_EQ(pkg.status(), 0u);
   PKGFile* h = pkg.get();
@@ -649,9 +654,7 @@ TEST(PkgOpen, ByIdAnswersTheFirstOfItsIdInAnyOrder) {
   for (uint32_t k = 0; k < 60; ++k)
     rels.push_back({k % 4 == 0 ? "rId" : "rId" + std::to_string(k % 9 * 3 % 7), "urn:t",
                     "p" + std::to_string(k) + ".xml", ""});
-  ZipBuilder zip;
-  zip.Add("_rels/.rels", Rels(rels));
-  const std::string bytes = zip.Finish();
+  const std::string bytes = PackageRels(rels);
   MemPackage pkg(bytes);
   ASSERT_EQ(pkg.status(), 0u);
   PKGFile* h = pkg.get();
