@@ -206,12 +206,20 @@ class ZipArchive {
   // to its last separator equals that, folded), in directory order.
   template <class F>
   void ForEachInFolder(const char* path, size_t length, F&& f) const;
+  // False when no entry in a folder has a name (after its folder) that
+  // starts with '[': then no member is kept in pieces ("name/[n].piece"),
+  // and looking for them is moot.
+  bool mayHavePieces() const { return mayHavePieces_; }
   // Checks the local header of entry i and gives the offset of its data
   // (checked once; later opens take the offset found).
   uint32_t DataStart(uint32_t i, uint64_t* start);
   // The whole-member inflater, made at the first whole read and kept with
   // the archive (it holds no state between reads); null without memory.
   libdeflate_decompressor* Inflater();
+  // Room for member streams (zip_member.cpp): a package opens its members
+  // by the dozen, and a heap block each cost more than the rest of an open.
+  // The archive holds the blocks of slots that have a free slot.
+  void** streamBlocks() { return &streamBlocks_; }
 
  private:
   explicit ZipArchive(HIOFILE source) : source_(source) {}
@@ -230,6 +238,7 @@ class ZipArchive {
   HIOFILE source_;
   uint32_t refs_ = 1;
   libdeflate_decompressor* inflater_ = nullptr;
+  void* streamBlocks_ = nullptr;
   std::vector<ZipEntry, HeapAllocator<ZipEntry>> entries_;
   std::vector<char, HeapAllocator<char>> names_;  // each name NUL-terminated
   // Hash index, built with the directory: slots_ holds two open-addressed
@@ -244,9 +253,15 @@ class ZipArchive {
   std::vector<uint32_t, HeapAllocator<uint32_t>> nextInFolder_;
   uint32_t slotCount_ = 0;
   uint32_t seed_ = 0;
+  bool mayHavePieces_ = false;
   // Entry indices sorted by name, for the exact answer among names that are
   // equal folded but spelled differently; built only when there are such.
   std::vector<uint32_t, HeapAllocator<uint32_t>> byName_;
+  // The last name Find found no member for. The directory never changes, so
+  // the answer stays true; a package asks for a missing part twice in a row
+  // (as a member, then as pieces or else a member).
+  mutable char missed_[kIOMaxPath];
+  mutable size_t missedLength_ = SIZE_MAX;
 };
 
 // Three-way comparison of two member names that ignores ASCII case and reads
@@ -261,8 +276,12 @@ void ZipArchive::ForEachInFolder(const char* path, size_t length, F&& f) const {
 }
 
 // Stream of one member (stored or deflated), and of a member kept in
-// interleaved pieces; both take a reference on the archive.
+// interleaved pieces; both take a reference on the archive. A member stream
+// lies in the archive's room for streams: it is destroyed by its Close,
+// never by IoDelete.
 uint32_t ZipNewMemberStream(ZipArchive* zip, uint32_t index, IoStream** out);
+// Frees what is left of an archive's room for member streams.
+void ZipFreeStreamBlocks(void* blocks);
 uint32_t ZipNewPiecesStream(ZipArchive* zip, const uint32_t* pieces, uint32_t count,
                             const char* path, IoStream** out);
 

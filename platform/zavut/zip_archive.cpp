@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <libdeflate.h>
+#include <sys/auxv.h>
 #include <sys/random.h>
 
 #include "io_internal.h"
@@ -94,8 +95,10 @@ inline uint64_t Mix(uint64_t h, uint64_t w) {
 
 // Where the folder of a name ends: after its last separator, 0 without one.
 inline uint32_t FolderEnd(const char* s, uint32_t n) {
-  while (n > 0 && s[n - 1] != '/' && s[n - 1] != '\\') --n;
-  return n;
+  const void* slash = memrchr(s, '/', n);
+  const size_t at = slash ? static_cast<const char*>(slash) - s + 1 : 0;
+  const void* back = memrchr(s + at, '\\', n - at);  // a backslash after it
+  return (uint32_t)(back ? static_cast<const char*>(back) - s + 1 : at);
 }
 
 }  // namespace
@@ -141,6 +144,7 @@ int ZipCompareFolded(const char* a, size_t na, const char* b, size_t nb) {
 
 ZipArchive::~ZipArchive() {
   if (inflater_) libdeflate_free_decompressor(inflater_);
+  ZipFreeStreamBlocks(streamBlocks_);
 }
 
 libdeflate_decompressor* ZipArchive::Inflater() {
@@ -333,11 +337,20 @@ void ZipArchive::BuildIndex() {
   slotCount_ = (uint32_t)slots;
   // The seed mixes random bits with the archive's address, so that a file
   // cannot choose names that pile into one run of slots (which would make
-  // opening it quadratic) even where addresses are predictable.
+  // opening it quadratic) even where addresses are predictable. The random
+  // bits are those the kernel gives every process at its start (read only,
+  // no system call per archive: one took as long as indexing a small
+  // package); without them, fresh ones are asked for.
   const uintptr_t a = reinterpret_cast<uintptr_t>(this);
-  uint32_t noise = 0;
-  if (getrandom(&noise, sizeof noise, GRND_NONBLOCK) != (ssize_t)sizeof noise) noise = 0;
-  seed_ = (uint32_t)(a ^ (a >> 32)) ^ noise;
+  uint64_t noise = 0;
+  if (const void* r = reinterpret_cast<const void*>(getauxval(AT_RANDOM))) {
+    std::memcpy(&noise, r, sizeof noise);
+  } else {
+    uint32_t fresh = 0;
+    if (getrandom(&fresh, sizeof fresh, GRND_NONBLOCK) == (ssize_t)sizeof fresh) noise = fresh;
+  }
+  const uint64_t spread = ((uint64_t)a ^ noise) * 0x9E3779B97F4A7C15ull;
+  seed_ = (uint32_t)(spread ^ (spread >> 32));
   slots_.assign(4 * slots, 0);
   nextInFolder_.assign(n, kNoEntry);
   const uint32_t mask = slotCount_ - 1;
@@ -347,7 +360,16 @@ void ZipArchive::BuildIndex() {
     const char* s = name(i);
     e.nameHash = FoldedHash(s, e.nameLength, 0);
     e.folderLength = (uint16_t)FolderEnd(s, e.nameLength);
-    e.folderHash = e.folderLength ? FoldedHash(s, e.folderLength, 0) : 0;
+    // Members of one folder tend to follow each other: the folder of the
+    // entry before, spelled the same, has the same hash.
+    const ZipEntry* before = i ? &entries_[i - 1] : nullptr;
+    if (!e.folderLength)
+      e.folderHash = 0;
+    else if (before && before->folderLength == e.folderLength && std::memcmp(name(i - 1), s, e.folderLength) == 0)
+      e.folderHash = before->folderHash;
+    else
+      e.folderHash = FoldedHash(s, e.folderLength, 0);
+    if (e.folderLength && e.folderLength < e.nameLength && s[e.folderLength] == '[') mayHavePieces_ = true;
     uint32_t* slot = Probe(slots_.data(), mask, e.nameHash, [&](uint32_t first) {
       return entries_[first].nameLength == e.nameLength && FoldedEqual(name(first), s, e.nameLength);
     });
@@ -399,8 +421,15 @@ const uint32_t* ZipArchive::FolderSlot(const char* path, size_t length, uint32_t
 }
 
 int64_t ZipArchive::Find(const char* s, size_t length) const {
+  if (length == missedLength_ && std::memcmp(s, missed_, length) == 0) return -1;
   const uint32_t* slot = NameSlot(s, length, FoldedHash(s, length, 0));
-  if (!slot) return -1;
+  if (!slot) {
+    if (length < sizeof missed_) {
+      std::memcpy(missed_, s, length);
+      missedLength_ = length;
+    }
+    return -1;
+  }
   if (slot[0] & kMixed) {
     const int64_t exact = FindExactSorted(s, length);
     if (exact >= 0) return exact;
@@ -427,15 +456,25 @@ uint32_t ZipArchive::DataStart(uint32_t i, uint64_t* start) {
     *start = e.data;
     return 0;
   }
-  uint8_t h[kLocalSize];
-  uint32_t st = ReadExact(source_, e.header, h, kLocalSize, kIOErrZipLocalHeader);
-  if (FutStatusWord(st) != 0) return st;
+  // The header and the name in place when the source holds the archive in
+  // memory, else read.
+  uint8_t header[kLocalSize];
+  IoStream* stream = IoFromHandle(source_);
+  const uint8_t* h = stream ? stream->InPlace(e.header, kLocalSize + (uint64_t)e.nameLength) : nullptr;
+  const uint8_t* local = h ? h + kLocalSize : nullptr;
+  uint32_t st;
+  if (!h) {
+    st = ReadExact(source_, e.header, header, kLocalSize, kIOErrZipLocalHeader);
+    if (FutStatusWord(st) != 0) return st;
+    h = header;
+  }
   if (U32(h) != kSigLocal) return kIOErrZipLocalHeader;
   uint32_t n = U16(h + 26), m = U16(h + 28);
   if (n != e.nameLength) return kIOErrZipLocalHeader;
-  if (n) {
+  if (n && local) {
+    if (std::memcmp(local, name(i), n) != 0) return kIOErrZipLocalHeader;
+  } else if (n) {
     HeapBytes copy;
-    const uint8_t* local = nullptr;
     if ((st = ViewExact(source_, e.header + kLocalSize, n, &copy, &local, kIOErrZipLocalHeader))) return st;
     if (std::memcmp(local, name(i), n) != 0) return kIOErrZipLocalHeader;
   }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <libdeflate.h>
+#include <sanitizer/asan_interface.h>
 #include <zlib.h>
 
 #include "io_internal.h"
@@ -24,6 +25,54 @@ constexpr uint32_t kSkipChunk = 32 * 1024;
 constexpr uint64_t kCheckpointSpacing = 1ull << 20;
 constexpr uint32_t kMaxCheckpoints = 64;
 constexpr uint32_t kWindowSize = 32 * 1024;
+// Room for member streams: blocks of slots. The blocks with a free slot
+// are chained to their archive; a block is freed once none of its slots is
+// in use, so that closing every stream frees every block.
+constexpr uint32_t kStreamsPerBlock = 8;
+struct StreamBlock {
+  StreamBlock* prev;  // among the archive's blocks with a free slot
+  StreamBlock* next;
+  void** free;        // free slots, chained through their first word
+  uint32_t used;
+};
+constexpr size_t kStreamBlockHead = (sizeof(StreamBlock) + 15) & ~size_t(15);
+
+void LinkBlock(ZipArchive* zip, StreamBlock* b) {
+  StreamBlock** head = reinterpret_cast<StreamBlock**>(zip->streamBlocks());
+  b->prev = nullptr;
+  b->next = *head;
+  if (*head) (*head)->prev = b;
+  *head = b;
+}
+
+void UnlinkBlock(ZipArchive* zip, StreamBlock* b) {
+  StreamBlock** head = reinterpret_cast<StreamBlock**>(zip->streamBlocks());
+  if (b->prev) b->prev->next = b->next;
+  else *head = b->next;
+  if (b->next) b->next->prev = b->prev;
+  b->prev = b->next = nullptr;
+}
+
+// A slot free again; under the address sanitizer it is poisoned past its
+// chain word, so that a closed stream used again is still caught.
+void PutFreeSlot(StreamBlock* b, void** slot, size_t size) {
+  *slot = b->free;
+  b->free = slot;
+  ASAN_POISON_MEMORY_REGION(slot + 1, size - sizeof(void*));
+}
+
+// Gives back a slot of block b: the block joins the blocks with a free slot,
+// or is freed when none of its slots is left in use.
+void GiveSlot(ZipArchive* zip, StreamBlock* b, void** slot, size_t size) {
+  const bool wasFull = !b->free;
+  PutFreeSlot(b, slot, size);
+  if (--b->used == 0) {
+    if (!wasFull) UnlinkBlock(zip, b);
+    HeapFree(GetProcessHeap(), 0, b);
+    return;
+  }
+  if (wasFull) LinkBlock(zip, b);
+}
 // A whole-member inflate may hold the compressed data in memory. Deflate
 // grows incompressible data by 5 bytes per 64 KB stored block, so a
 // compressed size beyond the declared size plus this slack (and a 1/1024
@@ -52,8 +101,8 @@ enum class Crc : uint8_t { kUnknown, kGood, kBad };
 
 class ZipMemberStream final : public IoStream {
  public:
-  ZipMemberStream(ZipArchive* zip, uint32_t index, uint64_t data)
-      : zip_(zip), index_(index), entry_(zip->entry(index)), data_(data) {
+  ZipMemberStream(ZipArchive* zip, StreamBlock* block, uint32_t index, uint64_t data)
+      : zip_(zip), block_(block), index_(index), entry_(zip->entry(index)), data_(data) {
     zip_->AddRef();
     std::memset(&zs_, 0, sizeof zs_);
     zs_.zalloc = ZAlloc;
@@ -66,6 +115,21 @@ class ZipMemberStream final : public IoStream {
     HeapFree(GetProcessHeap(), 0, in_);
     zip_->Release();
   }
+
+  // The stream's slot goes back to its archive (held until then: the
+  // stream's reference may be its last).
+  uint32_t Close() override {
+    ZipArchive* zip = zip_;
+    StreamBlock* block = block_;
+    zip->AddRef();
+    this->~ZipMemberStream();
+    GiveSlot(zip, block, reinterpret_cast<void**>(this), SlotSize());
+    zip->Release();
+    return 0;
+  }
+
+  // Bytes of a slot in an archive's room for streams.
+  static constexpr size_t SlotSize() { return (sizeof(ZipMemberStream) + 15) & ~size_t(15); }
 
   uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override {
     if (pos_ >= entry_.usize || count == 0) return 0;
@@ -101,7 +165,7 @@ class ZipMemberStream final : public IoStream {
       char* out = static_cast<char*>(buffer);
       size_t n = std::min<size_t>(entry_.nameLength, kIOMaxPath - 1);
       std::memcpy(out, zip_->name(index_), n);
-      std::replace(out, out + n, '\\', '/');
+      if (std::memchr(out, '\\', n)) std::replace(out, out + n, '\\', '/');
       out[n] = 0;
       return 0;
     }
@@ -351,6 +415,7 @@ class ZipMemberStream final : public IoStream {
   }
 
   ZipArchive* zip_;
+  StreamBlock* block_;  // the block of the archive's room that holds this stream
   uint32_t index_;
   ZipEntry entry_;
   uint64_t data_;  // offset of the member data in the archive
@@ -380,7 +445,7 @@ class ZipPiecesStream final : public IoStream {
     path_[n] = 0;
   }
   ~ZipPiecesStream() override {
-    IoDelete(current_);
+    if (current_) current_->Close();
     zip_->Release();
   }
 
@@ -404,7 +469,7 @@ class ZipPiecesStream final : public IoStream {
       // The piece holding pos_ (empty pieces are passed over).
       uint32_t k = (uint32_t)(std::upper_bound(starts_.begin(), starts_.end(), pos_) - starts_.begin()) - 1;
       if (!current_ || k != currentIndex_) {
-        IoDelete(current_);
+        if (current_) current_->Close();
         current_ = nullptr;
         IoStream* s = nullptr;
         uint32_t st = ZipNewMemberStream(zip_, pieces_[k], &s);
@@ -462,10 +527,35 @@ uint32_t ZipNewMemberStream(ZipArchive* zip, uint32_t index, IoStream** out) {
   uint64_t data = 0;
   uint32_t st = zip->DataStart(index, &data);
   if (FutStatusWord(st) != 0) return st;
-  ZipMemberStream* s = IoNew<ZipMemberStream>(zip, index, data);
-  if (!s) return kIOErrNoMemory;
-  *out = s;
+  constexpr size_t kSlot = ZipMemberStream::SlotSize();
+  StreamBlock* b = *reinterpret_cast<StreamBlock**>(zip->streamBlocks());
+  if (!b) {
+    void* mem = HeapAlloc(GetProcessHeap(), 0, kStreamBlockHead + kStreamsPerBlock * kSlot);
+    if (!mem) return kIOErrNoMemory;
+    b = static_cast<StreamBlock*>(mem);
+    b->free = nullptr;
+    b->used = 0;
+    for (uint32_t k = kStreamsPerBlock; k-- > 0;)
+      PutFreeSlot(b, reinterpret_cast<void**>(static_cast<uint8_t*>(mem) + kStreamBlockHead + k * kSlot), kSlot);
+    LinkBlock(zip, b);
+  }
+  void** slot = b->free;
+  b->free = static_cast<void**>(*slot);
+  ++b->used;
+  if (!b->free) UnlinkBlock(zip, b);
+  ASAN_UNPOISON_MEMORY_REGION(slot, kSlot);
+  *out = new (slot) ZipMemberStream(zip, b, index, data);
   return 0;
+}
+
+void ZipFreeStreamBlocks(void* blocks) {
+  // Every stream holds its archive: when the archive goes, no slot is in
+  // use and every block has been freed. Any left (none expected) go too.
+  for (StreamBlock* b = static_cast<StreamBlock*>(blocks); b;) {
+    StreamBlock* next = b->next;
+    HeapFree(GetProcessHeap(), 0, b);
+    b = next;
+  }
 }
 
 uint32_t ZipNewPiecesStream(ZipArchive* zip, const uint32_t* pieces, uint32_t count,

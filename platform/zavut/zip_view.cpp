@@ -86,6 +86,7 @@ struct Piece {
 // entries in order for a complete sequence; kIOErrZipPieces otherwise.
 uint32_t FindPieces(ZipArchive* zip, const char* path, size_t length,
                     std::vector<uint32_t, HeapAllocator<uint32_t>>* out) {
+  if (!zip->mayHavePieces()) return 0;
   std::vector<Piece, HeapAllocator<Piece>> found;
   zip->ForEachInFolder(path, length, [&](uint32_t i) {
     Piece p{0, false, i};

@@ -596,6 +596,13 @@ TEST(PkgOpen, CallerMadeHandleLoadsItsOwnTable) {
 // gives: Id unit by unit, equal Ids in document order; Ids that agree in
 // their first eight units after the shared prefix, units above 0xFF and
 // Ids of different lengths all take part.
+// A package whose only member is its relationships part, of rels.
+std::string PackageRels(const std::vector<Rel>& rels) {
+  ZipBuilder zip;
+  zip.Add("_rels/.rels", Rels(rels));
+  return zip.Finish();
+}
+
 TEST(PkgOpen, LargeTableOrder) {
   std::vector<Rel> rels;
   std::vector<std::pair<std::u16string, uint32_t>> expected;
@@ -627,9 +634,7 @@ TEST(PkgOpen, LargeTableOrder) {
     expected.emplace_back(u, k);
   }
   std::stable_sort(expected.begin(), expected.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  ZipBuilder zip;
-  zip.Add("_rels/.rels", Rels(rels));
-  const std::string bytes = zip.Finish();
+  const std::string bytes = PackageRels(rels);
   MemPackage pkg(bytes);
   ASSERT_EQ(pkg.status(), 0u);
   PKGFile* h = pkg.get();
@@ -639,4 +644,39 @@ TEST(PkgOpen, LargeTableOrder) {
     ASSERT_EQ(std::u16string(h->pool + r.idOffset, r.idLength), expected[i].first) << i;
     ASSERT_EQ(U8(h->pool + r.targetOffset, r.targetLength), "p" + std::to_string(expected[i].second) + ".xml") << i;
   }
+}
+
+// Lookups by Id answer the first entry of that Id in table order, whatever
+// order they are asked in: table order (as the walk asks, each entry's own
+// Id, runs of equal Ids included), backwards, each twice, and shuffled.
+TEST(PkgOpen, ByIdAnswersTheFirstOfItsIdInAnyOrder) {
+  std::vector<Rel> rels;
+  for (uint32_t k = 0; k < 60; ++k)
+    rels.push_back({k % 4 == 0 ? "rId" : "rId" + std::to_string(k % 9 * 3 % 7), "urn:t",
+                    "p" + std::to_string(k) + ".xml", ""});
+  const std::string bytes = PackageRels(rels);
+  MemPackage pkg(bytes);
+  ASSERT_EQ(pkg.status(), 0u);
+  PKGFile* h = pkg.get();
+  ASSERT_EQ(h->relCount, rels.size());
+  auto idOf = [h](uint32_t i) { return std::u16string(h->pool + h->rels[i].idOffset, h->rels[i].idLength); };
+  auto first = [&](const std::u16string& id) {
+    uint32_t i = 0;
+    while (i < h->relCount && idOf(i) != id) ++i;
+    return i;
+  };
+  std::vector<uint32_t> asks;
+  for (uint32_t i = 0; i < h->relCount; ++i) asks.push_back(i);
+  for (uint32_t i = h->relCount; i-- > 0;) asks.push_back(i);
+  for (uint32_t i = 0; i < h->relCount; ++i) asks.insert(asks.end(), {i, i});
+  for (uint32_t i = 0; i < h->relCount; ++i) asks.push_back(i * 37 % h->relCount);
+  for (uint32_t i : asks) {
+    const std::u16string id = idOf(i);
+    uint32_t at = 12345;
+    ASSERT_EQ(PKGFindRelById(&at, id.c_str(), h), 0u) << i;
+    EXPECT_EQ(at, first(id)) << i;
+  }
+  uint32_t at = 0;
+  EXPECT_EQ(PKGFindRelById(&at, u"rId9", h), static_cast<uint32_t>(kFutRelAbsent));
+  EXPECT_EQ(PKGFindRelById(&at, u"", h), static_cast<uint32_t>(kFutRelAbsent));
 }

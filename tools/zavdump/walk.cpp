@@ -4,7 +4,9 @@
 #include <emmintrin.h>
 
 #include <deque>
-#include <unordered_set>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -30,11 +32,66 @@ uint64_t StreamSize(HIOFILE s) {
   return size;
 }
 
+// The names of the parts reached: copies in blocks that never move (so a
+// name handed out stays valid for the walk) under an open-addressed index.
+// A package reaches a few dozen parts; this takes a handful of blocks where
+// a set of strings took two per part.
+class Reached {
+ public:
+  // The stored copy of name, and whether it was added now.
+  std::pair<std::string_view, bool> Insert(std::string_view name) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const size_t hash = std::hash<std::string_view>()(name);
+    std::string_view* slot = SlotOf(name, hash);
+    if (slot->data()) return {*slot, false};
+    *slot = Copy(name);
+    ++count_;
+    return {*slot, true};
+  }
+
+ private:
+  static constexpr size_t kBlock = 4096;
+
+  std::string_view* SlotOf(std::string_view name, size_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = hash & mask;; k = (k + 1) & mask)
+      if (!slots_[k].data() || slots_[k] == name) return &slots_[k];
+  }
+  void Grow() {
+    std::vector<std::string_view> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    for (const std::string_view& v : old)
+      if (v.data()) *SlotOf(v, std::hash<std::string_view>()(v)) = v;
+  }
+  std::string_view Copy(std::string_view name) {
+    // Never a null pointer, even for "", so that an empty slot is told by it.
+    const size_t n = name.size() + 1;
+    if (n > kBlock - used_) {
+      blocks_.emplace_back(new char[n > kBlock ? n : kBlock]);
+      used_ = n > kBlock ? kBlock : 0;
+      if (n > kBlock) {
+        char* big = blocks_.back().get();
+        name.copy(big, name.size());
+        return {big, name.size()};
+      }
+    }
+    char* at = blocks_.back().get() + used_;
+    name.copy(at, name.size());
+    used_ += n;
+    return {at, name.size()};
+  }
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = kBlock;  // of the last block
+  std::vector<std::string_view> slots_;
+  size_t count_ = 0;
+};
+
 // A part waiting for its relationships to be walked, and the handle it was
 // reached with when that one is kept for the walk (else null: it is opened
 // again by its name).
 struct Queued {
-  const std::string* name;  // in the set of parts reached, whose elements stay put
+  std::string_view name;  // in the parts reached, whose copies stay put
   PKGFile* part;
 };
 
@@ -47,25 +104,47 @@ constexpr size_t kKeptMost = 256;
 // stands, so that the name opens the same member by the same path.
 bool OpensAlike(const std::string& name, const std::u16string& target) {
   if (name.size() != target.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
+  // Eight at a time: the bytes widened equal the units, none of them NUL or
+  // beyond ASCII.
+  size_t i = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= name.size(); i += 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(name.data() + i));
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target.data() + i));
+    const __m128i wide = _mm_unpacklo_epi8(bytes, zero);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, units)) != 0xFFFF) return false;
+    if (_mm_movemask_epi8(bytes) & 0xFF) return false;                  // a byte >= 0x80
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)) & 0xFF) return false;  // a NUL
+  }
+  for (; i < name.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     if (c == 0 || c >= 0x80 || target[i] != c) return false;
   }
   return true;
 }
 
+// What the walk keeps from source to source: the parts reached, the queue,
+// and one entry (with a scratch target) that serves every relationship, so
+// that their strings keep their room.
+struct WalkState {
+  Reached seen;
+  std::deque<Queued> queue;
+  size_t kept = 0;
+  WalkEntry w;
+  std::u16string absolute;
+};
+
 // Walks the relationships of one source; queues the parts first reached.
-// One entry serves every relationship, so that its strings keep their room.
-uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
-                    std::unordered_set<std::string>* seen, std::deque<Queued>* queue, size_t* kept,
+uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, WalkState* state,
                     const WalkVisitor& visit, bool sizes) {
   // Any lookup loads the table; the answer for an empty Id is 1 once loaded.
   PKGRelAttr probe;
   PKGGetRelAttr(&probe, u"", source);
   if (!source->relsLoaded) return 0;  // no relationships part: nothing to walk
-  WalkEntry w;
-  w.source = name;
-  std::u16string absolute;
+  WalkEntry& w = state->w;
+  w.source.assign(name.data(), name.size());
+  std::u16string& absolute = state->absolute;
+  size_t* kept = &state->kept;
   for (uint32_t i = 0; i < source->relCount; ++i) {
     const PKGRel& e = source->rels[i];
     w.index = i;
@@ -112,14 +191,14 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, const std::string& name,
         else
           w.rangeStatus = (stream->GetInfo(stream, kIOInfoByteRange, &w.range) & 0xFFFF) ? 0xFFF5 : 0;
       }
-      const auto reached = seen->insert(w.part);
+      const auto reached = state->seen.Insert(w.part);
       if (reached.second) {
         w.firstVisit = true;
         if (named && *kept < kKeptMost && OpensAlike(w.part, w.target)) {
           keep = part;
           ++*kept;
         }
-        queue->push_back({&*reached.first, keep});
+        state->queue.push_back({reached.first, keep});
       }
     }
     int stop = visit(w, part);
@@ -239,23 +318,22 @@ uint32_t WalkReadAll(HIOFILE stream, std::string* bytes) {
 }
 
 uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit, bool sizes) {
-  std::unordered_set<std::string> seen;
-  std::deque<Queued> queue;
-  size_t kept = 0;
+  WalkState state;
+  std::deque<Queued>& queue = state.queue;
   std::u16string absolute;
-  uint32_t s = WalkSource(package, package, "", &seen, &queue, &kept, visit, sizes);
+  uint32_t s = WalkSource(package, package, "", &state, visit, sizes);
   while (!s && !queue.empty()) {
     const Queued q = queue.front();
     queue.pop_front();
     PKGFile* part = q.part;
     if (part) {
-      --kept;
+      --state.kept;
     } else {
       absolute.assign(1, u'/');
-      absolute += WalkUtf16(*q.name);
+      absolute += WalkUtf16(std::string(q.name));
       if ((PKGOpenFileByTarget(&part, absolute.c_str(), package) & 0xFFFF) != 0) continue;
     }
-    s = WalkSource(package, part, *q.name, &seen, &queue, &kept, visit, sizes);
+    s = WalkSource(package, part, q.name, &state, visit, sizes);
     PKGCloseFile(part);
   }
   for (const Queued& q : queue)

@@ -39,6 +39,8 @@ struct PkgRelsCache {
   uint32_t capacity;   // a power of two
   uint32_t used;
   uint64_t bytes;
+  uint64_t lengths;    // bit n % 64 set: a path of length n is kept; most
+                       // parts asked for are not, and are told by it
 };
 
 namespace {
@@ -57,12 +59,21 @@ void FreeEntry(CachedTable* e) {
   std::memset(e, 0, sizeof *e);
 }
 
+// Eight bytes a step (the last step the bytes left and the length): every
+// part opened asks the cache first, most of them for a table not kept.
 uint32_t PathHash(const char* path, uint32_t n, uint32_t seed) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ seed;
-  for (uint32_t i = 0; i < n; ++i) {
-    h = (h ^ static_cast<unsigned char>(path[i])) * 0xFF51AFD7ED558CCDull;
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, path + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 29;
   }
+  uint64_t w = 0;
+  std::memcpy(&w, path + i, n - i);
+  h = (h ^ w ^ (uint64_t(n) << 56)) * 0xFF51AFD7ED558CCDull;
+  h ^= h >> 29;
   const uint32_t v = static_cast<uint32_t>(h ^ (h >> 32));
   return v ? v : 1;
 }
@@ -111,6 +122,7 @@ void PkgFreeRelsCache(PkgRelsCache* c) {
 bool PkgCachedRels(PkgRelsCache* c, const char* path, PKGFile* h) {
   if (!c || c->used == 0) return false;
   const uint32_t n = static_cast<uint32_t>(std::strlen(path));
+  if (!(c->lengths >> (n % 64) & 1)) return false;
   const CachedTable* e = SlotOf(c, path, n, PathHash(path, n, SeedOf(c)));
   if (e->hash == 0) return false;
   // The part's own strings (the relationship it was opened by) stay first;
@@ -201,4 +213,5 @@ void PkgCacheRels(PkgRelsCache** cache, const char* path, const PKGFile* h, uint
   *slot = e;
   ++c->used;
   c->bytes += bytes;
+  c->lengths |= uint64_t(1) << (n % 64);
 }

@@ -28,6 +28,8 @@ struct PkgHandleExt {
   PkgRelsCache* cache;
   uint32_t children;  // package handle: open handles whose root it is
   uint32_t closed;    // package handle: closed by its caller
+  uint32_t nextById;  // the entry after the last one found by Id: where a walk
+                      // of the table in its order asks next
 };
 // The first pool units of a handle the library makes lie in its own block,
 // after the record behind it (poolHandle stays null until the pool grows

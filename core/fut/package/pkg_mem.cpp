@@ -82,16 +82,18 @@ uint32_t PKGPoolAppend(PKGFile* h, const char16_t* units, uint32_t count, uint32
 }
 
 void PKGFreeTables(PKGFile* h) {
+  // Most handles hold no block of their own (their strings lie in their
+  // record's block): only the blocks held are freed.
   void* p = h->rels;
-  PkgBlockFree(&h->relsHandle, &p);
+  if (h->relsHandle) PkgBlockFree(&h->relsHandle, &p);
   h->rels = nullptr;
   h->relsCapacity = h->relsFilled = h->relCount = 0;
   p = h->pool;
-  PkgBlockFree(&h->poolHandle, &p);
+  if (h->poolHandle) PkgBlockFree(&h->poolHandle, &p);
   h->pool = nullptr;
   h->poolCapacity = h->poolUsed = 0;
   p = h->targetIndex;
-  PkgBlockFree(&h->targetIndexHandle, &p);
+  if (h->targetIndexHandle) PkgBlockFree(&h->targetIndexHandle, &p);
   h->targetIndex = nullptr;
   h->targetSlots = 0;
 }

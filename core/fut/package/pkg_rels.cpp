@@ -47,6 +47,14 @@ uint32_t UnitsBeforeNul(const char16_t* v, uint32_t units) {
     const int nul = _mm_movemask_epi8(_mm_cmpeq_epi16(block, _mm_setzero_si128()));
     if (nul) return i + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(nul))) / 2;
   }
+  if (i < units && units >= 7) {
+    // The last units in one block that ends at the value's NUL (v[units]),
+    // the lanes before i masked off.
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + units - 7));
+    const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, _mm_setzero_si128()))) >>
+                         (2 * (i - (units - 7)));
+    return nul ? i + static_cast<uint32_t>(__builtin_ctz(nul)) / 2 : units;
+  }
   while (i < units && v[i]) ++i;
   return i;
 }
@@ -162,12 +170,20 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t f
 // Hash of a Target. The seed differs from handle to handle, so that a file
 // cannot choose targets that all fall into the same slots; the shift makes
 // each step non-linear in the seed.
+// Four units a step, then the units left with the length.
 uint32_t TargetHash(const char16_t* t, uint32_t n, uint32_t seed) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ seed;
-  for (uint32_t i = 0; i < n; ++i) {
-    h = (h ^ t[i]) * 0xFF51AFD7ED558CCDull;
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t w;
+    std::memcpy(&w, t + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 29;
   }
+  uint64_t w = uint64_t(n) << 48;
+  for (uint32_t k = 0; i + k < n; ++k) w ^= uint64_t(t[i + k]) << (16 * k);
+  h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+  h ^= h >> 29;
   h ^= h >> 32;
   h *= 0xC4CEB9FE1A85EC53ull;
   return static_cast<uint32_t>(h ^ (h >> 29));
@@ -391,8 +407,10 @@ uint32_t PkgOpenMember(IOSPECZIPNODEtag* spec, HIOFILE* out) {
     return kFutOk;
   }
   if (FutStatusWord(s) != kPkgNoSuchMember) return kFutPkgOpenFailed;
-  // No member of that name: the part may be stored in interleaved pieces.
-  if (PKGOpenPieceFile(*spec, &m) != 0 || !m) return kFutPkgAbsent;
+  // No member of that name: the part may be stored in interleaved pieces
+  // (what PKGOpenPieceFile opens, without its copy of the parameters).
+  s = IOOpen(&m, kIOTypeZipNode, spec, 0);
+  if (s != 0 || !m) return kFutPkgAbsent;
   *out = m;
   return kFutOk;
 }
@@ -513,6 +531,19 @@ uint32_t PKGFindRelById(uint32_t* index, const char16_t* id, PKGFile* h) {
   if (s != kFutOk) return s;
   uint32_t idLength = PkgUnitsLength(id);
   const char16_t* pool = h->pool;
+  auto is = [&](uint32_t i) {
+    const PKGRel& e = h->rels[i];
+    return e.idLength == idLength &&
+           (idLength == 0 || std::memcmp(pool + e.idOffset, id, idLength * sizeof(char16_t)) == 0);
+  };
+  // Callers mostly ask for the Ids in table order: the entry after the last
+  // one found answers when it has the Id and the one before it does not.
+  PkgHandleExt* ext = PkgExt(h);
+  if (ext && ext->nextById < h->relCount && is(ext->nextById) &&
+      (ext->nextById == 0 || !is(ext->nextById - 1))) {
+    *index = ext->nextById++;
+    return kFutOk;
+  }
   // The first entry whose Id is not below id.
   uint32_t lo = 0, hi = h->relCount;
   while (lo < hi) {
@@ -527,6 +558,7 @@ uint32_t PKGFindRelById(uint32_t* index, const char16_t* id, PKGFile* h) {
     const PKGRel& e = h->rels[lo];
     if (PkgCompareUnits(pool + e.idOffset, e.idLength, id, idLength) == 0) {
       *index = lo;
+      if (ext) ext->nextById = lo + 1;
       return kFutOk;
     }
   }

@@ -2,6 +2,8 @@
 // paths of the archive. A relative target is taken against the folder of
 // its source part, with "./" and "../" segments consumed; member paths are
 // UTF-8 on the archive side and UTF-16 in the pools.
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "pkg.h"
@@ -10,6 +12,26 @@
 namespace {
 
 bool IsSlash(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// Whether target[0, n) resolves by being appended to its folder as it
+// stands: no backslash (a separator rewritten) and no segment that starts
+// with '.' (which could be "." or ".."). Eight units at a time.
+bool PlainTarget(const char16_t* t, uint32_t n) {
+  uint32_t k = 0;
+  const __m128i backslash = _mm_set1_epi16(u'\\'), dot = _mm_set1_epi16(u'.');
+  for (; k + 8 <= n; k += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, backslash))) return false;
+    for (unsigned dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, dot))) & 0x5555u; dots;
+         dots &= dots - 1) {
+      const uint32_t at = k + static_cast<uint32_t>(__builtin_ctz(dots)) / 2;
+      if (at == 0 || t[at - 1] == u'/') return false;
+    }
+  }
+  for (; k < n; ++k)
+    if (t[k] == u'\\' || (t[k] == u'.' && (k == 0 || t[k - 1] == u'/'))) return false;
+  return true;
+}
 
 // Decodes UTF-8 into UTF-16 units; a byte that does not start a valid
 // sequence becomes the unit of the same value. Answers the units written
@@ -89,6 +111,12 @@ uint32_t PkgEncodeMemberPath(const char16_t* u, uint32_t count, char* path, uint
   // with room for the NUL.
   const uint32_t fits = capacity == 0 ? 0 : count < capacity - 1 ? count : capacity - 1;
   uint32_t o = 0;
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; o + 8 <= fits; o += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + o));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF) break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(path + o), _mm_packus_epi16(v, v));
+  }
   while (o < fits && u[o] < 0x80) {
     path[o] = static_cast<char>(u[o]);
     ++o;
@@ -139,7 +167,24 @@ uint32_t PkgResolveAgainst(const char16_t* t, uint32_t length, const char* folde
   uint32_t s = PkgPoolReserve(dest, static_cast<uint64_t>(folderLength) + length + 1);
   if (s != kFutOk) return s;
   char16_t* out = dest->pool + dest->poolUsed;
-  uint32_t n = DecodeUtf8(folder, folderLength, out);
+  uint32_t n = 0;
+  while (n < folderLength && static_cast<unsigned char>(folder[n]) < 0x80) {
+    out[n] = static_cast<char16_t>(folder[n]);
+    ++n;
+  }
+  if (n < folderLength) n += DecodeUtf8(folder + n, folderLength - n, out + n);
+  // Without a backslash or a segment that starts with '.', no segment is
+  // "." or ".." and every separator stays as it is: the target follows the
+  // folder unchanged (the usual case).
+  if (PlainTarget(t, length)) {
+    std::memcpy(out + n, t, length * sizeof(char16_t));
+    n += length;
+    out[n] = 0;
+    *offset = dest->poolUsed;
+    *lengthOut = n;
+    dest->poolUsed += n + 1;
+    return kFutOk;
+  }
   uint32_t keep = 0;  // leading "../" segments that met the package root
   uint32_t i = 0;
   while (i < length) {
