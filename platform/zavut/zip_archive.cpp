@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include <libdeflate.h>
-#include <sys/auxv.h>
 #include <sys/random.h>
 
 #include "io_internal.h"
@@ -337,15 +336,14 @@ void ZipArchive::BuildIndex() {
   slotCount_ = (uint32_t)slots;
   // The seed mixes random bits with the archive's address, so that a file
   // cannot choose names that pile into one run of slots (which would make
-  // opening it quadratic) even where addresses are predictable. The random
-  // bits are those the kernel gives every process at its start (read only,
-  // no system call per archive: one took as long as indexing a small
-  // package); without them, fresh ones are asked for.
+  // opening it quadratic) even where addresses are predictable. Up to
+  // kSeededFrom members even a pile-up is cheap (a few tens of thousands of
+  // probe steps), so ordinary packages make no system call here; larger
+  // archives ask the kernel for fresh bits.
+  constexpr uint32_t kSeededFrom = 256;
   const uintptr_t a = reinterpret_cast<uintptr_t>(this);
   uint64_t noise = 0;
-  if (const void* r = reinterpret_cast<const void*>(getauxval(AT_RANDOM))) {
-    std::memcpy(&noise, r, sizeof noise);
-  } else {
+  if (n > kSeededFrom) {
     uint32_t fresh = 0;
     if (getrandom(&fresh, sizeof fresh, GRND_NONBLOCK) == (ssize_t)sizeof fresh) noise = fresh;
   }
