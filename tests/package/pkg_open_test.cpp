@@ -277,7 +277,9 @@ TEST(PkgOpen, ByTargetTakesTheFirstInTableOrder) {
       ASSERT_EQ(PKGGetRelAttrByHandle(&a, part), 0u);
       std::string want = firstInTable("word/" + name);
       EXPECT_EQ(IdOf(a), want) << name << (withIndex ? " by the index" : " by the walk");
-      if (k < kTargets) EXPECT_NE(want, "") << name;
+      if (k < kTargets) {
+        EXPECT_NE(want, "") << name;
+      }
       EXPECT_EQ(ReadAll(PKGGetHIOFILE(part)), k < kTargets ? std::to_string(k) : "u");
       PKGCloseFile(part);
     }
@@ -525,7 +527,9 @@ TEST(PkgOpen, PartOpenedAgainHasTheTableOfItsFirstReading) {
     const uint32_t firstStatus = PKGLoadRels(first);
     const bool reached = failAt != 0 && HeapTestCount() >= failAt;
     HeapTestFailAt(0);
-    if (firstStatus == 0) EXPECT_EQ(table(first), want) << failAt;
+    if (firstStatus == 0) {
+      EXPECT_EQ(table(first), want) << failAt;
+    }
     // The others, open together with the first and after it.
     for (const Open& open : roads) {
       PKGFile* again = nullptr;
@@ -590,12 +594,6 @@ TEST(PkgOpen, CallerMadeHandleLoadsItsOwnTable) {
   PKGFreeTables(&mine);
 }
 
-}  // namespace
-
-// A table large enough to be sorted by radix keeps the order a compare sort
-// gives: Id unit by unit, equal Ids in document order; Ids that agree in
-// their first eight units after the shared prefix, units above 0xFF and
-// Ids of different lengths all take part.
 // A package whose only member is its relationships part, of rels.
 std::string PackageRels(const std::vector<Rel>& rels) {
   ZipBuilder zip;
@@ -603,6 +601,12 @@ std::string PackageRels(const std::vector<Rel>& rels) {
   return zip.Finish();
 }
 
+}  // namespace
+
+// A table large enough to be sorted by radix keeps the order a compare sort
+// gives: Id unit by unit, equal Ids in document order; Ids that agree in
+// their first eight units after the shared prefix, units above 0xFF and
+// Ids of different lengths all take part.
 TEST(PkgOpen, LargeTableOrder) {
   std::vector<Rel> rels;
   std::vector<std::pair<std::u16string, uint32_t>> expected;
