@@ -567,32 +567,43 @@ bool EnsureNames(Reader* r) {
   return true;
 }
 
-// The cache slot of a qualified name of the part with hash h, taken over
-// when another name holds it; null without a cache.
+// Slot s holds the name of len bytes at name (v: its first 16 bytes).
+ZAV_HOT bool SlotHolds(Reader* r, const NameSlot& s, const uint8_t* name, uint32_t len, __m128i v) {
+  if (s.qLen != len) return false;
+  if (len > 16) return SameBytes(r->buf + s.qOff, name, len);
+  // One block against the key (the part's padding covers the read).
+  unsigned eq = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.key)))));
+  return (~eq & ((1u << len) - 1)) == 0;
+}
+
+// The cache slot of a qualified name of the part with hash h; null without
+// a cache. A name has two slots, h's and its neighbour: of two names that
+// share them (an element and one of its attributes, say) neither pushes the
+// other out. Another name takes over the slot whose name came first.
 ZAV_HOT NameSlot* NameOf(Reader* r, uint32_t off, uint32_t len, uint32_t h) {
   if (len == 0 || (!r->names && !EnsureNames(r))) return nullptr;
-  NameSlot& s = r->names[h & (r->nameSlots - 1)];
+  const uint32_t i = h & (r->nameSlots - 1);
   const uint8_t* name = r->buf + off;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+  NameSlot* s = &r->names[i];
+  if (SlotHolds(r, *s, name, len, v)) return s;
+  NameSlot* t = &r->names[i ^ 1];
+  if (SlotHolds(r, *t, name, len, v)) return t;
+  if (t->stamp < s->stamp) s = t;
   if (len <= 16) {
-    // One block against the key (the part's padding covers the read).
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
-    unsigned eq = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.key)))));
-    if (s.qLen == len && (~eq & ((1u << len) - 1)) == 0) return &s;
-    memset(s.key, 0, sizeof s.key);
-    memcpy(s.key, name, len);
-  } else if (s.qLen == len && SameBytes(r->buf + s.qOff, name, len)) {
-    return &s;
+    memset(s->key, 0, sizeof s->key);
+    memcpy(s->key, name, len);
   }
-  s.qOff = off;
-  s.qLen = len;
-  s.stamp = ++r->nextStamp;
-  s.prefixLen = PrefixLength(r->buf + off, len);
-  s.local = nullptr;
-  s.arenaGen = 0;
-  s.bindGen = 0;
-  s.idMapGen = 0;
-  return &s;
+  s->qOff = off;
+  s->qLen = len;
+  s->stamp = ++r->nextStamp;
+  s->prefixLen = PrefixLength(r->buf + off, len);
+  s->local = nullptr;
+  s->arenaGen = 0;
+  s->bindGen = 0;
+  s->idMapGen = 0;
+  return s;
 }
 
 // The slot's local name in UTF-16 from the arena (decoded on first use);

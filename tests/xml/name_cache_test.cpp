@@ -4,6 +4,7 @@
 // or overflow the cache, and check every name, namespace and id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,98 @@ TEST(XmlNameCache, NamesWithNulAndNamesCutByTheEnd) {
   }
   Reader end("<a></abcdefghijklmnopqrstuvwxyz");
   EXPECT_EQ(end.Steps(2), "S a/0/0;status 65433;");
+}
+
+TEST(XmlNameCache, ShortNamesSharingSlotsKeepTheirIdsAndAttributes) {
+  // Some 700 short names of elements and attributes (more than half the
+  // cache's slots), met again and again in a varying order, so that names
+  // keep taking each other's slots. Every element's local name and id and
+  // every lookup by name, present or absent, prefixed or not, is checked.
+  const int kElems = 600, kAttrs = 40;
+  std::vector<std::string> rowNames;
+  for (int i = 0; i < kElems; i += 3) rowNames.push_back("e" + std::to_string(i));
+  std::sort(rowNames.begin(), rowNames.end());
+  std::vector<UTXMLMAPENTRY> rows;
+  for (size_t i = 0; i < rowNames.size(); ++i) rows.push_back({100 + i, rowNames[i].c_str()});
+  auto idOf = [&](const std::string& local) -> uint32_t {
+    auto it = std::lower_bound(rowNames.begin(), rowNames.end(), local);
+    return it != rowNames.end() && *it == local ? 100 + static_cast<uint32_t>(it - rowNames.begin()) : 0;
+  };
+  struct Tag {
+    int elem, plain, prefixed;  // the attribute names kA and q:kB
+    bool child;
+  };
+  std::vector<Tag> tags;
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % n);
+  };
+  for (int i = 0; i < 4 * kElems; ++i)
+    tags.push_back({next(kElems), next(kAttrs), next(kAttrs), next(4) == 0});
+  std::string doc = "<p:r xmlns:p='urn:main' xmlns:q='urn:other'>";
+  for (size_t i = 0; i < tags.size(); ++i) {
+    const Tag& t = tags[i];
+    const std::string name = "p:e" + std::to_string(t.elem);
+    doc += "<" + name + " k" + std::to_string(t.plain) + "='" + std::to_string(i) + "' q:k" +
+           std::to_string(t.prefixed) + "='q" + std::to_string(i) + "'";
+    doc += t.child ? "><p:e" + std::to_string(t.elem / 2) + "/></" + name + ">" : "/>";
+  }
+  doc += "</p:r>";
+  Reader r(doc);
+  UTXMLAddTagMap(&r.rd, "urn:main", 0x90000, 0x90000, rows.data(), static_cast<uint16_t>(rows.size()));
+  UTXMLAddTagMap(&r.rd, "urn:other", 0xd0000, 0xa0000, kOther, 2);
+  O12TagRecord tag;
+  const char16_t* local;
+  ASSERT_EQ(UTXMLReadNextTag(&r.rd, &tag, &local), 0u);
+  auto expectTag = [&](const std::string& want, bool end, const std::string& where) {
+    ASSERT_EQ(UTXMLReadNextTag(&r.rd, &tag, &local), 0u) << where;
+    EXPECT_EQ(U8(local), want) << where;
+    EXPECT_EQ(tag.id, idOf(want)) << where;
+    EXPECT_EQ(tag.identity, 0x90000u) << where;
+    EXPECT_EQ(tag.flags, end ? kO12TagEnd : 0u) << where;
+  };
+  for (size_t i = 0; i < tags.size(); ++i) {
+    const Tag& t = tags[i];
+    const std::string where = std::to_string(i), name = "e" + std::to_string(t.elem);
+    expectTag(name, false, where);
+    for (int k = 0; k < kAttrs; ++k) {
+      const std::string a = "k" + std::to_string(k);
+      const char16_t* v = nullptr;
+      uint32_t len = 0;
+      // Unprefixed names are in the element's group, prefixed ones in q's.
+      uint32_t s = UTXMLGetAttribute(&r.rd, 0x90000, a.c_str(), &v, &len);
+      if (k == t.plain) {
+        ASSERT_EQ(s, 0u) << where << " " << a;
+        EXPECT_EQ(U8(v), where);
+        EXPECT_EQ(len, where.size() + 1);
+      } else {
+        EXPECT_EQ(s, kFutNotFound) << where << " " << a;
+      }
+      s = UTXMLGetAttribute(&r.rd, 0xa0000, a.c_str(), &v, nullptr);
+      if (k == t.prefixed) {
+        ASSERT_EQ(s, 0u) << where << " q:" << a;
+        EXPECT_EQ(U8(v), "q" + where);
+      } else {
+        EXPECT_EQ(s, kFutNotFound) << where << " q:" << a;
+      }
+    }
+    // Neither the qualified name nor a longer or shorter one is found.
+    EXPECT_EQ(UTXMLGetAttribute(&r.rd, 0xa0000, ("q:k" + std::to_string(t.prefixed)).c_str(), nullptr,
+                                nullptr),
+              kFutNotFound);
+    EXPECT_EQ(UTXMLGetAttribute(&r.rd, 0x90000, ("k" + std::to_string(t.plain) + "0").c_str(), nullptr,
+                                nullptr),
+              kFutNotFound);
+    EXPECT_EQ(UTXMLGetAttribute(&r.rd, 0x90000, "k", nullptr, nullptr), kFutNotFound);
+    if (t.child) {
+      const std::string child = "e" + std::to_string(t.elem / 2);
+      expectTag(child, false, where);
+      expectTag(child, true, where);
+    }
+    expectTag(name, true, where);
+  }
+  EXPECT_EQ(r.Steps(2), "E r/90000/0;status 65435;");
 }
 
 }  // namespace
