@@ -246,16 +246,29 @@ void CompareWithFloor(const std::string& label, const std::string& bytes) {
   zavbench::Report("document_road_vs_floor_" + label, r / f, "<=", 1.5);
 }
 
-// Seconds per shape of the road over a generated deck (median of rounds).
-double PerShape(int slides, int shapesPerSlide, int rounds) {
-  const std::string deck = zavtest::BuildDeck(slides, shapesPerSlide);
-  std::vector<double> t;
+// Seconds of one road over a generated deck.
+double RoadSeconds(const std::string& deck) {
+  const double t0 = Now();
+  Road(deck);
+  return Now() - t0;
+}
+
+// Seconds per shape of the road over generated decks of small and large
+// slide counts (20 shapes a slide), as medians of their roads. The rounds
+// take the two decks in turn, each large road beside a few small ones, so
+// that a busy or quiet stretch of the machine lifts or lowers both.
+void PerShape(int smallSlides, int largeSlides, int rounds, int smallPerRound, double* small,
+              double* large) {
+  constexpr int kShapes = 20;
+  const std::string smallDeck = zavtest::BuildDeck(smallSlides, kShapes);
+  const std::string largeDeck = zavtest::BuildDeck(largeSlides, kShapes);
+  std::vector<double> s, l;
   for (int i = 0; i < rounds; ++i) {
-    const double t0 = Now();
-    Road(deck);
-    t.push_back(Now() - t0);
+    l.push_back(RoadSeconds(largeDeck));
+    for (int k = 0; k < smallPerRound; ++k) s.push_back(RoadSeconds(smallDeck));
   }
-  return Median(t) / (static_cast<double>(slides) * shapesPerSlide);
+  *small = Median(s) / (static_cast<double>(smallSlides) * kShapes);
+  *large = Median(l) / (static_cast<double>(largeSlides) * kShapes);
 }
 
 // The largest unencrypted corpus document of each kind, by the manifest.
@@ -304,7 +317,8 @@ int main() {
   }
   CompareWithFloor("deck_1000x20", zavtest::BuildDeck(1000, 20));
 
-  const double small = PerShape(100, 20, 9), large = PerShape(10000, 20, 3);
+  double small = 0, large = 0;
+  PerShape(100, 10000, 3, 3, &small, &large);
   std::printf("road per shape: %.2f us at 100 slides, %.2f us at 10,000 slides (20 shapes each)\n",
               small * 1e6, large * 1e6);
   zavbench::Report("document_per_shape_10000_vs_100_slides", large / small, "<=", 1.5);
