@@ -4,6 +4,7 @@
 #define FUT_PACKAGE_PKG_LOCAL_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include "pkg.h"
 
@@ -54,6 +55,14 @@ void PkgFreeRelsCache(PkgRelsCache* cache);
 
 // Makes room for units more pool units / one more table entry.
 uint32_t PkgPoolReserve(PKGFile* h, uint64_t units);
+// Puts count units and a NUL at the end of h's pool, in room the caller has
+// reserved; *offset is where they start.
+inline void PkgPoolPut(PKGFile* h, const char16_t* units, uint32_t count, uint32_t* offset) {
+  *offset = h->poolUsed;
+  if (count) memcpy(h->pool + h->poolUsed, units, count * sizeof(char16_t));
+  h->pool[h->poolUsed + count] = 0;
+  h->poolUsed += count + 1;
+}
 uint32_t PkgTableReserveOne(PKGFile* h);
 
 // The 8-bit member path of a handle's part ("" for the package) into

@@ -74,10 +74,7 @@ uint32_t PkgTableReserveOne(PKGFile* h) {
 uint32_t PKGPoolAppend(PKGFile* h, const char16_t* units, uint32_t count, uint32_t* offset) {
   uint32_t s = PkgPoolReserve(h, static_cast<uint64_t>(count) + 1);
   if (s != kFutOk) return s;
-  *offset = h->poolUsed;
-  if (count) std::memcpy(h->pool + h->poolUsed, units, count * sizeof(char16_t));
-  h->pool[h->poolUsed + count] = 0;
-  h->poolUsed += count + 1;
+  PkgPoolPut(h, units, count, offset);
   return kFutOk;
 }
 

@@ -13,17 +13,11 @@ uint32_t CopyRel(PKGFile* dest, const PKGFile* source, const PKGRel& e) {
   uint64_t units = static_cast<uint64_t>(e.idLength) + e.typeLength + e.targetLength + 3;
   uint32_t s = PkgPoolReserve(dest, units);
   if (s != kFutOk) return s;
-  // The room is there: each string and its NUL go in as PKGPoolAppend puts
-  // them, without its check for room.
-  auto put = [dest](const char16_t* u, uint32_t n, uint32_t* offset) {
-    *offset = dest->poolUsed;
-    if (n) std::memcpy(dest->pool + dest->poolUsed, u, n * sizeof(char16_t));
-    dest->pool[dest->poolUsed + n] = 0;
-    dest->poolUsed += n + 1;
-  };
-  put(PkgPoolString(source, e.idOffset, e.idLength), e.idLength, &dest->idOffset);
-  put(PkgPoolString(source, e.typeOffset, e.typeLength), e.typeLength, &dest->typeOffset);
-  put(PkgPoolString(source, e.targetOffset, e.targetLength), e.targetLength, &dest->targetOffset);
+  // The room is there for the three strings and their NULs.
+  PkgPoolPut(dest, PkgPoolString(source, e.idOffset, e.idLength), e.idLength, &dest->idOffset);
+  PkgPoolPut(dest, PkgPoolString(source, e.typeOffset, e.typeLength), e.typeLength, &dest->typeOffset);
+  PkgPoolPut(dest, PkgPoolString(source, e.targetOffset, e.targetLength), e.targetLength,
+             &dest->targetOffset);
   dest->idLength = e.idLength;
   dest->typeLength = e.typeLength;
   dest->targetLength = e.targetLength;

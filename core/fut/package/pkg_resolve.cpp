@@ -167,12 +167,7 @@ uint32_t PkgResolveAgainst(const char16_t* t, uint32_t length, const char* folde
   uint32_t s = PkgPoolReserve(dest, static_cast<uint64_t>(folderLength) + length + 1);
   if (s != kFutOk) return s;
   char16_t* out = dest->pool + dest->poolUsed;
-  uint32_t n = 0;
-  while (n < folderLength && static_cast<unsigned char>(folder[n]) < 0x80) {
-    out[n] = static_cast<char16_t>(folder[n]);
-    ++n;
-  }
-  if (n < folderLength) n += DecodeUtf8(folder + n, folderLength - n, out + n);
+  uint32_t n = DecodeUtf8(folder, folderLength, out);
   // Without a backslash or a segment that starts with '.', no segment is
   // "." or ".." and every separator stays as it is: the target follows the
   // folder unchanged (the usual case).
