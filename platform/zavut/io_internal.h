@@ -23,6 +23,7 @@ struct libdeflate_decompressor;
 namespace zavut {
 
 class IoStream;
+struct ZipStreamBlock;  // room for member streams (zip_member.cpp)
 
 // What an HIOFILE points at: the operation table, then the object.
 struct IoHandle {
@@ -219,7 +220,7 @@ class ZipArchive {
   // Room for member streams (zip_member.cpp): a package opens its members
   // by the dozen, and a heap block each cost more than the rest of an open.
   // The archive holds the blocks of slots that have a free slot.
-  void** streamBlocks() { return &streamBlocks_; }
+  ZipStreamBlock** streamBlocks() { return &streamBlocks_; }
 
  private:
   explicit ZipArchive(HIOFILE source) : source_(source) {}
@@ -238,7 +239,7 @@ class ZipArchive {
   HIOFILE source_;
   uint32_t refs_ = 1;
   libdeflate_decompressor* inflater_ = nullptr;
-  void* streamBlocks_ = nullptr;
+  ZipStreamBlock* streamBlocks_ = nullptr;
   std::vector<ZipEntry, HeapAllocator<ZipEntry>> entries_;
   std::vector<char, HeapAllocator<char>> names_;  // each name NUL-terminated
   // Hash index, built with the directory: slots_ holds two open-addressed
@@ -281,7 +282,7 @@ void ZipArchive::ForEachInFolder(const char* path, size_t length, F&& f) const {
 // never by IoDelete.
 uint32_t ZipNewMemberStream(ZipArchive* zip, uint32_t index, IoStream** out);
 // Frees what is left of an archive's room for member streams.
-void ZipFreeStreamBlocks(void* blocks);
+void ZipFreeStreamBlocks(ZipStreamBlock* blocks);
 uint32_t ZipNewPiecesStream(ZipArchive* zip, const uint32_t* pieces, uint32_t count,
                             const char* path, IoStream** out);
 

@@ -18,6 +18,15 @@
 #include "io_internal.h"
 
 namespace zavut {
+
+// A block of slots for member streams.
+struct ZipStreamBlock {
+  ZipStreamBlock* prev;  // among the archive's blocks with a free slot
+  ZipStreamBlock* next;
+  void** free;           // free slots, chained through their first word
+  uint32_t used;
+};
+
 namespace {
 
 constexpr uint32_t kInputChunk = 64 * 1024;
@@ -29,24 +38,18 @@ constexpr uint32_t kWindowSize = 32 * 1024;
 // are chained to their archive; a block is freed once none of its slots is
 // in use, so that closing every stream frees every block.
 constexpr uint32_t kStreamsPerBlock = 8;
-struct StreamBlock {
-  StreamBlock* prev;  // among the archive's blocks with a free slot
-  StreamBlock* next;
-  void** free;        // free slots, chained through their first word
-  uint32_t used;
-};
-constexpr size_t kStreamBlockHead = (sizeof(StreamBlock) + 15) & ~size_t(15);
+constexpr size_t kStreamBlockHead = (sizeof(ZipStreamBlock) + 15) & ~size_t(15);
 
-void LinkBlock(ZipArchive* zip, StreamBlock* b) {
-  StreamBlock** head = reinterpret_cast<StreamBlock**>(zip->streamBlocks());
+void LinkBlock(ZipArchive* zip, ZipStreamBlock* b) {
+  ZipStreamBlock** head = zip->streamBlocks();
   b->prev = nullptr;
   b->next = *head;
   if (*head) (*head)->prev = b;
   *head = b;
 }
 
-void UnlinkBlock(ZipArchive* zip, StreamBlock* b) {
-  StreamBlock** head = reinterpret_cast<StreamBlock**>(zip->streamBlocks());
+void UnlinkBlock(ZipArchive* zip, ZipStreamBlock* b) {
+  ZipStreamBlock** head = zip->streamBlocks();
   if (b->prev) b->prev->next = b->next;
   else *head = b->next;
   if (b->next) b->next->prev = b->prev;
@@ -55,7 +58,7 @@ void UnlinkBlock(ZipArchive* zip, StreamBlock* b) {
 
 // A slot free again; under the address sanitizer it is poisoned past its
 // chain word, so that a closed stream used again is still caught.
-void PutFreeSlot(StreamBlock* b, void** slot, size_t size) {
+void PutFreeSlot(ZipStreamBlock* b, void** slot, size_t size) {
   *slot = b->free;
   b->free = slot;
   ASAN_POISON_MEMORY_REGION(slot + 1, size - sizeof(void*));
@@ -63,7 +66,7 @@ void PutFreeSlot(StreamBlock* b, void** slot, size_t size) {
 
 // Gives back a slot of block b: the block joins the blocks with a free slot,
 // or is freed when none of its slots is left in use.
-void GiveSlot(ZipArchive* zip, StreamBlock* b, void** slot, size_t size) {
+void GiveSlot(ZipArchive* zip, ZipStreamBlock* b, void** slot, size_t size) {
   const bool wasFull = !b->free;
   PutFreeSlot(b, slot, size);
   if (--b->used == 0) {
@@ -101,7 +104,7 @@ enum class Crc : uint8_t { kUnknown, kGood, kBad };
 
 class ZipMemberStream final : public IoStream {
  public:
-  ZipMemberStream(ZipArchive* zip, StreamBlock* block, uint32_t index, uint64_t data)
+  ZipMemberStream(ZipArchive* zip, ZipStreamBlock* block, uint32_t index, uint64_t data)
       : zip_(zip), block_(block), index_(index), entry_(zip->entry(index)), data_(data) {
     zip_->AddRef();
     std::memset(&zs_, 0, sizeof zs_);
@@ -120,7 +123,7 @@ class ZipMemberStream final : public IoStream {
   // stream's reference may be its last).
   uint32_t Close() override {
     ZipArchive* zip = zip_;
-    StreamBlock* block = block_;
+    ZipStreamBlock* block = block_;
     zip->AddRef();
     this->~ZipMemberStream();
     GiveSlot(zip, block, reinterpret_cast<void**>(this), SlotSize());
@@ -415,7 +418,7 @@ class ZipMemberStream final : public IoStream {
   }
 
   ZipArchive* zip_;
-  StreamBlock* block_;  // the block of the archive's room that holds this stream
+  ZipStreamBlock* block_;  // the block of the archive's room that holds this stream
   uint32_t index_;
   ZipEntry entry_;
   uint64_t data_;  // offset of the member data in the archive
@@ -528,11 +531,11 @@ uint32_t ZipNewMemberStream(ZipArchive* zip, uint32_t index, IoStream** out) {
   uint32_t st = zip->DataStart(index, &data);
   if (FutStatusWord(st) != 0) return st;
   constexpr size_t kSlot = ZipMemberStream::SlotSize();
-  StreamBlock* b = *reinterpret_cast<StreamBlock**>(zip->streamBlocks());
+  ZipStreamBlock* b = *zip->streamBlocks();
   if (!b) {
     void* mem = HeapAlloc(GetProcessHeap(), 0, kStreamBlockHead + kStreamsPerBlock * kSlot);
     if (!mem) return kIOErrNoMemory;
-    b = static_cast<StreamBlock*>(mem);
+    b = static_cast<ZipStreamBlock*>(mem);
     b->free = nullptr;
     b->used = 0;
     for (uint32_t k = kStreamsPerBlock; k-- > 0;)
@@ -548,11 +551,11 @@ uint32_t ZipNewMemberStream(ZipArchive* zip, uint32_t index, IoStream** out) {
   return 0;
 }
 
-void ZipFreeStreamBlocks(void* blocks) {
+void ZipFreeStreamBlocks(ZipStreamBlock* blocks) {
   // Every stream holds its archive: when the archive goes, no slot is in
   // use and every block has been freed. Any left (none expected) go too.
-  for (StreamBlock* b = static_cast<StreamBlock*>(blocks); b;) {
-    StreamBlock* next = b->next;
+  for (ZipStreamBlock* b = blocks; b;) {
+    ZipStreamBlock* next = b->next;
     HeapFree(GetProcessHeap(), 0, b);
     b = next;
   }
