@@ -233,8 +233,9 @@ class ZipArchive {
   // "/" (hash: the folder's hash), or null.
   const uint32_t* NameSlot(const char* name, size_t length, uint32_t hash) const;
   const uint32_t* FolderSlot(const char* path, size_t length, uint32_t hash) const;
-  // The hash of name[0, length) folded, followed by last unless it is 0.
-  uint32_t FoldedHash(const char* name, size_t length, char last) const;
+  // The hash of name[0, length) folded. A folder is hashed without its
+  // closing separator.
+  uint32_t FoldedHash(const char* name, size_t length) const;
 
   HIOFILE source_;
   uint32_t refs_ = 1;
@@ -271,7 +272,7 @@ int ZipCompareFolded(const char* a, size_t na, const char* b, size_t nb);
 
 template <class F>
 void ZipArchive::ForEachInFolder(const char* path, size_t length, F&& f) const {
-  const uint32_t* slot = FolderSlot(path, length, FoldedHash(path, length, '/'));
+  const uint32_t* slot = FolderSlot(path, length, FoldedHash(path, length));
   if (!slot) return;
   for (uint32_t i = slot[0] - 1; i != kNoEntry; i = nextInFolder_[i]) f(i);
 }

@@ -2,6 +2,8 @@
 // checking every entry, the name indexes, and the local-header check made
 // when a member opens. Every offset, size and count read from the archive is
 // checked before it is used.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -85,10 +87,20 @@ inline bool FoldedEqual(const char* a, const char* b, size_t n) {
   return true;
 }
 
+// Sixteen name bytes folded at once, as Fold does each (bytes from 0x80 on
+// compare below 'A' as signed bytes and stay as they are).
+inline __m128i FoldBlock(__m128i v) {
+  const __m128i capital =
+      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+  v = _mm_or_si128(v, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  return _mm_xor_si128(v, _mm_and_si128(backslash, _mm_set1_epi8('\\' ^ '/')));
+}
+
 // One hash step per eight folded bytes; the shift makes each step
 // non-linear in the seed.
 inline uint64_t Mix(uint64_t h, uint64_t w) {
-  h = (h ^ FoldWord(w)) * 0xFF51AFD7ED558CCDull;
+  h = (h ^ w) * 0xFF51AFD7ED558CCDull;
   return h ^ (h >> 29);
 }
 
@@ -102,28 +114,37 @@ inline uint32_t FolderEnd(const char* s, uint32_t n) {
 
 }  // namespace
 
-uint32_t ZipArchive::FoldedHash(const char* s, size_t n, char last) const {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ seed_;
-  size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    uint64_t w;
-    std::memcpy(&w, s + k, 8);
-    h = Mix(h, w);
-  }
-  // The last bytes (fewer than eight), then last when given, in one word
-  // filled with zeros: taken from the string's last eight bytes when it has
-  // them.
-  const size_t r = n - k;
-  uint64_t w = 0;
-  if (r && n >= 8) {
-    std::memcpy(&w, s + n - 8, 8);
-    w >>= 8 * (8 - r);
+uint32_t ZipArchive::FoldedHash(const char* s, size_t n) const {
+  // Two lanes of sixteen folded bytes a step. The bytes are read in whole
+  // blocks, the last block ending at the name's end (it may overlap the one
+  // before); a name shorter than a block is read as its first and its last
+  // bytes, which with its length tell it apart.
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ seed_, g = (0xC2B2AE3D27D4EB4Full ^ seed_) + n;
+  auto step = [&](__m128i v) {
+    v = FoldBlock(v);
+    h = Mix(h, (uint64_t)_mm_cvtsi128_si64(v));
+    g = Mix(g, (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+  };
+  if (n >= 16) {
+    for (size_t k = 0; k + 16 < n; k += 16) step(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
+    step(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+  } else if (n >= 8) {
+    step(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8))));
   } else {
-    for (size_t j = 0; j < r; ++j) w |= (uint64_t)(unsigned char)s[k + j] << (8 * j);
+    uint64_t w = 0;
+    if (n >= 4) {
+      uint32_t a, b;
+      std::memcpy(&a, s, 4);
+      std::memcpy(&b, s + n - 4, 4);
+      w = a | (uint64_t)b << 32;
+    } else if (n) {
+      w = (uint64_t)(unsigned char)s[0] | (uint64_t)(unsigned char)s[n / 2] << 8 |
+          (uint64_t)(unsigned char)s[n - 1] << 16;
+    }
+    step(_mm_cvtsi64_si128((long long)w));
   }
-  if (last) w |= (uint64_t)(unsigned char)last << (8 * r);
-  if (r || last) h = Mix(h, w);
-  h ^= n + (last ? 1 : 0);
+  h = Mix(h ^ n, g);
   h ^= h >> 32;
   h *= 0xC4CEB9FE1A85EC53ull;
   return (uint32_t)(h ^ (h >> 29));
@@ -356,7 +377,7 @@ void ZipArchive::BuildIndex() {
   for (uint32_t i = 0; i < n; ++i) {
     ZipEntry& e = entries_[i];
     const char* s = name(i);
-    e.nameHash = FoldedHash(s, e.nameLength, 0);
+    e.nameHash = FoldedHash(s, e.nameLength);
     e.folderLength = (uint16_t)FolderEnd(s, e.nameLength);
     // Members of one folder tend to follow each other: the folder of the
     // entry before, spelled the same, has the same hash.
@@ -366,7 +387,7 @@ void ZipArchive::BuildIndex() {
     else if (before && before->folderLength == e.folderLength && std::memcmp(name(i - 1), s, e.folderLength) == 0)
       e.folderHash = before->folderHash;
     else
-      e.folderHash = FoldedHash(s, e.folderLength, 0);
+      e.folderHash = FoldedHash(s, e.folderLength - 1u);  // without its separator
     if (e.folderLength && e.folderLength < e.nameLength && s[e.folderLength] == '[') mayHavePieces_ = true;
     uint32_t* slot = Probe(slots_.data(), mask, e.nameHash, [&](uint32_t first) {
       return entries_[first].nameLength == e.nameLength && FoldedEqual(name(first), s, e.nameLength);
@@ -420,7 +441,7 @@ const uint32_t* ZipArchive::FolderSlot(const char* path, size_t length, uint32_t
 
 int64_t ZipArchive::Find(const char* s, size_t length) const {
   if (length == missedLength_ && std::memcmp(s, missed_, length) == 0) return -1;
-  const uint32_t* slot = NameSlot(s, length, FoldedHash(s, length, 0));
+  const uint32_t* slot = NameSlot(s, length, FoldedHash(s, length));
   if (!slot) {
     if (length < sizeof missed_) {
       std::memcpy(missed_, s, length);

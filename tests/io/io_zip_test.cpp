@@ -234,6 +234,51 @@ TEST(IoZip, Pieces) {
   }
 }
 
+// Names are looked up in blocks of bytes (whole blocks, a last block that
+// ends at the name's end, shorter names read from both ends): a name of any
+// length is found with any one byte spelled the other way (case, '\' for
+// '/'), and a name one byte off is not. Each member's folder holds pieces, so
+// the folder lookup of type 47 runs at every length too.
+TEST(IoZip, FoldedLookupsAtEveryLengthAndPosition) {
+  const std::string kPattern = "abc/defgh/ijklmnopqrstuvwxyz0/12345/6789abcdefghijk";
+  Writer w;
+  std::vector<std::string> names;
+  for (size_t n = 1; n <= 48; ++n) {
+    names.push_back(kPattern.substr(0, n));
+    w.Add(names.back(), "m" + std::to_string(n), n % 2 ? 0 : 8);
+  }
+  // One folder of pieces, found by its folded spellings.
+  w.Add("Pieces/Doc/[0].piece", "p0", 0);
+  w.Add("pieces\\doc/[1].last.piece", "p1", 0);
+  Archive a;
+  a.bytes = w.Build();
+  ASSERT_EQ(0, Low(a.Open()));
+  for (const std::string& name : names) {
+    for (size_t k = 0; k < name.size(); ++k) {
+      std::string v = name;
+      v[k] = v[k] == '/' ? '\\' : (char)std::toupper((unsigned char)v[k]);
+      std::string off = name;
+      off[k] = off[k] == '/' ? '.' : off[k] == 'z' ? 'y' : (char)(off[k] + 1);
+      SCOPED_TRACE(v);
+      std::string got;
+      if (v != name) {  // digits have no other case
+        ASSERT_EQ(0, Low(ReadMember(a.view.get(), v, &got)));
+        EXPECT_EQ("m" + std::to_string(name.size()), got);
+      }
+      if (std::find(names.begin(), names.end(), off) == names.end())
+        EXPECT_EQ(kIOErrNoSuchMember, ReadMember(a.view.get(), off, &got)) << off;
+    }
+  }
+  for (const char* folder : {"pieces/doc", "PIECES\\DOC", "Pieces/doC"}) {
+    SCOPED_TRACE(folder);
+    Handle m;
+    ASSERT_EQ(0, Low(OpenPieces(a.view.get(), folder, &m)));
+    std::string got;
+    ASSERT_EQ(0, Low(ReadAll(m.get(), &got)));
+    EXPECT_EQ("p0p1", got);
+  }
+}
+
 // Lookups answer as a scan of the directory would, over names that differ
 // only in case and separators, exact duplicates, folders of pieces spelled
 // several ways, and a directory whose order is not the order of the members

@@ -2,6 +2,7 @@
 #include "drawings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -103,26 +104,39 @@ bool UnitsAre(const char16_t* units, size_t count, const char* ascii) {
   return *ascii == 0;
 }
 
-// The type's last segment (after its last '/') is the given name.
-bool LeafIs(const std::u16string& t, const char* leaf) {
-  const size_t slash = t.rfind(u'/');
-  const size_t from = slash == std::u16string::npos ? 0 : slash + 1;
-  return UnitsAre(t.data() + from, t.size() - from, leaf);
+// A type's last segment (after its last '/'; the whole type without one).
+struct TypeLeaf {
+  const char16_t* units;
+  size_t count;
+  size_t from;  // where it starts in the type
+  bool Is(const char* name) const { return UnitsAre(units, count, name); }
+};
+
+TypeLeaf LeafOf(const std::u16string& t) {
+  size_t from = t.size();
+  while (from > 0 && t[from - 1] != u'/') --from;
+  return {t.data() + from, t.size() - from, from};
 }
 
-PartKind KindOfType(const std::u16string& t) {
+// The kind of part a relationship of this type (with this leaf) names: the
+// leaf after the common base.
+PartKind KindOfType(const std::u16string& t, const TypeLeaf& leaf) {
   constexpr size_t kBase = sizeof kRelBase - 1;
-  if (t.size() < kBase || !UnitsAre(t.data(), kBase, kRelBase)) return kOther;
-  const char16_t* leaf = t.data() + kBase;
-  const size_t n = t.size() - kBase;
-  if (UnitsAre(leaf, n, "slideMaster")) return kMaster;
-  if (UnitsAre(leaf, n, "slideLayout")) return kLayout;
-  if (UnitsAre(leaf, n, "slide")) return kSlide;
-  if (UnitsAre(leaf, n, "drawing")) return kSheetDrawing;
-  if (UnitsAre(leaf, n, "officeDocument") || UnitsAre(leaf, n, "header") ||
-      UnitsAre(leaf, n, "footer") || UnitsAre(leaf, n, "footnotes") || UnitsAre(leaf, n, "endnotes"))
+  // No leaf name holds a '/': only a leaf right after the base can match.
+  static constexpr auto kBase16 = [] {
+    std::array<char16_t, kBase> a{};
+    for (size_t i = 0; i < kBase; ++i) a[i] = static_cast<unsigned char>(kRelBase[i]);
+    return a;
+  }();
+  if (leaf.from != kBase || std::memcmp(t.data(), kBase16.data(), sizeof kBase16) != 0) return kOther;
+  if (leaf.Is("slideMaster")) return kMaster;
+  if (leaf.Is("slideLayout")) return kLayout;
+  if (leaf.Is("slide")) return kSlide;
+  if (leaf.Is("drawing")) return kSheetDrawing;
+  if (leaf.Is("officeDocument") || leaf.Is("header") || leaf.Is("footer") || leaf.Is("footnotes") ||
+      leaf.Is("endnotes"))
     return kWordPart;
-  if (UnitsAre(leaf, n, "theme")) return kTheme;
+  if (leaf.Is("theme")) return kTheme;
   return kOther;
 }
 
@@ -938,13 +952,13 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   // The walk's sizes and byte ranges are not read here, so it leaves them out.
   WalkPackage(package, [&](const WalkEntry& w, PKGFile* part) {
     if (w.external) return 0;
-    if (LeafIs(w.type, "worksheet") || LeafIs(w.type, "chartsheet") || LeafIs(w.type, "dialogsheet"))
-      workbook = true;
-    if (part && LeafIs(w.type, "vmlDrawing")) {
+    const TypeLeaf leaf = LeafOf(w.type);
+    if (leaf.Is("worksheet") || leaf.Is("chartsheet") || leaf.Is("dialogsheet")) workbook = true;
+    if (part && leaf.Is("vmlDrawing")) {
       const std::pair<std::string, std::string> p(w.source, w.part);
       if (std::find(vmlParts.begin(), vmlParts.end(), p) == vmlParts.end()) vmlParts.push_back(p);
     }
-    const PartKind k = KindOfType(w.type);
+    const PartKind k = KindOfType(w.type, leaf);
     if (k == kOther) return 0;
     if (!part) {
       const std::string target = WalkUtf8(w.target);

@@ -7,14 +7,15 @@
 
 namespace {
 
-// Allocates a zero-filled handle in its own heap block.
+// Allocates a zero-filled handle in its own heap block (the record and what
+// lies behind it; the pool's units are written before they are read).
 uint32_t NewHandle(PKGFile** out) {
   void* handle = nullptr;
   void* p = nullptr;
   uint32_t s = PkgBlockResize(&handle, &p,
-                              sizeof(PKGFile) + sizeof(PkgHandleExt) + kPkgInlinePoolUnits * sizeof(char16_t));
+                            sizeof(PKGFile) + sizeof(PkgHandleExt) + kPkgInlinePoolUnits * sizeof(char16_t));
   if (s != kFutOk) return s;
-  // The block comes zero-filled.
+  std::memset(p, 0, sizeof(PKGFile) + sizeof(PkgHandleExt));
   PKGFile* h = static_cast<PKGFile*>(p);
   h->ownBlock = handle;
   h->pool = reinterpret_cast<char16_t*>(reinterpret_cast<PkgHandleExt*>(h + 1) + 1);

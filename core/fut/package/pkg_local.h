@@ -11,7 +11,8 @@
 // The ZIP view's answer for "no member of that name" (-5), as its low 16 bits.
 constexpr uint16_t kPkgNoSuchMember = 0xFFFB;
 
-// Heap block pair resize (handle 0 allocates) and release.
+// Heap block pair resize (handle 0 allocates; the new bytes are not
+// zero-filled) and release.
 uint32_t PkgBlockResize(void** handle, void** pointer, uint64_t bytes);
 void PkgBlockFree(void** handle, void** pointer);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fut_base.h"
+#include "heap.h"
 #include "pkg.h"
 #include "pkg_local.h"
 
@@ -25,9 +26,15 @@ uint64_t Grown(uint64_t capacity, uint64_t wanted, uint64_t step, uint64_t ceili
 }  // namespace
 
 uint32_t PkgBlockResize(void** handle, void** pointer, uint64_t bytes) {
+  if (!handle || !pointer) return kFutNullArgument;
   if (bytes == 0 || bytes > 0xFFFFFFFFu) return kFutNoMemory;
-  uint32_t s = FUTAllocImp(handle, pointer, static_cast<uint32_t>(bytes));
-  if (FutStatusWord(s) != 0) return FutStatusWord(s) == kFutNullArgument ? kFutNullArgument : kFutNoMemory;
+  // Not zero-filled: every block of the package (tables, pools, indexes,
+  // scratch) is written before it is read, and a handle clears its record.
+  void* block = *handle ? HeapReAlloc(GetProcessHeap(), 0, *handle, static_cast<size_t>(bytes))
+                        : HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(bytes));
+  if (!block) return kFutNoMemory;  // both words still name the old block
+  *handle = block;
+  *pointer = block;
   return kFutOk;
 }
 

@@ -279,7 +279,7 @@ struct IdKey {
 // before and after; it is set to null when they could not follow the sort.
 // Tables of at most this many entries sort in room on the stack; only
 // larger ones take heap blocks for their keys, copy and hashes.
-constexpr uint32_t kStackRels = 32;
+constexpr uint32_t kStackRels = 64;
 
 // Tables of at least this many entries sort their keys by radix: a compare
 // sort's passes over a large table cost a cache miss per few keys each.
