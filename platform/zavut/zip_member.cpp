@@ -107,9 +107,6 @@ class ZipMemberStream final : public IoStream {
   ZipMemberStream(ZipArchive* zip, ZipStreamBlock* block, uint32_t index, uint64_t data)
       : zip_(zip), block_(block), index_(index), entry_(zip->entry(index)), data_(data) {
     zip_->AddRef();
-    std::memset(&zs_, 0, sizeof zs_);
-    zs_.zalloc = ZAlloc;
-    zs_.zfree = ZFree;
     spacing_ = std::max<uint64_t>(kCheckpointSpacing, entry_.usize / kMaxCheckpoints + 1);
   }
   ~ZipMemberStream() override {
@@ -242,6 +239,11 @@ class ZipMemberStream final : public IoStream {
       in_ = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, kInputChunk));
       if (!in_) return kIOErrNoMemory;
     }
+    // The inflate state is set up on first use: most members are read
+    // whole, or not at all.
+    std::memset(&zs_, 0, sizeof zs_);
+    zs_.zalloc = ZAlloc;
+    zs_.zfree = ZFree;
     int r = inflateInit2(&zs_, -MAX_WBITS);
     if (r != Z_OK) return r == Z_MEM_ERROR ? kIOErrNoMemory : kIOErrInternal;
     zinit_ = true;

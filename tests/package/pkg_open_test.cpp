@@ -460,6 +460,69 @@ TEST(PkgOpen, InterleavedPieces) {
   PKGCloseFile(doc);
 }
 
+// Relationships parts found however the archive spells them (case,
+// backslashes, in pieces), and absent ones next to names that share their
+// start, in a package with few relationships parts and in one with more than
+// the package keeps names of: every part reads the same table in both.
+TEST(PkgOpen, RelationshipsPartsFoundHoweverSpelled) {
+  struct Part {
+    const char* name;    // the part
+    const char* rels;    // its relationships part's member (null: none)
+    bool pieces;
+  } parts[] = {
+      {"word/a.xml", "word/_rels/a.xml.rels", false},
+      {"word/b.xml", "Word/_RELS/B.XML.RELS", false},
+      {"word/c.xml", "word\\_rels\\c.xml.rels", false},
+      {"word/d.xml", "word/_rels/d.xml.rels", true},
+      {"word/e.xml", nullptr, false},                     // beside a.xml.rels.bak below
+      {"word/f.xml", nullptr, false},                     // beside f.xml.relsx below
+      {"word/deeper/g.xml", "word/deeper/_rels/g.xml.rels", false},
+      {"h.xml", nullptr, false},
+  };
+  for (int extra : {0, 80}) {
+    SCOPED_TRACE(extra);
+    ZipBuilder z;
+    std::vector<Rel> top;
+    for (const Part& p : parts)
+      top.push_back({"r" + std::string(p.name), kStyles, p.name, ""});
+    z.Add("_rels/.rels", Rels(top));
+    for (const Part& p : parts) {
+      z.Add(p.name, "<part/>");
+      if (!p.rels) continue;
+      const std::string table = Rels({{"rId1", kStyles, std::string("x/") + p.name, ""}});
+      if (p.pieces) {
+        z.Add(std::string(p.rels) + "/[0].piece", table.substr(0, 10));
+        z.Add(std::string(p.rels) + "/[1].last.piece", table.substr(10));
+      } else {
+        z.Add(p.rels, table);
+      }
+    }
+    z.Add("word/_rels/e.xml.rels.bak", Rels({{"rId1", kStyles, "no.xml", ""}}));
+    z.Add("word/_rels/f.xml.relsx", Rels({{"rId1", kStyles, "no.xml", ""}}));
+    for (int k = 0; k < extra; ++k) z.Add("more/_rels/m" + std::to_string(k) + ".xml.rels", Rels({}));
+    MemPackage pkg(z.Finish());
+    ASSERT_EQ(pkg.status(), 0u);
+    for (const Part& p : parts) {
+      SCOPED_TRACE(p.name);
+      PKGFile* part = nullptr;
+      ASSERT_EQ(PKGOpenFileByRelId(&part, U16("r" + std::string(p.name)).c_str(), pkg.get()), 0u);
+      PKGRelAttr a;
+      const uint32_t s = PKGGetRelAttr(&a, u"rId1", part);
+      if (p.rels) {
+        ASSERT_EQ(s, 0u);
+        const std::string folder = std::string(p.name).substr(0, std::string(p.name).rfind('/') + 1);
+        EXPECT_EQ(std::u16string(a.target, a.targetLength), U16(folder + "x/" + p.name));
+      } else {
+        EXPECT_EQ(s, 0xFFFAu);
+        HIOFILE rels = nullptr;
+        EXPECT_EQ(PKGOpenRelsPart(part, &rels), 0xFFFAu);
+        EXPECT_EQ(rels, nullptr);
+      }
+      PKGCloseFile(part);
+    }
+  }
+}
+
 TEST(PkgOpen, PieceFileDirect) {
   ZipBuilder z;
   z.Add("_rels/.rels", Rels({}));

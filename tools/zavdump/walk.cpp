@@ -3,6 +3,7 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string_view>
@@ -41,8 +42,7 @@ class Reached {
   // The stored copy of name, and whether it was added now.
   std::pair<std::string_view, bool> Insert(std::string_view name) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
-    const size_t hash = std::hash<std::string_view>()(name);
-    std::string_view* slot = SlotOf(name, hash);
+    std::string_view* slot = SlotOf(name, Hash(name));
     if (slot->data()) return {*slot, false};
     *slot = Copy(name);
     ++count_;
@@ -51,6 +51,23 @@ class Reached {
 
  private:
   static constexpr size_t kBlock = 4096;
+
+  // Eight bytes a step, seeded from the set's address so that a package
+  // cannot choose names that pile into one run of slots.
+  size_t Hash(std::string_view name) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(this);
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, name.data() + i, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+    }
+    uint64_t w = name.size();
+    for (size_t k = 0; i + k < name.size(); ++k) w ^= uint64_t(static_cast<unsigned char>(name[i + k])) << (8 * k + 8);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
 
   std::string_view* SlotOf(std::string_view name, size_t hash) {
     const size_t mask = slots_.size() - 1;
@@ -61,7 +78,7 @@ class Reached {
     std::vector<std::string_view> old(slots_.empty() ? 64 : slots_.size() * 2);
     old.swap(slots_);
     for (const std::string_view& v : old)
-      if (v.data()) *SlotOf(v, std::hash<std::string_view>()(v)) = v;
+      if (v.data()) *SlotOf(v, Hash(v)) = v;
   }
   std::string_view Copy(std::string_view name) {
     // Never a null pointer, even for "", so that an empty slot is told by it.

@@ -42,6 +42,8 @@ void ReleaseRoot(PKGFile* root) {
   if (!ext->closed || ext->children) return;
   PkgFreeRelsCache(ext->cache);
   ext->cache = nullptr;
+  PkgFreeRelsNames(ext->relsNames);
+  ext->relsNames = nullptr;
   FreeHandleBlock(root);
 }
 

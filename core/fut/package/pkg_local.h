@@ -25,9 +25,15 @@ uint32_t PkgNewHandle(PKGFile** out);
 // A package handle closed while handles opened from it are still open keeps
 // its block (and cache) until the last of them is closed.
 struct PkgRelsCache;
+struct PkgRelsNames;
 struct PkgHandleExt {
   PKGFile* root;
   PkgRelsCache* cache;
+  // Package handle: the members that could hold a relationships part (null
+  // until first asked; see pkg_rels.cpp), and whether they were gathered
+  // (1) or cannot be (2).
+  PkgRelsNames* relsNames;
+  uint32_t relsNamesState;
   uint32_t children;  // package handle: open handles whose root it is
   uint32_t closed;    // package handle: closed by its caller
   uint32_t nextById;  // the entry after the last one found by Id: where a walk
@@ -53,6 +59,7 @@ bool PkgCachedRels(PkgRelsCache* cache, const char* path, PKGFile* h);
 // on); does nothing when memory or the cache's bound does not allow it.
 void PkgCacheRels(PkgRelsCache** cache, const char* path, const PKGFile* h, uint32_t base);
 void PkgFreeRelsCache(PkgRelsCache* cache);
+void PkgFreeRelsNames(PkgRelsNames* names);
 
 // Makes room for units more pool units / one more table entry.
 uint32_t PkgPoolReserve(PKGFile* h, uint64_t units);

@@ -415,7 +415,124 @@ uint32_t PkgOpenMember(IOSPECZIPNODEtag* spec, HIOFILE* out) {
   return kFutOk;
 }
 
+// The members of a package's ZIP view that could hold a relationships part:
+// those whose name, folded as the view folds names (ASCII case, '\\' as '/'),
+// holds ".rels". A relationships part's name ends so, and the pieces of one
+// kept in pieces lie in a folder named so: a name that starts none of them
+// (folded) names no member and no pieces, so its open would answer 0xFFFA.
+// Most parts have no relationships part, and this spares both opens that
+// would say so. Kept only for a few such members.
+struct PkgRelsNames {
+  static constexpr uint32_t kMost = 64;
+  uint32_t count;
+  uint32_t used, capacity;  // bytes of the folded names, after the record
+  uint32_t offset[kMost];
+  uint32_t length[kMost];
+  void* block;
+  char* Names() { return reinterpret_cast<char*>(this + 1); }
+};
+
+void PkgFreeRelsNames(PkgRelsNames* names) {
+  if (!names) return;
+  void* block = names->block;
+  void* p = names;
+  PkgBlockFree(&block, &p);
+}
+
 namespace {
+
+inline char FoldByte(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+  return c == '\\' ? '/' : c;
+}
+
+// Whether name[0, n) holds ".rels" in any case (a byte ORed with 0x20 is a
+// small letter only when it is that letter in either case).
+bool HoldsRels(const char* name, uint32_t n) {
+  for (const char* at = name; n >= 5;) {
+    const void* dot = std::memchr(at, '.', n - 4);
+    if (!dot) return false;
+    const char* d = static_cast<const char*>(dot);
+    if ((d[1] | 0x20) == 'r' && (d[2] | 0x20) == 'e' && (d[3] | 0x20) == 'l' && (d[4] | 0x20) == 's') return true;
+    n -= static_cast<uint32_t>(d + 1 - at);
+    at = d + 1;
+  }
+  return false;
+}
+
+// Gathers the names for the view archive; null when it is not a ZIP view,
+// when it has more than kMost of them or when memory runs out.
+PkgRelsNames* GatherRelsNames(HIOFILE archive) {
+  uint32_t count = 0;
+  if (FutStatusWord(IOZipGetEntryCount(archive, &count)) != 0) return nullptr;
+  void* block = nullptr;
+  void* p = nullptr;
+  uint32_t capacity = 1024;
+  if (PkgBlockResize(&block, &p, sizeof(PkgRelsNames) + capacity) != kFutOk) return nullptr;
+  PkgRelsNames* r = static_cast<PkgRelsNames*>(p);
+  r->count = r->used = 0;
+  r->capacity = capacity;
+  r->block = block;
+  char name[kIOMaxPath];
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t length = 0;
+    if (FutStatusWord(IOZipGetEntryName(archive, i, name, sizeof name, &length)) != 0) {
+      PkgFreeRelsNames(r);
+      return nullptr;
+    }
+    // A longer name is cut to the part that a relationships part name (of
+    // at most kIOMaxPath - 1 bytes) can start.
+    const uint32_t n = length < kIOMaxPath - 1 ? length : kIOMaxPath - 1;
+    if (!HoldsRels(name, n)) continue;
+    for (uint32_t k = 0; k < n; ++k) name[k] = FoldByte(name[k]);
+    if (r->count == PkgRelsNames::kMost) {
+      PkgFreeRelsNames(r);
+      return nullptr;
+    }
+    if (r->capacity - r->used < n) {
+      capacity = r->capacity * 2 + n;
+      block = r->block;
+      p = r;
+      if (PkgBlockResize(&block, &p, sizeof(PkgRelsNames) + capacity) != kFutOk) {
+        PkgFreeRelsNames(r);
+        return nullptr;
+      }
+      r = static_cast<PkgRelsNames*>(p);
+      r->block = block;
+      r->capacity = capacity;
+    }
+    std::memcpy(r->Names() + r->used, name, n);
+    r->offset[r->count] = r->used;
+    r->length[r->count] = n;
+    r->used += n;
+    ++r->count;
+  }
+  return r;
+}
+
+// False when the package's view surely has no member and no pieces named
+// path (length bytes): no gathered name starts with it folded.
+bool MayBeMember(const PKGFile* h, const char* path, uint32_t length) {
+  PkgHandleExt* ext = PkgExt(const_cast<PKGFile*>(h));
+  PKGFile* root = ext ? ext->root : nullptr;
+  PkgHandleExt* rootExt = root ? PkgExt(root) : nullptr;
+  if (!rootExt || root->archive != h->archive) return true;
+  if (rootExt->relsNamesState == 0) {
+    rootExt->relsNames = GatherRelsNames(h->archive);
+    rootExt->relsNamesState = rootExt->relsNames ? 1 : 2;
+  }
+  PkgRelsNames* r = rootExt->relsNames;
+  if (!r) return true;
+  for (uint32_t i = 0; i < r->count; ++i) {
+    // The name itself, or a piece in its folder.
+    const char* name = r->Names() + r->offset[i];
+    if (r->length[i] < length || (r->length[i] > length && name[length] != '/')) continue;
+    uint32_t k = 0;
+    while (k < length && name[k] == FoldByte(path[k])) ++k;
+    if (k == length) return true;
+  }
+  return false;
+}
 
 // The relationships part of the part whose member path is path.
 uint32_t OpenRelsPartOf(const PKGFile* h, const char* path, HIOFILE* out) {
@@ -428,6 +545,10 @@ uint32_t OpenRelsPartOf(const PKGFile* h, const char* path, HIOFILE* out) {
   std::memcpy(spec.path + folder, "_rels/", 6);
   std::memcpy(spec.path + folder + 6, path + folder, pathLength - folder);
   std::memcpy(spec.path + pathLength + 6, ".rels", 6);
+  if (!MayBeMember(h, spec.path, pathLength + 11)) {
+    *out = nullptr;
+    return kFutPkgAbsent;
+  }
   return PkgOpenMember(&spec, out);
 }
 
