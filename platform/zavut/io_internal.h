@@ -175,7 +175,8 @@ struct ZipEntry {
   uint16_t method;
   uint16_t flags;
   uint16_t folderLength;  // bytes of the name up to and including its last '/' or '\'
-  uint32_t nameHash;      // hashes of the folded name and of its folder (ZipArchive's seed)
+  uint32_t nameHash;      // hashes of the folded name and of its folder (ZipArchive's seed;
+                          // the folder's only where folders are indexed)
   uint32_t folderHash;
 };
 
@@ -227,6 +228,7 @@ class ZipArchive {
   ~ZipArchive();
   uint32_t Parse();
   void BuildIndex();
+  void IndexFolders();
   int64_t FindExactSorted(const char* name, size_t length) const;
   // The name slot of the names folded-equal to name (hash: their folded
   // hash), or null; the folder slot of the entries whose folder is path +
@@ -245,7 +247,8 @@ class ZipArchive {
   std::vector<char, HeapAllocator<char>> names_;  // each name NUL-terminated
   // Hash index, built with the directory: slots_ holds two open-addressed
   // tables of slotCount_ slots each (two words: 1 + an entry index, 0 when
-  // empty; the hash), the names and then the folders. A name slot holds the
+  // empty; the hash), the names and then the folders (only in an archive
+  // that may hold pieces; nextInFolder_ likewise). A name slot holds the
   // first entry (in directory order) of the names that are equal folded,
   // with kMixed set when they are not all spelled alike; a folder slot the
   // first entry of the folder, whose next ones follow through nextInFolder_.

@@ -75,6 +75,7 @@ inline uint64_t FoldWord(uint64_t w) {
 
 // n bytes of a and b equal once folded.
 inline bool FoldedEqual(const char* a, const char* b, size_t n) {
+  if (std::memcmp(a, b, n) == 0) return true;  // names are mostly spelled alike
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t x, y;
@@ -370,8 +371,9 @@ void ZipArchive::BuildIndex() {
   }
   const uint64_t spread = ((uint64_t)a ^ noise) * 0x9E3779B97F4A7C15ull;
   seed_ = (uint32_t)(spread ^ (spread >> 32));
-  slots_.assign(4 * slots, 0);
-  nextInFolder_.assign(n, kNoEntry);
+  // The names' table; the folders' table follows it only in an archive that
+  // may hold members in pieces (the folders serve only to find pieces).
+  slots_.assign(2 * slots, 0);
   const uint32_t mask = slotCount_ - 1;
   bool mixed = false;
   for (uint32_t i = 0; i < n; ++i) {
@@ -379,15 +381,6 @@ void ZipArchive::BuildIndex() {
     const char* s = name(i);
     e.nameHash = FoldedHash(s, e.nameLength);
     e.folderLength = (uint16_t)FolderEnd(s, e.nameLength);
-    // Members of one folder tend to follow each other: the folder of the
-    // entry before, spelled the same, has the same hash.
-    const ZipEntry* before = i ? &entries_[i - 1] : nullptr;
-    if (!e.folderLength)
-      e.folderHash = 0;
-    else if (before && before->folderLength == e.folderLength && std::memcmp(name(i - 1), s, e.folderLength) == 0)
-      e.folderHash = before->folderHash;
-    else
-      e.folderHash = FoldedHash(s, e.folderLength - 1u);  // without its separator
     if (e.folderLength && e.folderLength < e.nameLength && s[e.folderLength] == '[') mayHavePieces_ = true;
     uint32_t* slot = Probe(slots_.data(), mask, e.nameHash, [&](uint32_t first) {
       return entries_[first].nameLength == e.nameLength && FoldedEqual(name(first), s, e.nameLength);
@@ -399,6 +392,37 @@ void ZipArchive::BuildIndex() {
       slot[0] |= kMixed;
       mixed = true;
     }
+  }
+  if (mayHavePieces_) IndexFolders();
+  if (!mixed) return;
+  byName_.resize(n);
+  for (uint32_t i = 0; i < n; ++i) byName_[i] = i;
+  std::sort(byName_.begin(), byName_.end(), [&](uint32_t x, uint32_t y) {
+    const ZipEntry &p = entries_[x], &q = entries_[y];
+    int c = std::memcmp(name(x), name(y), std::min(p.nameLength, q.nameLength));
+    if (c == 0 && p.nameLength != q.nameLength) c = p.nameLength < q.nameLength ? -1 : 1;
+    return c != 0 ? c < 0 : x < y;
+  });
+}
+
+void ZipArchive::IndexFolders() {
+  const uint32_t n = count();
+  const size_t slots = slotCount_;
+  const uint32_t mask = slotCount_ - 1;
+  slots_.resize(4 * slots, 0);
+  nextInFolder_.assign(n, kNoEntry);
+  for (uint32_t i = 0; i < n; ++i) {
+    ZipEntry& e = entries_[i];
+    const char* s = name(i);
+    // Members of one folder tend to follow each other: the folder of the
+    // entry before, spelled the same, has the same hash.
+    const ZipEntry* before = i ? &entries_[i - 1] : nullptr;
+    if (!e.folderLength)
+      e.folderHash = 0;
+    else if (before && before->folderLength == e.folderLength && std::memcmp(name(i - 1), s, e.folderLength) == 0)
+      e.folderHash = before->folderHash;
+    else
+      e.folderHash = FoldedHash(s, e.folderLength - 1u);  // without its separator
   }
   // Folders from the last entry back, each one put before the next of its
   // folder, so that the chains run in directory order.
@@ -413,15 +437,6 @@ void ZipArchive::BuildIndex() {
     slot[0] = i + 1;
     slot[1] = e.folderHash;
   }
-  if (!mixed) return;
-  byName_.resize(n);
-  for (uint32_t i = 0; i < n; ++i) byName_[i] = i;
-  std::sort(byName_.begin(), byName_.end(), [&](uint32_t x, uint32_t y) {
-    const ZipEntry &p = entries_[x], &q = entries_[y];
-    int c = std::memcmp(name(x), name(y), std::min(p.nameLength, q.nameLength));
-    if (c == 0 && p.nameLength != q.nameLength) c = p.nameLength < q.nameLength ? -1 : 1;
-    return c != 0 ? c < 0 : x < y;
-  });
 }
 
 const uint32_t* ZipArchive::NameSlot(const char* s, size_t length, uint32_t hash) const {
@@ -432,6 +447,7 @@ const uint32_t* ZipArchive::NameSlot(const char* s, size_t length, uint32_t hash
 }
 
 const uint32_t* ZipArchive::FolderSlot(const char* path, size_t length, uint32_t hash) const {
+  if (slots_.size() < 4 * (size_t)slotCount_) return nullptr;  // no folders indexed: no pieces
   const uint32_t* folders = slots_.data() + 2 * (size_t)slotCount_;
   const uint32_t* slot = Probe(folders, slotCount_ - 1, hash, [&](uint32_t i) {
     return entries_[i].folderLength == length + 1 && FoldedEqual(name(i), path, length);

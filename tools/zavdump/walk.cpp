@@ -14,10 +14,8 @@ namespace {
 bool SameId(const PKGFile* h, uint32_t a, uint32_t b) {
   const PKGRel& x = h->rels[a];
   const PKGRel& y = h->rels[b];
-  if (x.idLength != y.idLength) return false;
-  for (uint32_t k = 0; k < x.idLength; ++k)
-    if (h->pool[x.idOffset + k] != h->pool[y.idOffset + k]) return false;
-  return true;
+  return x.idLength == y.idLength &&
+         std::memcmp(h->pool + x.idOffset, h->pool + y.idOffset, x.idLength * sizeof(char16_t)) == 0;
 }
 
 
@@ -55,17 +53,26 @@ class Reached {
   // Eight bytes a step, seeded from the set's address so that a package
   // cannot choose names that pile into one run of slots.
   size_t Hash(std::string_view name) const {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(this);
-    size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-      uint64_t w;
-      std::memcpy(&w, name.data() + i, 8);
+    const char* s = name.data();
+    const size_t n = name.size();
+    uint64_t h = (0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(this)) + n;
+    auto mix = [&h](uint64_t w) {
       h = (h ^ w) * 0xFF51AFD7ED558CCDull;
       h ^= h >> 29;
+    };
+    uint64_t w = 0;
+    if (n >= 8) {
+      // Whole words, then the last eight bytes (which may overlap them).
+      for (size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&w, s + i, 8);
+        mix(w);
+      }
+      std::memcpy(&w, s + n - 8, 8);
+    } else {
+      for (size_t i = 0; i < n; ++i) w |= uint64_t(static_cast<unsigned char>(s[i])) << (8 * i);
     }
-    uint64_t w = name.size();
-    for (size_t k = 0; i + k < name.size(); ++k) w ^= uint64_t(static_cast<unsigned char>(name[i + k])) << (8 * k + 8);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    mix(w);
+    h *= 0xC4CEB9FE1A85EC53ull;
     return static_cast<size_t>(h ^ (h >> 32));
   }
 
