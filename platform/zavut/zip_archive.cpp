@@ -265,7 +265,7 @@ uint32_t ZipArchive::Parse() {
     uint32_t n = U16(c + 28), m = U16(c + 30), k = U16(c + 32);
     if (cdSize - p - kCentralSize < (uint64_t)n + m + k) return kIOErrZipDirectory;
     if (entries_.size() >= kZipMaxEntries) return kIOErrZipLimit;
-    ZipEntry e{};
+    ZipEntry& e = entries_.emplace_back();  // zero-filled
     e.flags = U16(c + 8);
     e.method = U16(c + 10);
     e.crc = U32(c + 16);
@@ -296,11 +296,13 @@ uint32_t ZipArchive::Parse() {
       }
       q += 4 + len;
     }
-    e.nameOffset = (uint32_t)names_.size();
-    names_.insert(names_.end(), reinterpret_cast<const char*>(c + kCentralSize),
-                  reinterpret_cast<const char*>(c + kCentralSize + n));
-    names_.push_back('\0');
-    entries_.push_back(e);
+    // The names' room was reserved for the whole directory: each name and
+    // its NUL lie within its entry.
+    const size_t at = names_.size();
+    e.nameOffset = (uint32_t)at;
+    names_.resize(at + n + 1);
+    std::memcpy(names_.data() + at, c + kCentralSize, n);
+    names_[at + n] = '\0';
     p += kCentralSize + n + m + k;
   }
   // The count the end record declares must match (writers without ZIP64

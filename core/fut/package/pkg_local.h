@@ -110,7 +110,11 @@ uint32_t PkgOpenMember(IOSPECZIPNODEtag* spec, HIOFILE* out);
 int PkgCompareUnits(const char16_t* a, uint32_t al, const char16_t* b, uint32_t bl);
 
 // A pool string of a handle; never null (absent strings give "").
-const char16_t* PkgPoolString(const PKGFile* h, uint32_t offset, uint32_t length);
+inline constexpr char16_t kPkgEmptyString[1] = {0};
+inline const char16_t* PkgPoolString(const PKGFile* h, uint32_t offset, uint32_t length) {
+  if (length == 0 || !h->pool) return kPkgEmptyString;
+  return h->pool + offset;
+}
 
 // Length of a NUL-terminated UTF-16 text, saturating at 0xFFFFFFFF.
 uint32_t PkgUnitsLength(const char16_t* text);

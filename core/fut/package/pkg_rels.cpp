@@ -23,8 +23,6 @@ constexpr UTXMLMAPENTRY kRelsTags[] = {
     {1, "Relationships"},
 };
 
-const char16_t kEmpty[1] = {0};
-
 bool EqualsAscii(const char16_t* w, uint32_t wl, const char* s) {
   uint32_t n = static_cast<uint32_t>(std::strlen(s));
   if (n != wl) return false;
@@ -42,6 +40,15 @@ enum class AttrRead { kPresent, kAbsent, kUnknown };
 // units and its NUL, so only those are looked at, eight at a time.
 uint32_t UnitsBeforeNul(const char16_t* v, uint32_t units) {
   uint32_t i = 0;
+  const __m128i zero = _mm_setzero_si128();
+  // Four blocks a step while no NUL is among them (the usual case).
+  for (; i + 32 <= units; i += 32) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(v + i);
+    const __m128i any = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(p), zero), _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), zero)),
+        _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(p + 2), zero), _mm_cmpeq_epi16(_mm_loadu_si128(p + 3), zero)));
+    if (_mm_movemask_epi8(any)) break;
+  }
   for (; i + 8 <= units; i += 8) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
     const int nul = _mm_movemask_epi8(_mm_cmpeq_epi16(block, _mm_setzero_si128()));
@@ -391,11 +398,6 @@ int PkgCompareUnits(const char16_t* a, uint32_t al, const char16_t* b, uint32_t 
   return al == bl ? 0 : (al < bl ? -1 : 1);
 }
 
-const char16_t* PkgPoolString(const PKGFile* h, uint32_t offset, uint32_t length) {
-  if (length == 0 || !h->pool) return kEmpty;
-  return h->pool + offset;
-}
-
 uint32_t PkgOpenMember(IOSPECZIPNODEtag* spec, HIOFILE* out) {
   *out = nullptr;
   HIOFILE archive = spec->archive;
@@ -534,22 +536,26 @@ bool MayBeMember(const PKGFile* h, const char* path, uint32_t length) {
   return false;
 }
 
-// The relationships part of the part whose member path is path.
-uint32_t OpenRelsPartOf(const PKGFile* h, const char* path, HIOFILE* out) {
+// The open parameters of the relationships part of the part whose member
+// path is path: 0, 0xFFFA when there surely is none, or 0xFFF6.
+uint32_t RelsPartSpec(const PKGFile* h, const char* path, IOSPECZIPNODEtag* spec) {
   uint32_t pathLength = static_cast<uint32_t>(std::strlen(path));
   if (pathLength + 12 > kIOMaxPath) return kFutPkgNameTooLong;
   uint32_t folder = PkgFolderLength(path);
+  PkgPathSpec(spec, h->archive);
+  std::memcpy(spec->path, path, folder);
+  std::memcpy(spec->path + folder, "_rels/", 6);
+  std::memcpy(spec->path + folder + 6, path + folder, pathLength - folder);
+  std::memcpy(spec->path + pathLength + 6, ".rels", 6);
+  return MayBeMember(h, spec->path, pathLength + 11) ? kFutOk : kFutPkgAbsent;
+}
+
+// The relationships part of the part whose member path is path.
+uint32_t OpenRelsPartOf(const PKGFile* h, const char* path, HIOFILE* out) {
+  *out = nullptr;
   IOSPECZIPNODEtag spec;
-  PkgPathSpec(&spec, h->archive);
-  std::memcpy(spec.path, path, folder);
-  std::memcpy(spec.path + folder, "_rels/", 6);
-  std::memcpy(spec.path + folder + 6, path + folder, pathLength - folder);
-  std::memcpy(spec.path + pathLength + 6, ".rels", 6);
-  if (!MayBeMember(h, spec.path, pathLength + 11)) {
-    *out = nullptr;
-    return kFutPkgAbsent;
-  }
-  return PkgOpenMember(&spec, out);
+  uint32_t s = RelsPartSpec(h, path, &spec);
+  return s == kFutOk ? PkgOpenMember(&spec, out) : s;
 }
 
 }  // namespace
@@ -634,11 +640,15 @@ uint32_t PKGLoadRels(PKGFile* h) {
   char path[kIOMaxPath];
   uint32_t s = PkgMemberPath(h, path);
   if (s != kFutOk) return s;
+  // A part whose relationships part surely is not there has none cached.
+  IOSPECZIPNODEtag spec;
+  s = RelsPartSpec(h, path, &spec);
+  if (s != kFutOk) return s;
   const bool keyed = root && root != h && h->partStream != h->archive && h->poolUsed > 0 && path[0];
   if (keyed && PkgCachedRels(PkgExt(root)->cache, path, h)) return kFutOk;
   const uint32_t base = h->poolUsed;
   HIOFILE rels = nullptr;
-  s = OpenRelsPartOf(h, path, &rels);
+  s = PkgOpenMember(&spec, &rels);
   if (s != kFutOk) return s;
   s = PKGReadRels(rels, h);
   rels->Close(rels);
@@ -650,12 +660,15 @@ uint32_t PKGFindRelById(uint32_t* index, const char16_t* id, PKGFile* h) {
   if (!index || !id || !h) return kFutNullArgument;
   uint32_t s = PKGLoadRels(h);
   if (s != kFutOk) return s;
-  uint32_t idLength = PkgUnitsLength(id);
   const char16_t* pool = h->pool;
+  // Entry i has the Id: its units, then the Id's NUL (no Id in a table holds
+  // a NUL, so the Id is read no further than its end).
   auto is = [&](uint32_t i) {
     const PKGRel& e = h->rels[i];
-    return e.idLength == idLength &&
-           (idLength == 0 || std::memcmp(pool + e.idOffset, id, idLength * sizeof(char16_t)) == 0);
+    const char16_t* u = pool + e.idOffset;
+    for (uint32_t k = 0; k < e.idLength; ++k)
+      if (u[k] != id[k]) return false;
+    return id[e.idLength] == 0;
   };
   // Callers mostly ask for the Ids in table order: the entry after the last
   // one found answers when it has the Id and the one before it does not.
@@ -665,6 +678,7 @@ uint32_t PKGFindRelById(uint32_t* index, const char16_t* id, PKGFile* h) {
     *index = ext->nextById++;
     return kFutOk;
   }
+  const uint32_t idLength = PkgUnitsLength(id);
   // The first entry whose Id is not below id.
   uint32_t lo = 0, hi = h->relCount;
   while (lo < hi) {
