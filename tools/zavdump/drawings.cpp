@@ -1,6 +1,8 @@
 // The drawings of a document, read and sent as a filter does (drawings.h).
 #include "drawings.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -109,11 +111,20 @@ struct TypeLeaf {
   const char16_t* units;
   size_t count;
   size_t from;  // where it starts in the type
-  bool Is(const char* name) const { return UnitsAre(units, count, name); }
+  // The length first: most names differ from the leaf there.
+  template <size_t N>
+  bool Is(const char (&name)[N]) const {
+    return count == N - 1 && UnitsAre(units, count, name);
+  }
 };
 
 TypeLeaf LeafOf(const std::u16string& t) {
+  // Eight units a step from the end while they hold no '/'.
   size_t from = t.size();
+  const __m128i slash = _mm_set1_epi16(u'/');
+  while (from >= 8 &&
+         !_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + from - 8)), slash)))
+    from -= 8;
   while (from > 0 && t[from - 1] != u'/') --from;
   return {t.data() + from, t.size() - from, from};
 }

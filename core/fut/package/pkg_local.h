@@ -83,6 +83,14 @@ uint32_t PkgResolveAgainst(const char16_t* target, uint32_t length, const char* 
                            uint32_t folderLength, PKGFile* dest, uint32_t* offset,
                            uint32_t* lengthOut);
 
+// The same with the folder already in UTF-16 (folderUnits units, as
+// PkgFolderUnits decodes it: at most one unit a byte), for the many targets
+// of one relationships part.
+uint32_t PkgFolderUnits(const char* folder, uint32_t folderLength, char16_t* units);
+uint32_t PkgResolveAgainstUnits(const char16_t* target, uint32_t length, const char16_t* folder,
+                                uint32_t folderUnits, PKGFile* dest, uint32_t* offset,
+                                uint32_t* lengthOut);
+
 // The length of the folder of an 8-bit member path: up to and including its
 // last '/', 0 when there is none.
 uint32_t PkgFolderLength(const char* path);

@@ -108,7 +108,7 @@ struct TypeCache {
   }
 };
 
-bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t folderLength,
+bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char16_t* folder, uint32_t folderLength,
                       uint32_t folderStatus, TypeCache* types) {
   if (PkgTableReserveOne(h) != kFutOk) return false;
   PKGRel e;
@@ -144,7 +144,7 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char* folder, uint32_t f
     uint32_t s;
     if (!e.external && !hyperlink && n != 0) {
       s = (v[0] == u'/' || v[0] == u'\\' || folderStatus == kFutOk)
-              ? PkgResolveAgainst(v, n, folder, folderLength, h, &e.targetOffset, &e.targetLength)
+              ? PkgResolveAgainstUnits(v, n, folder, folderLength, h, &e.targetOffset, &e.targetLength)
               : folderStatus;
     } else {
       s = PKGPoolAppend(h, v, n, &e.targetOffset);
@@ -588,7 +588,8 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
     // The folder that relative targets resolve against, asked for once.
     char path[kIOMaxPath];
     uint32_t folderStatus = PkgMemberPath(h, path);
-    uint32_t folderLength = folderStatus == kFutOk ? PkgFolderLength(path) : 0;
+    char16_t folder[kIOMaxPath];
+    uint32_t folderLength = folderStatus == kFutOk ? PkgFolderUnits(path, PkgFolderLength(path), folder) : 0;
     // A relationship left out (or kept without its target) reads on, but
     // the part then counts as partly read.
     bool lost = false;
@@ -599,7 +600,7 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
       uint32_t s = FutStatusWord(UTXMLReadNextTag(&reader, &tag, nullptr));
       if (s == kFutOk || s == kFutXmlTag) {
         if (!(tag.flags & kO12TagEnd) && tag.group == kRelsGroup && tag.id == kTagRelationship &&
-            !ReadRelationship(&reader, h, path, folderLength, folderStatus, &types))
+            !ReadRelationship(&reader, h, folder, folderLength, folderStatus, &types))
           lost = true;
       } else if (s == kFutXmlText) {
         continue;

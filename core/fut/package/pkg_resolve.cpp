@@ -154,20 +154,13 @@ uint32_t PkgEncodeMemberPath(const char16_t* u, uint32_t count, char* path, uint
   return kFutOk;
 }
 
-uint32_t PkgResolveAgainst(const char16_t* t, uint32_t length, const char* folder,
-                           uint32_t folderLength, PKGFile* dest, uint32_t* offset,
-                           uint32_t* lengthOut) {
-  if (length == 0 || !t) return kFutNullArgument;
-  if (IsSlash(t[0])) {
-    // Absolute: the text after the leading separator, as written.
-    return PKGPoolAppend(dest, t + 1, length - 1, offset) == kFutOk
-               ? (*lengthOut = length - 1, kFutOk)
-               : kFutNoMemory;
-  }
-  uint32_t s = PkgPoolReserve(dest, static_cast<uint64_t>(folderLength) + length + 1);
-  if (s != kFutOk) return s;
-  char16_t* out = dest->pool + dest->poolUsed;
-  uint32_t n = DecodeUtf8(folder, folderLength, out);
+namespace {
+
+// Finishes a resolution whose folder's n units lie at out (room reserved in
+// dest's pool for them, the target and a NUL): appends target t, consuming
+// "./" and "../" segments, and publishes the result.
+uint32_t AppendTarget(const char16_t* t, uint32_t length, char16_t* out, uint32_t n, PKGFile* dest,
+                      uint32_t* offset, uint32_t* lengthOut) {
   // Without a backslash or a segment that starts with '.', no segment is
   // "." or ".." and every separator stays as it is: the target follows the
   // folder unchanged (the usual case).
@@ -212,6 +205,42 @@ uint32_t PkgResolveAgainst(const char16_t* t, uint32_t length, const char* folde
   *lengthOut = n;
   dest->poolUsed += n + 1;
   return kFutOk;
+}
+
+// Absolute: the text after the leading separator, as written.
+uint32_t AppendAbsolute(const char16_t* t, uint32_t length, PKGFile* dest, uint32_t* offset,
+                        uint32_t* lengthOut) {
+  return PKGPoolAppend(dest, t + 1, length - 1, offset) == kFutOk ? (*lengthOut = length - 1, kFutOk)
+                                                                  : kFutNoMemory;
+}
+
+}  // namespace
+
+uint32_t PkgResolveAgainst(const char16_t* t, uint32_t length, const char* folder,
+                           uint32_t folderLength, PKGFile* dest, uint32_t* offset,
+                           uint32_t* lengthOut) {
+  if (length == 0 || !t) return kFutNullArgument;
+  if (IsSlash(t[0])) return AppendAbsolute(t, length, dest, offset, lengthOut);
+  uint32_t s = PkgPoolReserve(dest, static_cast<uint64_t>(folderLength) + length + 1);
+  if (s != kFutOk) return s;
+  char16_t* out = dest->pool + dest->poolUsed;
+  return AppendTarget(t, length, out, DecodeUtf8(folder, folderLength, out), dest, offset, lengthOut);
+}
+
+uint32_t PkgFolderUnits(const char* folder, uint32_t folderLength, char16_t* units) {
+  return DecodeUtf8(folder, folderLength, units);
+}
+
+uint32_t PkgResolveAgainstUnits(const char16_t* t, uint32_t length, const char16_t* folder,
+                                uint32_t folderUnits, PKGFile* dest, uint32_t* offset,
+                                uint32_t* lengthOut) {
+  if (length == 0 || !t) return kFutNullArgument;
+  if (IsSlash(t[0])) return AppendAbsolute(t, length, dest, offset, lengthOut);
+  uint32_t s = PkgPoolReserve(dest, static_cast<uint64_t>(folderUnits) + length + 1);
+  if (s != kFutOk) return s;
+  char16_t* out = dest->pool + dest->poolUsed;
+  if (folderUnits) std::memcpy(out, folder, folderUnits * sizeof(char16_t));
+  return AppendTarget(t, length, out, folderUnits, dest, offset, lengthOut);
 }
 
 uint32_t PKGResolveTarget(const char16_t* target, uint32_t length, PKGFile* source, PKGFile* dest,
