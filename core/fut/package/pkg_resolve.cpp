@@ -216,15 +216,28 @@ uint32_t AppendAbsolute(const char16_t* t, uint32_t length, PKGFile* dest, uint3
 
 }  // namespace
 
+namespace {
+
+// A relative target goes after its folder, which place(out) writes at the
+// end of dest's pool (at most folderRoom units) and counts.
+template <class Place>
+uint32_t Resolve(const char16_t* t, uint32_t length, uint32_t folderRoom, PKGFile* dest, uint32_t* offset,
+                 uint32_t* lengthOut, Place place) {
+  if (length == 0 || !t) return kFutNullArgument;
+  if (IsSlash(t[0])) return AppendAbsolute(t, length, dest, offset, lengthOut);
+  uint32_t s = PkgPoolReserve(dest, static_cast<uint64_t>(folderRoom) + length + 1);
+  if (s != kFutOk) return s;
+  char16_t* out = dest->pool + dest->poolUsed;
+  return AppendTarget(t, length, out, place(out), dest, offset, lengthOut);
+}
+
+}  // namespace
+
 uint32_t PkgResolveAgainst(const char16_t* t, uint32_t length, const char* folder,
                            uint32_t folderLength, PKGFile* dest, uint32_t* offset,
                            uint32_t* lengthOut) {
-  if (length == 0 || !t) return kFutNullArgument;
-  if (IsSlash(t[0])) return AppendAbsolute(t, length, dest, offset, lengthOut);
-  uint32_t s = PkgPoolReserve(dest, static_cast<uint64_t>(folderLength) + length + 1);
-  if (s != kFutOk) return s;
-  char16_t* out = dest->pool + dest->poolUsed;
-  return AppendTarget(t, length, out, DecodeUtf8(folder, folderLength, out), dest, offset, lengthOut);
+  return Resolve(t, length, folderLength, dest, offset, lengthOut,
+                 [&](char16_t* out) { return DecodeUtf8(folder, folderLength, out); });
 }
 
 uint32_t PkgFolderUnits(const char* folder, uint32_t folderLength, char16_t* units) {
@@ -234,13 +247,10 @@ uint32_t PkgFolderUnits(const char* folder, uint32_t folderLength, char16_t* uni
 uint32_t PkgResolveAgainstUnits(const char16_t* t, uint32_t length, const char16_t* folder,
                                 uint32_t folderUnits, PKGFile* dest, uint32_t* offset,
                                 uint32_t* lengthOut) {
-  if (length == 0 || !t) return kFutNullArgument;
-  if (IsSlash(t[0])) return AppendAbsolute(t, length, dest, offset, lengthOut);
-  uint32_t s = PkgPoolReserve(dest, static_cast<uint64_t>(folderUnits) + length + 1);
-  if (s != kFutOk) return s;
-  char16_t* out = dest->pool + dest->poolUsed;
-  if (folderUnits) std::memcpy(out, folder, folderUnits * sizeof(char16_t));
-  return AppendTarget(t, length, out, folderUnits, dest, offset, lengthOut);
+  return Resolve(t, length, folderUnits, dest, offset, lengthOut, [&](char16_t* out) {
+    if (folderUnits) std::memcpy(out, folder, folderUnits * sizeof(char16_t));
+    return folderUnits;
+  });
 }
 
 uint32_t PKGResolveTarget(const char16_t* target, uint32_t length, PKGFile* source, PKGFile* dest,
