@@ -58,7 +58,10 @@ enum {
   kOa12ChartInFrom = 0x4,         /* inside a chart-drawing from element */
   /* The chart's drawing object was begun and not yet placed: the placement
    * closes only an object that was opened. */
-  kOa12ChartObjectOpen = 0x8
+  kOa12ChartObjectOpen = 0x8,
+  /* The chart space's legend was sent: a later legend element is passed
+   * over, so that many legends do not each list every series again. */
+  kOa12ChartLegendSent = 0x10
 };
 
 /* Text flags (Oa12Chart.textFlags). */

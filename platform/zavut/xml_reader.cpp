@@ -1583,7 +1583,12 @@ uint32_t ReadAll(Reader* r, HIOFILE s) {
         // Expect the end; a sized stream longer than it said still grows.
         uint32_t got = 0;
         uint32_t st = s->Read(s, &probe, 1, &got);
-        if ((st & 0xFFFF) != 0 || got == 0) break;
+        if ((st & 0xFFFF) != 0) {  // a stream that fails at its end fails the part
+          HeapFree(GetProcessHeap(), 0, b);
+          r->heapBytes -= cap + kPad;
+          return st;
+        }
+        if (got == 0) break;
         if (!sized || cap + 1 > kUTXMLMaxPart) {
           HeapFree(GetProcessHeap(), 0, b);
           r->heapBytes -= cap + kPad;

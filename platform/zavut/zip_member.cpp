@@ -132,6 +132,9 @@ class ZipMemberStream final : public IoStream {
   static constexpr size_t SlotSize() { return (sizeof(ZipMemberStream) + 15) & ~size_t(15); }
 
   uint32_t Read(void* buffer, uint32_t count, uint32_t* got) override {
+    // No byte of an empty member ever passes, so its CRC-32 is checked
+    // here: the CRC-32 of no data is 0.
+    if (entry_.usize == 0 && entry_.crc != 0) return kIOErrZipCrc;
     if (pos_ >= entry_.usize || count == 0) return 0;
     uint64_t want = std::min<uint64_t>(count, entry_.usize - pos_);
     uint32_t st;

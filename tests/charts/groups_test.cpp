@@ -108,6 +108,22 @@ TEST(ChartGroups, ChartTypeTableGolden) {
                 "groups sends no chart type.");
 }
 
+// A wireframe surface sends its series without fill: a series' gradient is
+// dropped whole, its stops with it (every block is freed, as the balance
+// checks).
+TEST(ChartGroups, WireframeDropsASeriesGradientWhole) {
+  const std::string gradient =
+      "<c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"100000\">"
+      "<a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst></a:gradFill></c:spPr>";
+  for (const char* wireframe : {"1", "0"}) {
+    SCOPED_TRACE(wireframe);
+    HeapBalance balance;
+    Doc d(Chart(std::string("<c:surface3DChart><c:wireframe val=\"") + wireframe + "\"/><c:ser><c:idx val=\"0\"/>" +
+                gradient + "</c:ser></c:surface3DChart>"));
+    EXPECT_NE(d.Walk().find("code=1044 "), std::string::npos) << "the chart type was sent";
+  }
+}
+
 TEST(ChartGroups, GroupRecordsGolden) {
   const std::vector<Case> cases = {
       {"bar: 3 series, overlap 0, gap 150: ratio 33", "<c:barChart>" + Series(3) + "</c:barChart>"},

@@ -215,6 +215,33 @@ TEST(ChartLegend, OverlayChangesNothing) {
   EXPECT_EQ(traces[2], traces[0]);
 }
 
+// A chart sends one legend: the later legend elements are passed over
+// whole, else 40 legends of a 40-series chart would send 1600 series names.
+TEST(ChartLegend, OnlyTheFirstLegendIsSent) {
+  HeapBalance balance;
+  const int kCount = 40;
+  std::string series, legends;
+  for (int i = 0; i < kCount; ++i) series += Ser(i, "S" + std::to_string(i));
+  for (int i = 0; i < kCount; ++i) legends += "<c:legend><c:legendPos val=\"l\"/></c:legend>";
+  TextChart t(Chart("", "barChart", series, "", "", legends));
+  ASSERT_EQ(t.status, 0);
+  t.Defaults();
+  EXPECT_EQ(t.SendLegend(), 0);
+  int names = 0;
+  for (const std::string& l : t.host().lines())
+    if (l.find("HostPutGraphicsRecord code=1024 ") != std::string::npos) ++names;
+  EXPECT_EQ(names, kCount) << "the first legend names every series";
+  t.host().Clear();
+  for (int k = 1; k < kCount; ++k) {
+    const O12TagRecord legend = t.Find(kOa12ChTagLegend, k);
+    ASSERT_NE(legend.id, 0u);
+    EXPECT_EQ(Oa12OutputChartLegend(&legend, t.reader, &t.ctx), 0);
+    EXPECT_EQ(t.Next(), static_cast<uint32_t>(k + 1 < kCount ? kOa12ChTagLegend : kOa12ChTagPlotVisOnly))
+        << "legend " << k << " is read to its end";
+  }
+  EXPECT_TRUE(t.host().lines().empty());
+}
+
 // Out of memory for the entries' styles: the legend is passed over whole and
 // nothing of it is sent.
 TEST(ChartLegend, NoRoomForTheEntryStyles) {

@@ -168,6 +168,8 @@ TEST(IoZipHostile, DamagedArchives) {
        kIOErrZipData},
       {"CRC-32 in the directory differs", false,
        [](Bytes& b, const Layout& L) { b[L.central[0] + kCdCrc] ^= 0x40; }, 0, 0, kIOErrZipCrc},
+      {"member declared empty, its data and CRC-32 kept (no data has CRC-32 0)", false,
+       [](Bytes& b, const Layout& L) { Poke32(b, L.central[0] + kCdUsize, 0); }, 0, 0, kIOErrZipCrc},
       {"CRC-32 in the local header differs (the directory's holds)", false,
        [](Bytes& b, const Layout& L) { b[L.local[0] + 14] ^= 0x40; }, 0, 0, 0},
       {"unsupported method", false,

@@ -173,6 +173,7 @@ struct ClaimingStream {
 TEST(XmlHostile, DeclaredSizeIsNotReservedUpFront) {
   const std::string small = "<a>" + std::string(140, 'x') + "</a>";
   const std::string big = "<a>" + std::string(6 << 20, 'x') + "</a>";
+  const std::string none;
   const uint32_t kFirst = 4u << 20;
   struct Case {
     const char* name;
@@ -184,6 +185,10 @@ TEST(XmlHostile, DeclaredSizeIsNotReservedUpFront) {
   } cases[] = {
       {"150 bytes claiming 900 MB", small, 900u << 20, false, 0, kFirst},
       {"150 bytes claiming 900 MB, then a read error", small, 900u << 20, true, 0xFFF9u, kFirst},
+      // The read that looks past the declared end answers a status: the part
+      // fails with it (a ZIP member declared empty whose CRC-32 is not 0).
+      {"150 bytes claiming their size, then a read error", small, small.size(), true, 0xFFF9u, kFirst},
+      {"nothing claiming nothing, then a read error", none, 0, true, 0xFFF9u, kFirst},
       {"6 MB claiming its size", big, big.size(), false, 0, kFirst},
       {"6 MB claiming 900 MB", big, 900u << 20, false, 0, 16 * kFirst},
       {"6 MB claiming 100 bytes", big, 100, false, 0, big.size()},

@@ -44,6 +44,10 @@ class Styles {
 uint16_t Oa12OutputChartLegend(const O12TagRecord* tag, UTXMLREADER* reader, Oa12ChartCtx* ctx) {
   if (!tag || !reader || !ctx || !ctx->chart || !ctx->state || !ctx->table) return kFutBadArgument;
   Oa12Chart* chart = ctx->chart;
+  // One legend per chart: each would list every series (or category), so
+  // many legends would cost their number times the series'.
+  if (chart->outputFlags & kOa12ChartLegendSent) return Oa12SkipChartElement(tag, reader);
+  chart->outputFlags |= kOa12ChartLegendSent;
   const auto* groups = static_cast<const Oa12ChartGroup*>(chart->groups.block.pointer);
   const Oa12ChartGroup* first = groups && chart->groups.count ? groups : nullptr;
   const bool pie = chart->type == kOa12ChartPie || chart->type == kOa12ChartDoughnut;

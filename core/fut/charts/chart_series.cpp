@@ -521,7 +521,13 @@ void Oa12OutputChartSeriesFormat(Oa12Shape* seriesShape, Oa12ChartMarker* marker
   const Oa12ChartGroup* g = CurrentGroup(ctx);
   const uint16_t flags = g ? g->flags : 0;
   const bool threeD = g && (g->grouping & kOa12Grouping3D);
-  if (flags & kOa12GroupWireframe) seriesShape->fill.kind = 0;
+  if (flags & kOa12GroupWireframe) {
+    // No fill: the fill's block (a gradient's stops) goes with its kind; its
+    // flags and colour stay.
+    const uint32_t fillFlags = seriesShape->fill.flags;
+    Oa12DestroyFill(&seriesShape->fill);
+    seriesShape->fill.flags = fillFlags;
+  }
   Oa12Pen pen;
   Oa12GetLinePen(&pen, &seriesShape->line, ctx->state);
   if (threeD) pen.style = kOa12PenNone;

@@ -458,6 +458,7 @@ uint16_t Oa12ParseChartCHARTSPACE(const O12TagRecord* tag, UTXMLREADER* reader, 
     Oa12SetChartOfPie(chart, o);
     Oa12ChartRecord(ctx, kRecSpaceBegin);
     chart->outputFlags |= kOa12ChartInSpace;
+    chart->outputFlags &= ~kOa12ChartLegendSent;
     return 0;
   }
   if (!(chart->outputFlags & kOa12ChartInSpace)) return 0;

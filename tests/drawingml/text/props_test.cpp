@@ -335,6 +335,23 @@ TEST(TextProps, AnUnclosedChildMeetsItsParentsEndTag) {
   Oa12DestroyParaProps(&props);
 }
 
+// A list keeps its first 64 tab stops, in order; the rest are read and
+// dropped (each inheriting paragraph copies and sends the list).
+TEST(TextProps, TabListKeepsItsFirst64Stops) {
+  HeapBalance balance;
+  std::string xml = "<a:pPr><a:tabLst>";
+  for (int i = 1; i <= 100; ++i) xml += "<a:tab pos=\"" + std::to_string(635 * i) + "\"/>";
+  xml += "</a:tabLst><a:defRPr sz=\"1200\"/></a:pPr>";
+  Snippet doc(xml.c_str());
+  Oa12ParaProps props = {};
+  EXPECT_EQ(Oa12ParsePPR(doc.reader(), &props, doc.state()), 0);
+  ASSERT_EQ(props.format.tabs.count, 64);
+  for (int32_t i = 0; i < 64; ++i) EXPECT_EQ(OA12_LIST_AT(&props.format.tabs, Oa12TabStop, i)->position, i + 1);
+  EXPECT_TRUE(props.format.present & kOa12ParaTabs);
+  EXPECT_EQ(props.defaults.size, 240u) << "the properties after the list are read";
+  Oa12DestroyParaProps(&props);
+}
+
 // Each allocation of a tab list read fails in turn: the reader answers 30
 // and the list keeps the stops appended before, in order.
 TEST(TextProps, TabGrowthFailureKeepsTheOldEntries) {

@@ -283,6 +283,12 @@ uint16_t Oa12ParseSpacing(UTXMLREADER* reader, uint32_t* value, Oa12State* state
   }
 }
 
+// Tab stops a list keeps (twice the 32 the schema allows); later tab
+// elements are read and dropped. Every paragraph that inherits a list gets
+// its own copy and sends each stop, so an unbounded list would cost its
+// length times the paragraphs.
+constexpr int32_t kMaxTabStops = 64;
+
 uint16_t Oa12ParseTABLST(UTXMLREADER* reader, Oa12List* tabs, Oa12State* state) {
   if (!reader || !tabs || !state) return kFutNullArgument;
   const int32_t entryTop = state->tagStack.top;
@@ -297,6 +303,7 @@ uint16_t Oa12ParseTABLST(UTXMLREADER* reader, Oa12List* tabs, Oa12State* state) 
     if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     if (child && tag.id == kOa12TagTab) {
+      if (tabs->count >= kMaxTabStops) continue;
       void* entry = nullptr;
       if ((s = Oa12ListAppend(tabs, sizeof(Oa12TabStop), kFutNoMemoryList, &entry)) != 0) return s;
       Oa12TabStop* stop = static_cast<Oa12TabStop*>(entry);
