@@ -49,7 +49,8 @@ constexpr uint32_t kFineClasses = kFineLimit / 16;
 constexpr size_t kMaxCached = 16384;
 constexpr uint32_t kClasses = kFineClasses + 4 * 6;  // 256 B ... 16 KB: six doublings
 // A class keeps at most kClassBlocks blocks and kClassBytes of room (one
-// block at least), which bounds what a thread keeps (kThreadBytes below).
+// block at least), which bounds what a thread keeps in all (threadBytes
+// below).
 constexpr uint32_t kClassBlocks = 32;
 constexpr size_t kClassBytes = 16384;
 
@@ -124,7 +125,7 @@ int g_heapToken;  // what GetProcessHeap answers; never written
 // thread, on the first block kept, so that only that call pays for the
 // dynamic initialisation check.
 struct Releaser {
-  bool armed = false;
+  bool armed = false;  // written once, to construct it
   Releaser() { t_cache.registered = true; }
   ~Releaser() {
     Cache& c = t_cache;
