@@ -9,7 +9,7 @@
 // a few sizes and the next slide asks for the same sizes again; malloc's own
 // per-thread cache holds only a few of each and sends the rest through its
 // slow path. The lists are bounded per class (so a thread keeps at most
-// about 420 KB) and given back to malloc when the thread ends. A block freed
+// about 180 KB) and given back to malloc when the thread ends. A block freed
 // on another thread than its own simply joins the freeing thread's lists:
 // every block is one malloc block of its class's full room, so any thread
 // may keep it or free it. Under AddressSanitizer and ThreadSanitizer the front end is
@@ -43,11 +43,13 @@ struct alignas(16) BlockHeader {
 constexpr uint32_t kNoClass = UINT32_MAX;
 
 // Size classes: steps of 16 bytes up to 256, then four a doubling up to
-// 16 KB. Larger blocks go straight to malloc.
+// 1 KB. Larger blocks go straight to malloc: kept, they would pin memory
+// beside the large lists that grow in place (a diagram's point list copied
+// itself more often when classes went up to 16 KB).
 constexpr size_t kFineLimit = 256;
 constexpr uint32_t kFineClasses = kFineLimit / 16;
-constexpr size_t kMaxCached = 16384;
-constexpr uint32_t kClasses = kFineClasses + 4 * 6;  // 256 B ... 16 KB: six doublings
+constexpr size_t kMaxCached = 1024;
+constexpr uint32_t kClasses = kFineClasses + 4 * 2;  // 256 B ... 1 KB: two doublings
 // A class keeps at most kClassBlocks blocks and kClassBytes of room (one
 // block at least), which bounds what a thread keeps in all (threadBytes
 // below).
@@ -56,8 +58,8 @@ constexpr size_t kClassBytes = 16384;
 
 constexpr uint32_t ClassOf(size_t size) {
   if (size <= kFineLimit) return size ? static_cast<uint32_t>((size - 1) >> 4) : 0;
-  const size_t m = size - 1;                                    // 256 .. 16383
-  const int top = 63 - __builtin_clzll(m);                      // 8 .. 13
+  const size_t m = size - 1;                                    // 256 .. 1023
+  const int top = 63 - __builtin_clzll(m);                      // 8 .. 9
   const uint32_t quarter = static_cast<uint32_t>(m >> (top - 2)) & 3;
   return kFineClasses + static_cast<uint32_t>(top - 8) * 4 + quarter;
 }
@@ -90,7 +92,7 @@ constexpr ClassTable MakeClassTable() {
   return t;
 }
 constexpr ClassTable kClassTable = MakeClassTable();
-static_assert(kClassTable.threadBytes == 423808);
+static_assert(kClassTable.threadBytes == 187520);
 static_assert(RoomOf(kClasses - 1) == kMaxCached && ClassOf(kMaxCached) == kClasses - 1);
 
 struct FreeBlock {
