@@ -9,7 +9,7 @@
 // a few sizes and the next slide asks for the same sizes again; malloc's own
 // per-thread cache holds only a few of each and sends the rest through its
 // slow path. The lists are bounded per class (so a thread keeps at most
-// about 180 KB) and given back to malloc when the thread ends. A block freed
+// about 300 KB) and given back to malloc when the thread ends. A block freed
 // on another thread than its own simply joins the freeing thread's lists:
 // every block is one malloc block of its class's full room, so any thread
 // may keep it or free it. Under AddressSanitizer and ThreadSanitizer the front end is
@@ -42,14 +42,16 @@ struct alignas(16) BlockHeader {
 
 constexpr uint32_t kNoClass = UINT32_MAX;
 
-// Size classes: steps of 16 bytes up to 256, then four a doubling up to
-// 1 KB. Larger blocks go straight to malloc: kept, they would pin memory
-// beside the large lists that grow in place (a diagram's point list copied
-// itself more often when classes went up to 16 KB).
+// Size classes: steps of 16 bytes up to 256, then eight a doubling up to
+// 1 KB. Every block is rounded up to its class's room, so the steps are fine
+// (with four a doubling, a large table's cells took memory enough to show in
+// its walks). Larger blocks go straight to malloc: kept, they would pin
+// memory beside the large lists that grow in place (a diagram's point list
+// copied itself more often when classes went up to 16 KB).
 constexpr size_t kFineLimit = 256;
 constexpr uint32_t kFineClasses = kFineLimit / 16;
 constexpr size_t kMaxCached = 1024;
-constexpr uint32_t kClasses = kFineClasses + 4 * 2;  // 256 B ... 1 KB: two doublings
+constexpr uint32_t kClasses = kFineClasses + 8 * 2;  // 256 B ... 1 KB: two doublings
 // A class keeps at most kClassBlocks blocks and kClassBytes of room (one
 // block at least), which bounds what a thread keeps in all (threadBytes
 // below).
@@ -60,15 +62,15 @@ constexpr uint32_t ClassOf(size_t size) {
   if (size <= kFineLimit) return size ? static_cast<uint32_t>((size - 1) >> 4) : 0;
   const size_t m = size - 1;                                    // 256 .. 1023
   const int top = 63 - __builtin_clzll(m);                      // 8 .. 9
-  const uint32_t quarter = static_cast<uint32_t>(m >> (top - 2)) & 3;
-  return kFineClasses + static_cast<uint32_t>(top - 8) * 4 + quarter;
+  const uint32_t eighth = static_cast<uint32_t>(m >> (top - 3)) & 7;
+  return kFineClasses + static_cast<uint32_t>(top - 8) * 8 + eighth;
 }
 
 constexpr size_t RoomOf(uint32_t cls) {
   if (cls < kFineClasses) return (cls + 1) * 16;
   const uint32_t c = cls - kFineClasses;
-  const size_t base = kFineLimit << (c / 4);
-  return base + (c % 4 + 1) * (base / 4);
+  const size_t base = kFineLimit << (c / 8);
+  return base + (c % 8 + 1) * (base / 8);
 }
 
 constexpr uint32_t KeepOf(uint32_t cls) {
@@ -92,7 +94,7 @@ constexpr ClassTable MakeClassTable() {
   return t;
 }
 constexpr ClassTable kClassTable = MakeClassTable();
-static_assert(kClassTable.threadBytes == 187520);
+static_assert(kClassTable.threadBytes == 301120);
 static_assert(RoomOf(kClasses - 1) == kMaxCached && ClassOf(kMaxCached) == kClasses - 1);
 
 struct FreeBlock {
