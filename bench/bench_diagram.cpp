@@ -5,8 +5,9 @@
 // it (a layout node with constraints and a rule per ten points) are read,
 // then the diagram is linked and sent as its semantic model to a host that
 // does nothing. Figure: the cost per point of the large diagram over that
-// of the small one (best of five each); reading, linking and output must
-// stay about linear (at most 1.3). The time per phase is printed beside it.
+// of the small one (best of five rounds each, the sizes in turn); reading,
+// linking and output must stay about linear (at most 1.3). The time per
+// phase is printed beside it.
 //
 // A point holds a whole shape record (about 4.5 KB), so the large model's
 // point list is some 37 MB. The C heap is told to keep such blocks (no
@@ -144,20 +145,32 @@ double RoundTrip(Package& p, int points, Oa12State* state, const HostFunctionTab
   return s;
 }
 
-double BestPerPoint(int points, int repeats, Oa12State* state, const HostFunctionTable* host) {
-  Package p(points);
-  gRead = gLink = gSend = gDestroy = 0;
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
+// One size of diagram: its package, and the best of its rounds and the sum
+// of its phases over them.
+struct Measure {
+  int points, repeats;
+  Package p;
+  double best = 1e30, read = 0, link = 0, send = 0, destroy = 0;
+  int rounds = 0;
+  Measure(int n, int r) : points(n), repeats(r), p(n) {}
+  void Round(Oa12State* state, const HostFunctionTable* host) {
+    gRead = gLink = gSend = gDestroy = 0;
     double total = 0;
     for (int r = 0; r < repeats; ++r) total += RoundTrip(p, points, state, host);
     if (total < best) best = total;
+    read += gRead;
+    link += gLink;
+    send += gSend;
+    destroy += gDestroy;
+    ++rounds;
   }
-  const double n = static_cast<double>(points) * repeats * 5;
-  printf("%d points: read %.0f, link %.0f, send %.0f, destroy %.0f ns per point (mean)\n", points, gRead / n * 1e9,
-         gLink / n * 1e9, gSend / n * 1e9, gDestroy / n * 1e9);
-  return best / (static_cast<double>(points) * repeats);
-}
+  double PerPoint() const {
+    const double n = static_cast<double>(points) * repeats * rounds;
+    printf("%d points: read %.0f, link %.0f, send %.0f, destroy %.0f ns per point (mean)\n", points, read / n * 1e9,
+           link / n * 1e9, send / n * 1e9, destroy / n * 1e9);
+    return best / (static_cast<double>(points) * repeats);
+  }
+};
 
 }  // namespace
 
@@ -171,8 +184,16 @@ int main() {
   std::memset(static_cast<void*>(state), 0, sizeof *state);
   Oa12InitFunc(state, 1, &host, nullptr, nullptr);
   const int kSmall = 101, kLarge = kOa12DgmMaxPoints - 1;  // a document point and node pairs
-  const double perSmall = BestPerPoint(kSmall, 100, state, &host);
-  const double perLarge = BestPerPoint(kLarge, 2, state, &host);
+  // The sizes take turns, round by round: this machine can change speed
+  // within seconds, and a change between two blocks of rounds would decide
+  // the ratio.
+  Measure small(kSmall, 100), large(kLarge, 2);
+  for (int round = 0; round < 5; ++round) {
+    small.Round(state, &host);
+    large.Round(state, &host);
+  }
+  const double perSmall = small.PerPoint();
+  const double perLarge = large.PerPoint();
   printf("diagram: %.0f ns per point at %d points, %.0f ns at %d (read, link and send)\n", perSmall * 1e9, kSmall,
          perLarge * 1e9, kLarge);
   zavbench::Report("diagram: cost per point, 8,191 over 101 points", perLarge / perSmall, "<=", 1.3);
