@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "charts/chart_fixture.h"
 
@@ -104,6 +105,24 @@ TEST(ChartLabels, TheCategoryOfAPoint) {
   EXPECT_EQ(Oa12AddChartCategoryLabel(1, 0x10, &l.ctx), 5u);
   EXPECT_EQ(Oa12AddChartCategoryLabel(9, 0x1, &l.ctx), 0xFFFFFFFFu);
   EXPECT_EQ(Oa12AddChartCategoryLabel(0, 0, &l.ctx), 0xFFFFFFFFu);
+}
+
+// Texts longer than the pool's 512-unit growth step, first and after
+// others: each is kept whole and found again (a pool that grew only by
+// steps while fewer than 512 units were free never fitted them).
+TEST(ChartLabels, LongStringLabelsAreKeptWhole) {
+  HeapBalance balance;
+  Labels l;
+  const uint32_t lengths[] = {3000, 511, 512, 513, 1, 1500, 5000};
+  std::vector<std::u16string> texts;
+  for (uint32_t n : lengths) texts.emplace_back(n, static_cast<char16_t>(u'a' + texts.size()));
+  for (size_t k = 0; k < texts.size(); ++k)
+    EXPECT_EQ(Oa12AddChartStringLabel(texts[k].c_str(), &l.ctx), k) << lengths[k] << " units";
+  for (size_t k = 0; k < texts.size(); ++k)
+    EXPECT_EQ(Oa12AddChartStringLabel(texts[k].c_str(), &l.ctx), k) << "found again: " << lengths[k] << " units";
+  const auto* labels = static_cast<const Oa12ChartLabel*>(l.ctx.chart->labels.block.pointer);
+  const auto* pool = static_cast<const char16_t*>(l.ctx.chart->pool.block.pointer);
+  for (size_t k = 0; k < texts.size(); ++k) EXPECT_EQ(std::u16string(pool + labels[k].text), texts[k]);
 }
 
 TEST(ChartLabels, TheTableStopsAt65535) {

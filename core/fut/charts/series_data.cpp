@@ -31,20 +31,6 @@ uint16_t GrowBlock(FUTBlock* block, uint32_t* capacity, uint64_t want, uint32_t 
   return 0;
 }
 
-// Room for n more units in the pool, in steps of 512 units.
-uint16_t PoolRoom(Oa12ChartPool* pool, uint64_t n) {
-  const uint64_t want = static_cast<uint64_t>(pool->used) + n;
-  if (want <= pool->capacity) return 0;
-  const uint64_t steps = (want - pool->capacity + kPoolStep - 1) / kPoolStep;
-  const uint64_t units = pool->capacity + steps * kPoolStep;
-  if (units * sizeof(char16_t) > 0xFFFFFFF0u) return kFutNoMemoryStack;
-  if (FUTAllocImp(&pool->block.handle, &pool->block.pointer,
-                  static_cast<uint32_t>(units * sizeof(char16_t))) != 0)
-    return kFutNoMemoryStack;
-  pool->capacity = static_cast<uint32_t>(units);
-  return 0;
-}
-
 char16_t* PoolAt(Oa12ChartPool* pool, uint32_t offset) {
   return static_cast<char16_t*>(pool->block.pointer) + offset;
 }
@@ -60,22 +46,35 @@ Oa12ChartPoint* Points(Oa12ChartNumData* d) { return static_cast<Oa12ChartPoint*
 
 }  // namespace
 
+uint16_t Oa12ChartPoolRoom(Oa12ChartPool* pool, uint64_t n) {
+  const uint64_t want = static_cast<uint64_t>(pool->used) + n;
+  if (want <= pool->capacity) return 0;
+  const uint64_t steps = (want - pool->capacity + kPoolStep - 1) / kPoolStep;
+  const uint64_t units = pool->capacity + steps * kPoolStep;
+  if (units * sizeof(char16_t) > 0xFFFFFFF0u) return kFutNoMemoryStack;
+  if (FUTAllocImp(&pool->block.handle, &pool->block.pointer,
+                  static_cast<uint32_t>(units * sizeof(char16_t))) != 0)
+    return kFutNoMemoryStack;
+  pool->capacity = static_cast<uint32_t>(units);
+  return 0;
+}
+
 uint16_t Oa12GrowChartStringPool(Oa12ChartPool* pool) {
   if (!pool) return kFutBadArgument;
   if (pool->capacity - pool->used >= kPoolStep) return 0;
-  return PoolRoom(pool, kPoolStep);
+  return Oa12ChartPoolRoom(pool, kPoolStep);
 }
 
 uint16_t Oa12ReadChartTextInto(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_t limit,
                                uint32_t* offset, uint32_t* length) {
   *offset = pool->used;
   *length = 0;
-  uint16_t s = PoolRoom(pool, 1);
+  uint16_t s = Oa12ChartPoolRoom(pool, 1);
   if (s) return s;
   const uint32_t start = pool->used;
   for (;;) {
     if (*length >= limit) break;
-    s = PoolRoom(pool, 2);
+    s = Oa12ChartPoolRoom(pool, 2);
     if (s) break;
     uint32_t room = pool->capacity - pool->used - 1;
     if (room > limit - *length) room = limit - *length;
