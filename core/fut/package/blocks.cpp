@@ -1,5 +1,7 @@
 // Heap blocks: allocation, growth and release of FUTBlock pairs on the
 // process heap.
+#include "blocks.h"
+
 #include "fut_base.h"
 #include "heap.h"
 
@@ -8,18 +10,22 @@ constexpr uint32_t kBlockNullArgument = 0xFFFFFFFEu;
 constexpr uint32_t kBlockNoMemory = 0xFFFFFFFDu;
 }  // namespace
 
+bool FutResizeBlock(void** handle, void** pointer, size_t size, uint32_t heapFlags) {
+  void* block = *handle ? HeapReAlloc(GetProcessHeap(), heapFlags, *handle, size)
+                        : HeapAlloc(GetProcessHeap(), heapFlags, size);
+  if (!block) return false;
+  *handle = block;
+  *pointer = block;
+  return true;
+}
+
 extern "C" {
 
 uint32_t FUTAllocImp(void** handle, void** pointer, uint32_t size) {
   if (!handle || !pointer) return kBlockNullArgument;
   // The heap gives a valid block for size 0 on both paths (a reallocation to
   // 0 never frees), so the pair always names a live block on success.
-  void* block = *handle ? HeapReAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, *handle, size)
-                        : HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size);
-  if (!block) return kBlockNoMemory;  // both words still name the old block
-  *handle = block;
-  *pointer = block;
-  return 0;
+  return FutResizeBlock(handle, pointer, size, HEAP_ZERO_MEMORY) ? 0 : kBlockNoMemory;
 }
 
 void FUTFreeImp(void** handle, void** pointer) {

@@ -3,8 +3,8 @@
 // so that a part with a great many relationships loads in linear time.
 #include <cstring>
 
+#include "blocks.h"
 #include "fut_base.h"
-#include "heap.h"
 #include "pkg.h"
 #include "pkg_local.h"
 
@@ -30,12 +30,7 @@ uint32_t PkgBlockResize(void** handle, void** pointer, uint64_t bytes) {
   if (bytes == 0 || bytes > 0xFFFFFFFFu) return kFutNoMemory;
   // Not zero-filled: every block of the package (tables, pools, indexes,
   // scratch) is written before it is read, and a handle clears its record.
-  void* block = *handle ? HeapReAlloc(GetProcessHeap(), 0, *handle, static_cast<size_t>(bytes))
-                        : HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(bytes));
-  if (!block) return kFutNoMemory;  // both words still name the old block
-  *handle = block;
-  *pointer = block;
-  return kFutOk;
+  return FutResizeBlock(handle, pointer, static_cast<size_t>(bytes), 0) ? kFutOk : kFutNoMemory;
 }
 
 void PkgBlockFree(void** handle, void** pointer) { FUTFreeImp(handle, pointer); }
