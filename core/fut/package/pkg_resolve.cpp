@@ -214,10 +214,6 @@ uint32_t AppendAbsolute(const char16_t* t, uint32_t length, PKGFile* dest, uint3
                                                                   : kFutNoMemory;
 }
 
-}  // namespace
-
-namespace {
-
 // A relative target goes after its folder, which place(out) writes at the
 // end of dest's pool (at most folderRoom units) and counts.
 template <class Place>
