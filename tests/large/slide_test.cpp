@@ -37,4 +37,36 @@ TEST(LargeInput, SlideOfTwentyThousandShapes) {
   mem->Close(mem);
 }
 
+// Slides whose shape counts lie around the steps where the shape list's
+// block grows (16 records at first, then doubling); the first slide grows a
+// block of its own, the second reads into the block the first left: every
+// shape reaches the host once, in document order.
+TEST(LargeInput, ShapesAroundEveryGrowthStepKeepTheirOrder) {
+  for (int shapes : {1, 15, 16, 17, 31, 32, 33, 64, 65}) {
+    SCOPED_TRACE(shapes);
+    const std::string deck = zavtest::BuildDeck(2, shapes);
+    HIOFILE mem = nullptr;
+    ASSERT_EQ(IOOpenMemory(&mem, deck.data(), deck.size(), 0) & 0xFFFF, 0u);
+    PKGFile* package = nullptr;
+    ASSERT_EQ(PKGInit(mem, &package) & 0xFFFF, 0u);
+    zavhost::RecordingHost host;
+    EXPECT_EQ(DumpDrawings(package, host), 0);
+    const std::string trace = host.Trace();
+    for (int slide = 1; slide <= 2; ++slide) {
+      const std::string part = "ppt/slides/slide" + std::to_string(slide) + ".xml";
+      EXPECT_EQ(Count(trace, "zavdump: slide " + part + ": " + std::to_string(shapes) + " shapes"), 1u);
+      size_t at = 0;
+      for (int id = 2; id <= shapes + 1; ++id) {
+        const std::string text = "\"Slide " + std::to_string(slide) + " shape " + std::to_string(id) + "\"";
+        const size_t found = trace.find(text, at);
+        ASSERT_NE(found, std::string::npos) << text;
+        EXPECT_EQ(Count(trace, text), 1u) << text;
+        at = found;
+      }
+    }
+    PKGDeinit(package);
+    mem->Close(mem);
+  }
+}
+
 }  // namespace

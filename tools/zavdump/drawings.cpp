@@ -314,8 +314,29 @@ class PartReader {
     int32_t top;
   };
 
-  uint16_t Push(const O12TagRecord& tag) { return FutStatusWord(O12TagStackPush(&tag, &state_->tagStack)); }
-  uint16_t Pop(const O12TagRecord& tag) { return FutStatusWord(O12TagStackPop(&tag, &state_->tagStack)); }
+  // A push that needs no growth, and a pop whose end tag matches the top,
+  // are done here as the stack's own calls do them; the rest go to those
+  // calls.
+  uint16_t Push(const O12TagRecord& tag) {
+    O12TagStack& stack = state_->tagStack;
+    const int32_t top = stack.top + 1;
+    if (top >= 0 && top < stack.capacity && stack.entries) {
+      stack.entries[top] = tag;
+      stack.top = top;
+      return 0;
+    }
+    return FutStatusWord(O12TagStackPush(&tag, &stack));
+  }
+  uint16_t Pop(const O12TagRecord& tag) {
+    O12TagStack& stack = state_->tagStack;
+    const int32_t top = stack.top;
+    if (top >= 0 && top < stack.capacity && stack.entries && stack.entries[top].identity == tag.identity &&
+        stack.entries[top].id == tag.id) {
+      stack.top = top - 1;
+      return 0;
+    }
+    return FutStatusWord(O12TagStackPop(&tag, &stack));
+  }
   uint16_t Skip() { return FutStatusWord(O12SkipTag(&reader_, &state_->tagStack)); }
 
   static bool Filter(const O12TagRecord& tag, uint64_t id) {
@@ -470,15 +491,36 @@ class PartReader {
            room / sizeof(Oa12Shape) >= static_cast<size_t>(list.count) + 1;
   }
 
+  // Room in the list's block for one more record, the block grown here
+  // when it is full: to 16 records at first, then to twice its records.
+  // Appending through Oa12AddShape would grow a block from one record a
+  // doubling at a time, copying every 4 KB record at each step (a master's
+  // or layout's block is its own). False when the block cannot grow: the
+  // shape is then read aside and appended as before.
+  static bool MakeRoom(Oa12List& list) {
+    if (HasRoom(list)) return true;
+    constexpr int32_t kFirst = 16, kMost = 1 << 20;
+    if (list.block && (list.count < 0 || list.count >= kMost)) return false;
+    const size_t records = list.block ? std::max<size_t>(kFirst, static_cast<size_t>(list.count) * 2) : kFirst;
+    void* grown = list.block ? HeapReAlloc(GetProcessHeap(), 0, list.block, records * sizeof(Oa12Shape))
+                             : HeapAlloc(GetProcessHeap(), 0, records * sizeof(Oa12Shape));
+    if (!grown) return false;
+    if (!list.block) list.count = 0;
+    list.block = grown;
+    list.items = grown;
+    return true;
+  }
+
   // One shape element (sp, cxnSp, pic, graphicFrame, or a word-processing
   // inline or anchor), read into a zeroed record, placed on the page when
   // it lies in a group, and appended to the list. The record is the list's
-  // next entry when the block has room for it (a zeroed entry, or one zeroed
-  // here; nothing is copied), else a local one that Oa12AddShape copies in.
+  // next entry when the block has room for it or can be grown to have it
+  // (a zeroed entry, or one zeroed here; nothing is copied), else a local
+  // one that Oa12AddShape copies in.
   uint16_t Shape(const O12TagRecord& own) {
     Oa12List& list = out_->shapes;
     const bool zeroed = list.block && list.count >= 0 && list.count < out_->zeroed;
-    const bool inPlace = zeroed || HasRoom(list);
+    const bool inPlace = zeroed || MakeRoom(list);
     Oa12Shape local;
     Oa12Shape* shape = inPlace ? OA12_LIST_AT(&list, Oa12Shape, list.count) : &local;
     if (!zeroed) std::memset(static_cast<void*>(shape), 0, sizeof *shape);

@@ -2,6 +2,7 @@
 // line breaks, fields and the text itself in host chunks with tabs and
 // line breaks as special characters.
 
+#include <emmintrin.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -61,7 +62,15 @@ void PutRunText(const Oa12Run& run, const Oa12State* state, const HostFunctionTa
   Oa12TextWriter writer;
   Oa12TextBegin(&writer, table);
   uint32_t start = 0;  // first unit not yet handed to the writer
+  const __m128i tab = _mm_set1_epi16(u'\t'), cr = _mm_set1_epi16(u'\r');
   for (uint32_t i = 0; i < count; ++i) {
+    // Eight units a step while they hold neither a tab nor a CR.
+    while (count - i >= 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, cr)))) break;
+      i += 8;
+    }
+    if (i >= count) break;
     if (text[i] == u'\t') {
       Oa12TextPut(&writer, text + start, i - start);
       Oa12TextPutSpecial(&writer, kOa12SpecialTab);

@@ -81,6 +81,70 @@ TEST(TextOutRun, SegmentsIntoChunksAndSpecials) {
   }
 }
 
+// Tabs, CR LF pairs and lone CRs at every position of a 40-unit run, alone
+// and in pairs, against the run cut by hand: the text is scanned in blocks,
+// so a special at a block's first or last unit, or a CR LF pair across two
+// blocks, must still be found.
+TEST(TextOutRun, SpecialsFoundAtEveryPosition) {
+  // The events as counts and specials: "n" for a chunk of n units.
+  auto counts = [](const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (const std::string& e : events) out.push_back(e.substr(0, e.find(':')));
+    return out;
+  };
+  auto expected = [](const std::u16string& text) {
+    std::vector<std::string> out;
+    size_t piece = 0;
+    auto flush = [&] {
+      if (piece) out.push_back(std::to_string(piece));
+      piece = 0;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\t') {
+        flush();
+        out.push_back("special 1");
+      } else if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+        flush();
+        out.push_back("special 5");
+        ++i;
+      } else {
+        ++piece;
+      }
+    }
+    flush();
+    return out;
+  };
+  std::vector<std::u16string> texts;
+  for (size_t p = 0; p < 40; ++p) {
+    std::u16string t = Letters(40);
+    t[p] = u'\t';
+    texts.push_back(t);
+    t = Letters(40);
+    t[p] = u'\r';  // lone, or followed by LF below
+    texts.push_back(t);
+    if (p + 1 < 40) {
+      t[p + 1] = u'\n';
+      texts.push_back(t);
+    }
+    for (size_t q : {p + 1, p + 7, p + 8, p + 9}) {
+      if (q >= 40) continue;
+      t = Letters(40);
+      t[p] = u'\t';
+      t[q] = q % 2 ? u'\t' : u'\r';
+      if (q + 1 < 40 && q % 2 == 0) t[q + 1] = u'\n';
+      texts.push_back(t);
+    }
+  }
+  for (size_t k = 0; k < texts.size(); ++k) {
+    SCOPED_TRACE(k);
+    TextFixture f(1);
+    Oa12Run* run = AddRun(f.AddPara(), texts[k], 0);
+    f.host.Clear();
+    Oa12OutputRun(run, f.state.get(), f.table());
+    EXPECT_EQ(counts(TextEvents(f.host)), expected(texts[k]));
+  }
+}
+
 struct FieldCase {
   const char* name;
   uint32_t fieldType;
