@@ -20,16 +20,18 @@ constexpr double kPi = 3.14159265;
 
 // A formula text split at every blank; two blanks in a row give an empty
 // token. Always at least one token (the operator, maybe empty).
+// Room for four tokens is taken at once (an operator and its operands).
 std::vector<std::string> splitTokens(const std::string& text) {
   std::vector<std::string> tokens;
+  tokens.reserve(4);
   size_t start = 0;
   for (;;) {
     size_t blank = text.find(' ', start);
     if (blank == std::string::npos) {
-      tokens.push_back(text.substr(start));
+      tokens.emplace_back(text, start);
       return tokens;
     }
-    tokens.push_back(text.substr(start, blank - start));
+    tokens.emplace_back(text, start, blank - start);
     start = blank + 1;
   }
 }
