@@ -38,11 +38,11 @@ TEST(LargeInput, SlideOfTwentyThousandShapes) {
 }
 
 // Slides whose shape counts lie around the steps where the shape list's
-// block grows (16 records at first, then doubling); the first slide grows a
+// block grows (32 records at first, then doubling); the first slide grows a
 // block of its own, the second reads into the block the first left: every
 // shape reaches the host once, in document order.
 TEST(LargeInput, ShapesAroundEveryGrowthStepKeepTheirOrder) {
-  for (int shapes : {1, 15, 16, 17, 31, 32, 33, 64, 65}) {
+  for (int shapes : {1, 31, 32, 33, 63, 64, 65, 128, 129}) {
     SCOPED_TRACE(shapes);
     const std::string deck = zavtest::BuildDeck(2, shapes);
     HIOFILE mem = nullptr;

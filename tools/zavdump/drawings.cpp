@@ -492,14 +492,15 @@ class PartReader {
   }
 
   // Room in the list's block for one more record, the block grown here
-  // when it is full: to 16 records at first, then to twice its records.
-  // Appending through Oa12AddShape would grow a block from one record a
-  // doubling at a time, copying every 4 KB record at each step (a master's
-  // or layout's block is its own). False when the block cannot grow: the
-  // shape is then read aside and appended as before.
+  // when it is full: to 32 records at first (just under 128 KB, so that
+  // most parts never grow it), then to twice its records. Appending through
+  // Oa12AddShape would grow a block from one record a doubling at a time,
+  // copying every 4 KB record at each step (a master's or layout's block is
+  // its own). False when the block cannot grow: the shape is then read
+  // aside and appended as before.
   static bool MakeRoom(Oa12List& list) {
     if (HasRoom(list)) return true;
-    constexpr int32_t kFirst = 16, kMost = 1 << 20;
+    constexpr int32_t kFirst = 32, kMost = 1 << 20;
     if (list.block && (list.count < 0 || list.count >= kMost)) return false;
     const size_t records = list.block ? std::max<size_t>(kFirst, static_cast<size_t>(list.count) * 2) : kFirst;
     void* grown = list.block ? HeapReAlloc(GetProcessHeap(), 0, list.block, records * sizeof(Oa12Shape))
