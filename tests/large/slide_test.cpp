@@ -19,22 +19,33 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// zavdump's drawing trace of a generated deck, which must go through
+// without a failure; empty when the package does not open.
+std::string DeckTrace(int slides, int shapesPerSlide) {
+  const std::string deck = zavtest::BuildDeck(slides, shapesPerSlide);
+  HIOFILE mem = nullptr;
+  EXPECT_EQ(IOOpenMemory(&mem, deck.data(), deck.size(), 0) & 0xFFFF, 0u);
+  if (!mem) return "";
+  std::string trace;
+  PKGFile* package = nullptr;
+  EXPECT_EQ(PKGInit(mem, &package) & 0xFFFF, 0u);
+  if (package) {
+    zavhost::RecordingHost host;
+    EXPECT_EQ(DumpDrawings(package, host), 0);
+    trace = host.Trace();
+    PKGDeinit(package);
+  }
+  mem->Close(mem);
+  return trace;
+}
+
 TEST(LargeInput, SlideOfTwentyThousandShapes) {
   constexpr int kShapes = 20000;
-  const std::string deck = zavtest::BuildDeck(1, kShapes);
-  HIOFILE mem = nullptr;
-  ASSERT_EQ(IOOpenMemory(&mem, deck.data(), deck.size(), 0) & 0xFFFF, 0u);
-  PKGFile* package = nullptr;
-  ASSERT_EQ(PKGInit(mem, &package) & 0xFFFF, 0u);
-  zavhost::RecordingHost host;
-  EXPECT_EQ(DumpDrawings(package, host), 0);
-  const std::string trace = host.Trace();
+  const std::string trace = DeckTrace(1, kShapes);
   EXPECT_EQ(Count(trace, "zavdump: slide ppt/slides/slide1.xml: 20000 shapes"), 1u);
   // Every shape reached the host, the last one with its own text.
   EXPECT_EQ(Count(trace, "\"Slide 1 shape "), static_cast<size_t>(kShapes));
   EXPECT_EQ(Count(trace, "\"Slide 1 shape 20001\""), 1u);
-  PKGDeinit(package);
-  mem->Close(mem);
 }
 
 // Slides whose shape counts lie around the steps where the shape list's
@@ -44,14 +55,7 @@ TEST(LargeInput, SlideOfTwentyThousandShapes) {
 TEST(LargeInput, ShapesAroundEveryGrowthStepKeepTheirOrder) {
   for (int shapes : {1, 31, 32, 33, 63, 64, 65, 128, 129}) {
     SCOPED_TRACE(shapes);
-    const std::string deck = zavtest::BuildDeck(2, shapes);
-    HIOFILE mem = nullptr;
-    ASSERT_EQ(IOOpenMemory(&mem, deck.data(), deck.size(), 0) & 0xFFFF, 0u);
-    PKGFile* package = nullptr;
-    ASSERT_EQ(PKGInit(mem, &package) & 0xFFFF, 0u);
-    zavhost::RecordingHost host;
-    EXPECT_EQ(DumpDrawings(package, host), 0);
-    const std::string trace = host.Trace();
+    const std::string trace = DeckTrace(2, shapes);
     for (int slide = 1; slide <= 2; ++slide) {
       const std::string part = "ppt/slides/slide" + std::to_string(slide) + ".xml";
       EXPECT_EQ(Count(trace, "zavdump: slide " + part + ": " + std::to_string(shapes) + " shapes"), 1u);
@@ -64,8 +68,6 @@ TEST(LargeInput, ShapesAroundEveryGrowthStepKeepTheirOrder) {
         at = found;
       }
     }
-    PKGDeinit(package);
-    mem->Close(mem);
   }
 }
 
