@@ -8,6 +8,8 @@
 // would inflate past it is a status. Once every byte of a member has passed
 // through the stream, its CRC-32 is compared with the directory's, and each
 // read that reaches the end answers a mismatch.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -28,6 +30,29 @@ struct ZipStreamBlock {
 };
 
 namespace {
+
+// Copies the n bytes of a member name to out (16 bytes a step, the last
+// step ending at the name's end, so nothing past either is touched) and
+// answers whether they hold a backslash.
+bool CopyName(char* out, const char* name, size_t n) {
+  const __m128i slash = _mm_set1_epi8('\\');
+  if (n >= 16) {
+    int seen = 0;
+    for (size_t i = 0;; i += 16) {
+      const size_t at = i + 16 <= n ? i : n - 16;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
+      seen |= _mm_movemask_epi8(_mm_cmpeq_epi8(v, slash));
+      if (at + 16 >= n) return seen != 0;
+    }
+  }
+  bool seen = false;
+  for (size_t i = 0; i < n; ++i) {
+    out[i] = name[i];
+    seen |= name[i] == '\\';
+  }
+  return seen;
+}
 
 constexpr uint32_t kInputChunk = 64 * 1024;
 constexpr uint32_t kSkipChunk = 32 * 1024;
@@ -167,8 +192,7 @@ class ZipMemberStream final : public IoStream {
       // "xl/workbook.xml", whose folder and relationships are found from it.
       char* out = static_cast<char*>(buffer);
       size_t n = std::min<size_t>(entry_.nameLength, kIOMaxPath - 1);
-      std::memcpy(out, zip_->name(index_), n);
-      if (std::memchr(out, '\\', n)) std::replace(out, out + n, '\\', '/');
+      if (CopyName(out, zip_->name(index_), n)) std::replace(out, out + n, '\\', '/');
       out[n] = 0;
       return 0;
     }

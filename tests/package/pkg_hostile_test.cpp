@@ -205,6 +205,49 @@ TEST(PkgHostile, BrokenRelationshipsPart) {
   EXPECT_EQ(PKGGetRelAttr(&a, u"rId1", o.doc), 1u);
 }
 
+// A relationship's four attributes are found by local name in the
+// relationships' namespace (unprefixed or through any prefix bound to it),
+// the first of each in document order, whatever else the element holds:
+// other attributes, the same names in another namespace, names that only
+// start like them, any order.
+TEST(PkgHostile, RelationshipAttributesByNameAndNamespace) {
+  struct Case {
+    std::string attrs;
+    std::string id, type, target;
+    uint16_t external;
+  };
+  const std::vector<Case> cases = {
+      {R"(Target="a.xml" TargetMode="External" Type="t" Id="r1")", "r1", "t", "a.xml", 1},
+      {R"(o:Id="x" o:Type="y" o:Target="z.xml" o:TargetMode="External" Id="r2" Type="t" Target="b.xml")", "r2",
+       "t", "word/b.xml", 0},
+      {R"(r:Id="r3" r:Type="t" r:Target="c.xml" r:TargetMode="Internal")", "r3", "t", "word/c.xml", 0},
+      {R"(Ids="x" Typed="x" Targets="x" TargetModes="External" TargetMod="External" I="x" T="x" Id="r4" Type="t" Target="d.xml")",
+       "r4", "t", "word/d.xml", 0},
+      {R"(foo="&amp;&lt;" Id="r5" Type="t&amp;u" bar="" Target="e&#46;xml")", "r5", "t&u", "word/e.xml", 0},
+      {R"(id="x" ID="x" TYPE="x" target="x" Id="r6" Type="t" Target="f.xml")", "r6", "t", "word/f.xml", 0},
+      {R"(r:Id="r7" Id="r7b" Type="t" r:Type="t2" Target="g.xml" r:Target="h.xml")", "r7", "t", "word/g.xml", 0},
+      {R"(Type="t" Target="i.xml")", "", "t", "word/i.xml", 0},
+  };
+  std::string xml = std::string("<Relationships xmlns=\"") + kRelsNs + "\" xmlns:o=\"urn:o\" xmlns:r=\"" + kRelsNs +
+                    "\">";
+  for (const Case& c : cases) xml += "<Relationship " + c.attrs + "/>";
+  xml += "</Relationships>";
+  ZipBuilder z;
+  Opened o(WithDocumentRels(xml, &z));
+  ASSERT_NE(o.doc, nullptr);
+  ASSERT_EQ(PKGLoadRels(o.doc), 0u);
+  ASSERT_EQ(o.doc->relCount, cases.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    PKGRelAttr a;
+    ASSERT_EQ(PKGGetRelAttr(&a, U16(c.id).c_str(), o.doc), 0u);
+    EXPECT_EQ(IdOf(a), c.id);
+    EXPECT_EQ(TypeOf(a), c.type);
+    EXPECT_EQ(TargetOf(a), c.target);
+    EXPECT_EQ(a.external, c.external);
+  }
+}
+
 TEST(PkgHostile, OddElements) {
   // No attributes at all, nesting, unknown elements, elements of another
   // namespace with the same name.

@@ -158,13 +158,18 @@ struct WalkState {
   std::u16string absolute;
 };
 
+// Loads a part's relationships (any lookup does; the answer for an empty Id
+// is 1 once loaded): whether it has a relationships part to walk.
+bool HasRelationships(PKGFile* part) {
+  PKGRelAttr probe;
+  PKGGetRelAttr(&probe, u"", part);
+  return part->relsLoaded != 0;
+}
+
 // Walks the relationships of one source; queues the parts first reached.
 uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, WalkState* state,
                     const WalkVisitor& visit, bool sizes) {
-  // Any lookup loads the table; the answer for an empty Id is 1 once loaded.
-  PKGRelAttr probe;
-  PKGGetRelAttr(&probe, u"", source);
-  if (!source->relsLoaded) return 0;  // no relationships part: nothing to walk
+  if (!HasRelationships(source)) return 0;  // no relationships part: nothing to walk
   WalkEntry& w = state->w;
   w.source.assign(name.data(), name.size());
   std::u16string& absolute = state->absolute;
@@ -226,6 +231,13 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, Wa
       }
     }
     int stop = visit(w, part);
+    if (!stop && keep && !HasRelationships(keep)) {
+      // Its walk would find nothing: it leaves the queue now, so that the
+      // walk holds few handles at once (their blocks come back warm).
+      state->queue.pop_back();
+      --*kept;
+      keep = nullptr;
+    }
     if (part && part != keep) PKGCloseFile(part);
     if (stop) return static_cast<uint32_t>(stop);
   }

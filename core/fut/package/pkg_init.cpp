@@ -15,7 +15,7 @@ uint32_t NewHandle(PKGFile** out) {
   uint32_t s = PkgBlockResize(&handle, &p,
                             sizeof(PKGFile) + sizeof(PkgHandleExt) + kPkgInlinePoolUnits * sizeof(char16_t));
   if (s != kFutOk) return s;
-  std::memset(p, 0, sizeof(PKGFile) + sizeof(PkgHandleExt));
+  PkgZero<sizeof(PKGFile) + sizeof(PkgHandleExt)>(p);
   PKGFile* h = static_cast<PKGFile*>(p);
   h->ownBlock = handle;
   h->pool = reinterpret_cast<char16_t*>(reinterpret_cast<PkgHandleExt*>(h + 1) + 1);

@@ -3,8 +3,12 @@
 #ifndef FUT_PACKAGE_PKG_LOCAL_H
 #define FUT_PACKAGE_PKG_LOCAL_H
 
+#include <emmintrin.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+
+#include <utility>
 
 #include "pkg.h"
 
@@ -15,6 +19,21 @@ constexpr uint16_t kPkgNoSuchMember = 0xFFFB;
 // zero-filled) and release.
 uint32_t PkgBlockResize(void** handle, void** pointer, uint64_t bytes);
 void PkgBlockFree(void** handle, void** pointer);
+
+// Zero-fills the N bytes at p with straight-line 16-byte stores (N a
+// constant of at least 16; the last store may overlap the one before): a
+// record cleared on every open, where a string store's start-up would cost
+// more than the stores. A loop of stores would be turned back into one.
+template <size_t N, size_t... I>
+inline void PkgZeroSteps(char* c, __m128i z, std::index_sequence<I...>) {
+  (_mm_storeu_si128(reinterpret_cast<__m128i*>(c + 16 * I), z), ...);
+  if constexpr (N % 16 != 0) _mm_storeu_si128(reinterpret_cast<__m128i*>(c + N - 16), z);
+}
+template <size_t N>
+inline void PkgZero(void* p) {
+  static_assert(N >= 16, "a block of at least 16 bytes");
+  PkgZeroSteps<N>(static_cast<char*>(p), _mm_setzero_si128(), std::make_index_sequence<N / 16>());
+}
 
 // A zero-filled handle in its own heap block.
 uint32_t PkgNewHandle(PKGFile** out);

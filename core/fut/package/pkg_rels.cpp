@@ -23,12 +23,18 @@ constexpr UTXMLMAPENTRY kRelsTags[] = {
     {1, "Relationships"},
 };
 
-bool EqualsAscii(const char16_t* w, uint32_t wl, const char* s) {
-  uint32_t n = static_cast<uint32_t>(std::strlen(s));
+// w[0, wl) equals s[0, n). Compared from the end: relationship Types share
+// a long base and differ in their last units.
+bool EqualsAscii(const char16_t* w, uint32_t wl, const char* s, uint32_t n) {
   if (n != wl) return false;
-  for (uint32_t i = 0; i < n; ++i)
+  for (uint32_t i = n; i-- > 0;)
     if (w[i] != static_cast<unsigned char>(s[i])) return false;
   return true;
+}
+
+template <uint32_t N>
+bool EqualsAscii(const char16_t* w, uint32_t wl, const char (&s)[N]) {
+  return EqualsAscii(w, wl, s, N - 1);
 }
 
 // One attribute of the current Relationship element. The reader answers 0
@@ -66,18 +72,56 @@ uint32_t UnitsBeforeNul(const char16_t* v, uint32_t units) {
   return i;
 }
 
-// *length: the value's units up to its first NUL.
-AttrRead ReadAttr(UTXMLREADER* r, const char* name, const char16_t** value, uint32_t* length) {
-  *value = nullptr;
-  *length = 0;
-  uint32_t len = 0;
-  uint32_t s = FutStatusWord(UTXMLGetAttribute(r, kRelsGroup, name, value, &len));
-  if (s == kFutOk) {
-    if (!*value) return AttrRead::kUnknown;
-    *length = len ? UnitsBeforeNul(*value, len - 1) : PkgUnitsLength(*value);
-    return AttrRead::kPresent;
+// The four attributes of a Relationship element, gathered in one pass over
+// the element's attributes: the first of each name in the relationships'
+// group, in document order, as a lookup by name would find it. A pass that
+// fails (out of memory decoding a value or name) leaves every attribute not
+// yet seen unknown.
+struct RelAttrs {
+  enum { kTargetMode, kType, kTarget, kId, kCount };
+  AttrRead state[kCount];
+  const char16_t* value[kCount];
+  uint32_t length[kCount];  // the value's units up to its first NUL
+};
+
+// Which of the four a local name is, or -1.
+int RelAttrOf(const char16_t* n) {
+  if (n[0] == u'I') return n[1] == u'd' && n[2] == 0 ? RelAttrs::kId : -1;
+  if (n[0] != u'T') return -1;
+  if (n[1] == u'y') return n[2] == u'p' && n[3] == u'e' && n[4] == 0 ? RelAttrs::kType : -1;
+  if (n[1] != u'a' || n[2] != u'r' || n[3] != u'g' || n[4] != u'e' || n[5] != u't') return -1;
+  if (n[6] == 0) return RelAttrs::kTarget;
+  const char16_t* mode = n + 6;
+  static constexpr char16_t kMode[] = u"Mode";
+  for (int k = 0; k < 5; ++k)
+    if (mode[k] != kMode[k]) return -1;
+  return RelAttrs::kTargetMode;
+}
+
+void ReadRelAttrs(UTXMLREADER* r, RelAttrs* a) {
+  for (int k = 0; k < RelAttrs::kCount; ++k) {
+    a->state[k] = AttrRead::kAbsent;
+    a->value[k] = nullptr;
+    a->length[k] = 0;
   }
-  return s == kFutNotFound ? AttrRead::kAbsent : AttrRead::kUnknown;
+  for (;;) {
+    uint32_t group = 0, len = 0;
+    const char16_t* name = nullptr;
+    const char16_t* value = nullptr;
+    const uint32_t s = FutStatusWord(UTXMLGetNextAttribute(r, &group, &name, &value, nullptr, &len));
+    if (s == kFutXmlTag) return;
+    if (s != kFutOk || !name || !value) {
+      for (int k = 0; k < RelAttrs::kCount; ++k)
+        if (a->state[k] == AttrRead::kAbsent) a->state[k] = AttrRead::kUnknown;
+      return;
+    }
+    if (group != kRelsGroup) continue;
+    const int k = RelAttrOf(name);
+    if (k < 0 || a->state[k] != AttrRead::kAbsent) continue;
+    a->state[k] = AttrRead::kPresent;
+    a->value[k] = value;
+    a->length[k] = len ? UnitsBeforeNul(value, len - 1) : PkgUnitsLength(value);
+  }
 }
 
 // Reads one Relationship element into a new entry. A relationship whose
@@ -111,18 +155,25 @@ struct TypeCache {
 bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char16_t* folder, uint32_t folderLength,
                       uint32_t folderStatus, TypeCache* types) {
   if (PkgTableReserveOne(h) != kFutOk) return false;
+  // Every field set here (a memset of the entry would be a slow string
+  // store for its 28 bytes).
   PKGRel e;
-  std::memset(&e, 0, sizeof e);
+  e.targetOffset = e.targetLength = e.typeOffset = e.typeLength = e.idOffset = e.idLength = 0;
+  e.external = e.reserved = 0;
   uint32_t poolMark = h->poolUsed;
-  const char16_t* v = nullptr;
-  uint32_t n = 0;
+  RelAttrs attrs;
+  ReadRelAttrs(r, &attrs);
+  const char16_t* v = attrs.value[RelAttrs::kTargetMode];
+  uint32_t n = attrs.length[RelAttrs::kTargetMode];
 
   // An unknown TargetMode could turn an External link into a part.
-  AttrRead a = ReadAttr(r, "TargetMode", &v, &n);
+  AttrRead a = attrs.state[RelAttrs::kTargetMode];
   if (a == AttrRead::kUnknown) return false;
   if (a == AttrRead::kPresent && EqualsAscii(v, n, "External")) e.external = 1;
 
-  a = ReadAttr(r, "Type", &v, &n);
+  a = attrs.state[RelAttrs::kType];
+  v = attrs.value[RelAttrs::kType];
+  n = attrs.length[RelAttrs::kType];
   if (a == AttrRead::kUnknown) return false;
   bool newType = false;
   if (a == AttrRead::kPresent) {
@@ -137,7 +188,9 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char16_t* folder, uint32
   }
 
   bool whole = true;
-  a = ReadAttr(r, "Target", &v, &n);
+  a = attrs.state[RelAttrs::kTarget];
+  v = attrs.value[RelAttrs::kTarget];
+  n = attrs.length[RelAttrs::kTarget];
   if (a == AttrRead::kUnknown) whole = false;
   if (a == AttrRead::kPresent) {
     bool hyperlink = e.typeLength && EqualsAscii(h->pool + e.typeOffset, e.typeLength, kPKGHyperlinkType);
@@ -156,7 +209,9 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char16_t* folder, uint32
     }
   }
 
-  a = ReadAttr(r, "Id", &v, &n);
+  a = attrs.state[RelAttrs::kId];
+  v = attrs.value[RelAttrs::kId];
+  n = attrs.length[RelAttrs::kId];
   if (a == AttrRead::kUnknown) {
     h->poolUsed = poolMark;
     return false;
@@ -574,7 +629,7 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
   if (!stream || !h) return kFutNullArgument;
   uint32_t status = kFutOk;
   UTXMLREADER reader;
-  std::memset(&reader, 0, sizeof reader);
+  PkgZero<sizeof reader>(&reader);
   bool started = false;
   if (FutStatusWord(UTXMLInit(&reader, stream)) != 0) {
     status = kFutPkgReaderSetup;
@@ -595,8 +650,7 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
     bool lost = false;
     TypeCache types;
     for (;;) {
-      O12TagRecord tag;
-      std::memset(&tag, 0, sizeof tag);
+      O12TagRecord tag;  // the reader fills it whatever it answers
       uint32_t s = FutStatusWord(UTXMLReadNextTag(&reader, &tag, nullptr));
       if (s == kFutOk || s == kFutXmlTag) {
         if (!(tag.flags & kO12TagEnd) && tag.group == kRelsGroup && tag.id == kTagRelationship &&
@@ -724,9 +778,11 @@ uint32_t PKGFindRelByType(uint32_t* index, const char* type, PKGFile* h) {
   if (!index || !type || !h) return kFutNullArgument;
   uint32_t s = PKGLoadRels(h);
   if (s != kFutOk) return s;
+  const size_t length = std::strlen(type);
+  if (length > 0xFFFFFFFFu) return kFutRelAbsent;
   for (uint32_t i = *index; i < h->relCount; ++i) {
     const PKGRel& e = h->rels[i];
-    if (EqualsAscii(h->pool + e.typeOffset, e.typeLength, type)) {
+    if (EqualsAscii(h->pool + e.typeOffset, e.typeLength, type, static_cast<uint32_t>(length))) {
       *index = i;
       return kFutOk;
     }
