@@ -211,6 +211,7 @@ TEST(PkgHostile, BrokenRelationshipsPart) {
 // other attributes, the same names in another namespace, names that only
 // start like them, any order.
 TEST(PkgHostile, RelationshipAttributesByNameAndNamespace) {
+  using namespace std::string_literals;
   struct Case {
     std::string attrs;
     std::string id, type, target;
@@ -227,6 +228,9 @@ TEST(PkgHostile, RelationshipAttributesByNameAndNamespace) {
       {R"(id="x" ID="x" TYPE="x" target="x" Id="r6" Type="t" Target="f.xml")", "r6", "t", "word/f.xml", 0},
       {R"(r:Id="r7" Id="r7b" Type="t" r:Type="t2" Target="g.xml" r:Target="h.xml")", "r7", "t", "word/g.xml", 0},
       {R"(Type="t" Target="i.xml")", "", "t", "word/i.xml", 0},
+      // A name may hold a NUL byte: the four names only match as a whole.
+      {"Id\0x=\"x\" Type\0=\"x\" Target\0x=\"x.xml\" TargetMode\0=\"External\" Id=\"r8\" Type=\"t\" Target=\"j.xml\""s,
+       "r8", "t", "word/j.xml", 0},
   };
   std::string xml = std::string("<Relationships xmlns=\"") + kRelsNs + "\" xmlns:o=\"urn:o\" xmlns:r=\"" + kRelsNs +
                     "\">";

@@ -72,56 +72,18 @@ uint32_t UnitsBeforeNul(const char16_t* v, uint32_t units) {
   return i;
 }
 
-// The four attributes of a Relationship element, gathered in one pass over
-// the element's attributes: the first of each name in the relationships'
-// group, in document order, as a lookup by name would find it. A pass that
-// fails (out of memory decoding a value or name) leaves every attribute not
-// yet seen unknown.
-struct RelAttrs {
-  enum { kTargetMode, kType, kTarget, kId, kCount };
-  AttrRead state[kCount];
-  const char16_t* value[kCount];
-  uint32_t length[kCount];  // the value's units up to its first NUL
-};
-
-// Which of the four a local name is, or -1.
-int RelAttrOf(const char16_t* n) {
-  if (n[0] == u'I') return n[1] == u'd' && n[2] == 0 ? RelAttrs::kId : -1;
-  if (n[0] != u'T') return -1;
-  if (n[1] == u'y') return n[2] == u'p' && n[3] == u'e' && n[4] == 0 ? RelAttrs::kType : -1;
-  if (n[1] != u'a' || n[2] != u'r' || n[3] != u'g' || n[4] != u'e' || n[5] != u't') return -1;
-  if (n[6] == 0) return RelAttrs::kTarget;
-  const char16_t* mode = n + 6;
-  static constexpr char16_t kMode[] = u"Mode";
-  for (int k = 0; k < 5; ++k)
-    if (mode[k] != kMode[k]) return -1;
-  return RelAttrs::kTargetMode;
-}
-
-void ReadRelAttrs(UTXMLREADER* r, RelAttrs* a) {
-  for (int k = 0; k < RelAttrs::kCount; ++k) {
-    a->state[k] = AttrRead::kAbsent;
-    a->value[k] = nullptr;
-    a->length[k] = 0;
+// *length: the value's units up to its first NUL.
+AttrRead ReadAttr(UTXMLREADER* r, const char* name, const char16_t** value, uint32_t* length) {
+  *value = nullptr;
+  *length = 0;
+  uint32_t len = 0;
+  uint32_t s = FutStatusWord(UTXMLGetAttribute(r, kRelsGroup, name, value, &len));
+  if (s == kFutOk) {
+    if (!*value) return AttrRead::kUnknown;
+    *length = len ? UnitsBeforeNul(*value, len - 1) : PkgUnitsLength(*value);
+    return AttrRead::kPresent;
   }
-  for (;;) {
-    uint32_t group = 0, len = 0;
-    const char16_t* name = nullptr;
-    const char16_t* value = nullptr;
-    const uint32_t s = FutStatusWord(UTXMLGetNextAttribute(r, &group, &name, &value, nullptr, &len));
-    if (s == kFutXmlTag) return;
-    if (s != kFutOk || !name || !value) {
-      for (int k = 0; k < RelAttrs::kCount; ++k)
-        if (a->state[k] == AttrRead::kAbsent) a->state[k] = AttrRead::kUnknown;
-      return;
-    }
-    if (group != kRelsGroup) continue;
-    const int k = RelAttrOf(name);
-    if (k < 0 || a->state[k] != AttrRead::kAbsent) continue;
-    a->state[k] = AttrRead::kPresent;
-    a->value[k] = value;
-    a->length[k] = len ? UnitsBeforeNul(value, len - 1) : PkgUnitsLength(value);
-  }
+  return s == kFutNotFound ? AttrRead::kAbsent : AttrRead::kUnknown;
 }
 
 // Reads one Relationship element into a new entry. A relationship whose
@@ -161,19 +123,15 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char16_t* folder, uint32
   e.targetOffset = e.targetLength = e.typeOffset = e.typeLength = e.idOffset = e.idLength = 0;
   e.external = e.reserved = 0;
   uint32_t poolMark = h->poolUsed;
-  RelAttrs attrs;
-  ReadRelAttrs(r, &attrs);
-  const char16_t* v = attrs.value[RelAttrs::kTargetMode];
-  uint32_t n = attrs.length[RelAttrs::kTargetMode];
+  const char16_t* v = nullptr;
+  uint32_t n = 0;
 
   // An unknown TargetMode could turn an External link into a part.
-  AttrRead a = attrs.state[RelAttrs::kTargetMode];
+  AttrRead a = ReadAttr(r, "TargetMode", &v, &n);
   if (a == AttrRead::kUnknown) return false;
   if (a == AttrRead::kPresent && EqualsAscii(v, n, "External")) e.external = 1;
 
-  a = attrs.state[RelAttrs::kType];
-  v = attrs.value[RelAttrs::kType];
-  n = attrs.length[RelAttrs::kType];
+  a = ReadAttr(r, "Type", &v, &n);
   if (a == AttrRead::kUnknown) return false;
   bool newType = false;
   if (a == AttrRead::kPresent) {
@@ -188,9 +146,7 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char16_t* folder, uint32
   }
 
   bool whole = true;
-  a = attrs.state[RelAttrs::kTarget];
-  v = attrs.value[RelAttrs::kTarget];
-  n = attrs.length[RelAttrs::kTarget];
+  a = ReadAttr(r, "Target", &v, &n);
   if (a == AttrRead::kUnknown) whole = false;
   if (a == AttrRead::kPresent) {
     bool hyperlink = e.typeLength && EqualsAscii(h->pool + e.typeOffset, e.typeLength, kPKGHyperlinkType);
@@ -209,9 +165,7 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char16_t* folder, uint32
     }
   }
 
-  a = attrs.state[RelAttrs::kId];
-  v = attrs.value[RelAttrs::kId];
-  n = attrs.length[RelAttrs::kId];
+  a = ReadAttr(r, "Id", &v, &n);
   if (a == AttrRead::kUnknown) {
     h->poolUsed = poolMark;
     return false;
