@@ -153,3 +153,57 @@ TEST(ChartAxes, SkipTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long texts take the chart's string pools a few large growths, not one
+// 512-unit step after another (each growth may move the whole pool, so the
+// steps cost the square of the texts' length): the category texts of a
+// series' cache and an axis's number format code. Each row is read long and
+// with texts of one unit; the long one may take only a few more allocations.
+TEST(ChartAxes, LongTextsGrowThePoolsInFewSteps) {
+  struct Case {
+    const char* name;
+    std::string (*plot)(uint32_t units);
+    uint32_t units;
+  };
+  const Case cases[] = {
+      {"1,500 category texts",
+       [](uint32_t units) {
+         std::string pts;
+         for (int k = 0; k < 1500; ++k)
+           pts += "<c:pt idx=\"" + std::to_string(k) + "\"><c:v>" + std::string(units, 'a' + k % 26) + "</c:v></c:pt>";
+         return "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:cat><c:strRef><c:f>S!A1</c:f>"
+                "<c:strCache><c:ptCount val=\"1500\"/>" + pts + "</c:strCache></c:strRef></c:cat>"
+                "<c:val><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:val></c:ser>"
+                "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                "<c:catAx><c:axId val=\"1\"/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                "<c:valAx><c:axId val=\"2\"/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+       },
+       400},
+      {"a number format code",
+       [](uint32_t units) {
+         return "<c:barChart><c:barDir val=\"col\"/><c:ser/><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                "<c:catAx><c:axId val=\"1\"/><c:axPos val=\"b\"/><c:numFmt formatCode=\"" + std::string(units, '0') +
+                "\" sourceLinked=\"0\"/><c:crossAx val=\"2\"/></c:catAx>"
+                "<c:valAx><c:axId val=\"2\"/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+       },
+       300000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t allocations[2] = {};
+    std::string walks[2];
+    for (int longer = 0; longer < 2; ++longer) {
+      HeapBalance balance;
+      const uint64_t before = HeapTestCount();
+      Doc d(Chart(c.plot(longer ? c.units : 1)));
+      walks[longer] = d.Walk();
+      allocations[longer] = HeapTestCount() - before;
+    }
+    EXPECT_LT(allocations[1], allocations[0] + 64) << allocations[0] << " allocations for short texts";
+    EXPECT_NE(walks[1], walks[0]) << "the long texts are sent";
+  }
+}
+
+}  // namespace

@@ -398,13 +398,7 @@ class Scan {
         if (UTXMLGetAttribute(r_, kOa12GroupChart, "formatCode", &code, &length) != 0 || !code) return 0;
         const uint32_t n = length ? length - 1 : 0;
         Oa12ChartPool& pool = c_->pool;
-        while (pool.capacity - pool.used <= n) {
-          const uint64_t units = static_cast<uint64_t>(pool.capacity) + 512;
-          if (units * 2 > 0xFFFFFFF0u ||
-              FUTAllocImp(&pool.block.handle, &pool.block.pointer, static_cast<uint32_t>(units * 2)) != 0)
-            return kFutNoMemoryStack;
-          pool.capacity = static_cast<uint32_t>(units);
-        }
+        if (Oa12ChartPoolRoom(&pool, static_cast<uint64_t>(n) + 1) != 0) return kFutNoMemoryStack;
         char16_t* at = static_cast<char16_t*>(pool.block.pointer) + pool.used;
         memcpy(at, code, n * sizeof(char16_t));
         at[n] = 0;

@@ -46,10 +46,17 @@ Oa12ChartPoint* Points(Oa12ChartNumData* d) { return static_cast<Oa12ChartPoint*
 
 }  // namespace
 
-uint16_t Oa12ChartPoolRoom(Oa12ChartPool* pool, uint64_t n) {
+namespace {
+
+// Room for n more units, in whole 512-unit steps; with byHalf, at least half
+// the pool's size more (while that stays within 4 GB).
+uint16_t PoolSteps(Oa12ChartPool* pool, uint64_t n, bool byHalf) {
   const uint64_t want = static_cast<uint64_t>(pool->used) + n;
   if (want <= pool->capacity) return 0;
-  const uint64_t steps = (want - pool->capacity + kPoolStep - 1) / kPoolStep;
+  uint64_t steps = (want - pool->capacity + kPoolStep - 1) / kPoolStep;
+  const uint64_t half = pool->capacity / 2 / kPoolStep;
+  if (byHalf && half > steps && (pool->capacity + half * kPoolStep) * sizeof(char16_t) <= 0xFFFFFFF0u)
+    steps = half;
   const uint64_t units = pool->capacity + steps * kPoolStep;
   if (units * sizeof(char16_t) > 0xFFFFFFF0u) return kFutNoMemoryStack;
   if (FUTAllocImp(&pool->block.handle, &pool->block.pointer,
@@ -59,10 +66,18 @@ uint16_t Oa12ChartPoolRoom(Oa12ChartPool* pool, uint64_t n) {
   return 0;
 }
 
+}  // namespace
+
+uint16_t Oa12ChartPoolRoom(Oa12ChartPool* pool, uint64_t n) {
+  // Each growth may move the whole pool: one 512-unit step at a time, a
+  // chart of many texts cost the square of their length.
+  return PoolSteps(pool, n, true);
+}
+
 uint16_t Oa12GrowChartStringPool(Oa12ChartPool* pool) {
   if (!pool) return kFutBadArgument;
   if (pool->capacity - pool->used >= kPoolStep) return 0;
-  return Oa12ChartPoolRoom(pool, kPoolStep);
+  return PoolSteps(pool, kPoolStep, false);
 }
 
 uint16_t Oa12ReadChartTextInto(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_t limit,

@@ -13,8 +13,8 @@
 uint16_t Oa12ReadChartTextInto(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_t limit,
                                uint32_t* offset, uint32_t* length);
 
-// Room for n more units in the pool (grown in steps of 512 units): 0, or
-// 0xFF9A when it cannot grow.
+// Room for n more units in the pool (grown in steps of 512 units, by at
+// least half its size): 0, or 0xFF9A when it cannot grow.
 uint16_t Oa12ChartPoolRoom(Oa12ChartPool* pool, uint64_t n);
 
 // Reads a formula (the current f element) and asks the filter for its cell

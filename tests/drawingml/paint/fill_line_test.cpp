@@ -3,6 +3,7 @@
 // every block once (run under the sanitizers in the ASan build).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "common/zipbuild.h"
@@ -69,6 +70,32 @@ TEST(PaintFill, GradientRules) {
   EXPECT_EQ(OA12_LIST_AT(&Grad(fill)->stops, Oa12GradientStop, 1)->position, 0);
   EXPECT_EQ(OA12_LIST_AT(&Grad(fill)->stops, Oa12GradientStop, 1)->color.value, 0x00FF00u);
   Oa12DestroyFill(&fill);
+  // A gradient keeps its first 64 stops; the later ones are still read (a
+  // nested gs among them fails the fill) and what follows the list is read.
+  for (int nested : {0, 1}) {
+    std::string xml = "<a:gradFill><a:gsLst>";
+    for (int i = 0; i < 100; ++i) {
+      char colour[8];
+      std::snprintf(colour, sizeof colour, "%06X", i);
+      xml += "<a:gs pos=\"" + std::to_string(i) + "\"><a:srgbClr val=\"" + colour + "\"/>" +
+             (nested && i == 80 ? "<a:gs/>" : "") + "</a:gs>";
+    }
+    xml += "</a:gsLst><a:lin ang=\"60000\"/></a:gradFill>";
+    Oa12Fill f{};
+    const uint16_t s = ReadElement(xml.c_str(), "gradFill", &f, state.get(), Oa12ParseGRADFILL);
+    if (nested) {
+      EXPECT_EQ(s, 9) << "a nested gs after the kept stops";
+    } else {
+      ASSERT_EQ(s, 0);
+      EXPECT_EQ(Grad(f)->stops.count, 64);
+      for (int32_t i = 0; i < 64 && i < Grad(f)->stops.count; ++i) {
+        EXPECT_EQ(OA12_LIST_AT(&Grad(f)->stops, Oa12GradientStop, i)->position, i);
+        EXPECT_EQ(OA12_LIST_AT(&Grad(f)->stops, Oa12GradientStop, i)->color.value, static_cast<uint32_t>(i) << 16);
+      }
+      EXPECT_EQ(Grad(f)->angle, 60000) << "the list's end is found";
+    }
+    Oa12DestroyFill(&f);
+  }
   for (const char* bad : {"<a:gradFill><a:gsLst><a:gs><a:gs/></a:gs></a:gsLst></a:gradFill>",
                           "<a:gradFill><a:gsLst><a:gsLst/></a:gsLst></a:gradFill>",
                           "<a:gradFill><a:gradFill/></a:gradFill>",

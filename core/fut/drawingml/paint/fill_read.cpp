@@ -112,6 +112,12 @@ uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
   }
 }
 
+// Stops a gradient keeps (the corpus has at most 10); later gs elements are
+// read into a spare stop and dropped. Every shape and run that inherits a
+// fill gets its own copy of the stops, and a shape sends each stop, so an
+// unbounded list would cost its length times the shapes and runs.
+constexpr int32_t kMaxGradientStops = 64;
+
 uint16_t Oa12ParseGSLST(UTXMLREADER* reader, Oa12List* stops, Oa12State* state) {
   const int32_t entryTop = state->tagStack.top;
   for (;;) {
@@ -127,10 +133,14 @@ uint16_t Oa12ParseGSLST(UTXMLREADER* reader, Oa12List* stops, Oa12State* state) 
       if (s) return s;
       continue;
     }
-    void* entry = nullptr;
-    s = Oa12ListAppend(stops, sizeof(Oa12GradientStop), kFutNoMemoryStack, &entry);
-    if (s) return s;
-    Oa12GradientStop* stop = static_cast<Oa12GradientStop*>(entry);
+    Oa12GradientStop spare{};
+    Oa12GradientStop* stop = &spare;
+    if (!stops->block || stops->count < kMaxGradientStops) {
+      void* entry = nullptr;
+      s = Oa12ListAppend(stops, sizeof(Oa12GradientStop), kFutNoMemoryStack, &entry);
+      if (s) return s;
+      stop = static_cast<Oa12GradientStop*>(entry);
+    }
     int32_t pos = 0;
     uint16_t failure = 0;
     Oa12PaintInt(reader, kOa12GroupMain, "pos", &pos, &failure);
