@@ -93,7 +93,7 @@ const Vocabulary kVocabularies[] = {
     {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", 0x210000, kOa12GroupFilter2},
 };
 
-const char kRelBase[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr char kRelBase[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 enum PartKind { kMaster, kLayout, kSlide, kSheetDrawing, kWordPart, kTheme, kOther };
 
