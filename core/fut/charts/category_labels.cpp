@@ -105,11 +105,10 @@ uint32_t Register(Oa12ChartLabel want, const char16_t* text, Oa12ChartCtx* ctx) 
     const char16_t* base = static_cast<const char16_t*>(c->pool.block.pointer);
     const bool inside = base && text >= base && text < base + c->pool.capacity;
     const uint32_t at = inside ? static_cast<uint32_t>(text - base) : 0;
-    const uint64_t need = static_cast<uint64_t>(c->pool.used) + textLength + 1;
     // Room for the whole text at once: the 512-unit step grows the pool
     // only while fewer than 512 units are free, so a longer text could
     // never fit by steps.
-    if (need > c->pool.capacity && Oa12ChartPoolRoom(&c->pool, textLength + 1) != 0) return kNoLabel;
+    if (Oa12ChartPoolRoom(&c->pool, static_cast<uint64_t>(textLength) + 1) != 0) return kNoLabel;
     if (inside) text = static_cast<const char16_t*>(c->pool.block.pointer) + at;
     memmove(static_cast<char16_t*>(c->pool.block.pointer) + c->pool.used, text, textLength * 2);
     static_cast<char16_t*>(c->pool.block.pointer)[c->pool.used + textLength] = 0;

@@ -44,10 +44,6 @@ bool AttrNumber(UTXMLREADER* reader, const char* name, uint32_t* value) {
 
 Oa12ChartPoint* Points(Oa12ChartNumData* d) { return static_cast<Oa12ChartPoint*>(d->points.pointer); }
 
-}  // namespace
-
-namespace {
-
 // Room for n more units, in whole 512-unit steps; with byHalf, at least half
 // the pool's size more (while that stays within 4 GB).
 uint16_t PoolSteps(Oa12ChartPool* pool, uint64_t n, bool byHalf) {
