@@ -33,8 +33,9 @@ TEST(TableReaders, TableRowsCellsAndCellProperties) {
   TableGuard g;
   Oa12Table& t = g.table;
   ASSERT_EQ(ReadTable(kTable, &t, state.get()), 0);
-  // Only the value "1" sets an option.
-  EXPECT_EQ(t.flags, static_cast<uint32_t>(kOa12TableFirstRow | kOa12TableBandRow | kOa12TableRtl));
+  // "1" and "true" set an option.
+  EXPECT_EQ(t.flags, static_cast<uint32_t>(kOa12TableFirstRow | kOa12TableBandRow | kOa12TableRtl |
+                                           kOa12TableLastCol));
   EXPECT_EQ(t.styleIndex, -1);
   ASSERT_EQ(t.grid.count, 2);
   EXPECT_EQ(*OA12_LIST_AT(&t.grid, uint32_t, 0), 0u);  // negative width counts as 0
@@ -72,6 +73,49 @@ TEST(TableReaders, TableRowsCellsAndCellProperties) {
   const Oa12TableCell* c = CellAt(&t, 1, 0);
   EXPECT_EQ(c->flags, static_cast<uint32_t>(kOa12TableCellGridSpan));
   EXPECT_EQ(c->gridSpan, 3);
+}
+
+// The table options and the cell merges are booleans: "1" and "true" are
+// true; "0", "false" and words that are not booleans set nothing.
+TEST(TableReaders, BooleanWordsOfOptionsAndMerges) {
+  const struct {
+    const char* value;
+    bool set;
+  } words[] = {{"1", true}, {"true", true}, {"0", false}, {"false", false},
+               {"on", false}, {"TRUE", false}, {"", false}};
+  const struct {
+    const char* name;
+    uint32_t flag;
+  } options[] = {{"firstRow", kOa12TableFirstRow}, {"lastRow", kOa12TableLastRow},
+                 {"firstCol", kOa12TableFirstCol}, {"lastCol", kOa12TableLastCol},
+                 {"bandRow", kOa12TableBandRow},   {"bandCol", kOa12TableBandCol},
+                 {"rtl", kOa12TableRtl}};
+  const struct {
+    const char* name;
+    uint32_t flag;
+  } merges[] = {{"hMerge", kOa12TableCellHMerge}, {"vMerge", kOa12TableCellVMerge}};
+  for (const auto& w : words) {
+    for (const auto& o : options) {
+      HeapBalance balance;
+      State state;
+      TableGuard g;
+      const std::string xml = std::string("<a:tbl><a:tblPr ") + o.name + "=\"" + w.value + "\"/></a:tbl>";
+      ASSERT_EQ(ReadTable(xml, &g.table, state.get()), 0) << xml;
+      EXPECT_EQ(g.table.flags, w.set ? o.flag : 0u) << xml;
+    }
+    for (const auto& m : merges) {
+      HeapBalance balance;
+      State state;
+      TableGuard g;
+      const std::string xml = std::string("<a:tbl><a:tblGrid><a:gridCol/></a:tblGrid><a:tr><a:tc ") +
+                              m.name + "=\"" + w.value + "\"/></a:tr></a:tbl>";
+      ASSERT_EQ(ReadTable(xml, &g.table, state.get()), 0) << xml;
+      ASSERT_EQ(g.table.rows.count, 1) << xml;
+      EXPECT_EQ(CellAt(&g.table, 0, 0)->flags & (kOa12TableCellHMerge | kOa12TableCellVMerge),
+                w.set ? m.flag : 0u)
+          << xml;
+    }
+  }
 }
 
 TEST(TableReaders, MalformedTables) {

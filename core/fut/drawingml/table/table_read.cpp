@@ -91,8 +91,10 @@ void ReadMargin(UTXMLREADER* reader, const char* name, uint32_t* value, uint32_t
   format->flags |= flag;
 }
 
-bool AttrIsOne(UTXMLREADER* reader, const char* name, uint16_t* failure) {
-  return Oa12ReadTextIs(Oa12PaintAttr(reader, kOa12GroupMain, name, failure), "1");
+// A boolean attribute that is true ("1" or "true", as the other DrawingML
+// booleans read).
+bool AttrIsTrue(UTXMLREADER* reader, const char* name, uint16_t* failure) {
+  return Oa12ReadIsTrue(Oa12PaintAttr(reader, kOa12GroupMain, name, failure));
 }
 
 // One of the five fill elements into fill (the element is consumed).
@@ -272,7 +274,7 @@ uint16_t Oa12ParseTBLPR(UTXMLREADER* reader, Oa12Table* table, Oa12State* state)
                   {"rtl", kOa12TableRtl}};
   uint16_t failure = 0;
   for (const auto& option : kOptions)
-    if (AttrIsOne(reader, option.name, &failure)) table->flags |= option.flag;
+    if (AttrIsTrue(reader, option.name, &failure)) table->flags |= option.flag;
   if (failure) return failure;
   bool fillRead = false;
   const int32_t entryTop = state->tagStack.top;
@@ -317,8 +319,8 @@ uint16_t Oa12ParseTC(UTXMLREADER* reader, Oa12TableCell* cell, Oa12State* state)
   cell->format.marL = cell->format.marR = 144;
   cell->format.marT = cell->format.marB = 72;
   uint16_t failure = 0;
-  if (AttrIsOne(reader, "hMerge", &failure)) cell->flags |= kOa12TableCellHMerge;
-  if (AttrIsOne(reader, "vMerge", &failure)) cell->flags |= kOa12TableCellVMerge;
+  if (AttrIsTrue(reader, "hMerge", &failure)) cell->flags |= kOa12TableCellHMerge;
+  if (AttrIsTrue(reader, "vMerge", &failure)) cell->flags |= kOa12TableCellVMerge;
   int32_t v = 0;
   if (Oa12PaintInt(reader, kOa12GroupMain, "gridSpan", &v, &failure) && v > 0) {
     cell->gridSpan = v;
