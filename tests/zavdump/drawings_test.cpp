@@ -138,6 +138,46 @@ TEST(ZavdumpDrawings, SlideNumbersFollowTheSlideList) {
                 "the master's field shows 0.");
 }
 
+// A placeholder's idx is an unsigned integer: a slide placeholder written
+// idx="01" (or with a '+' or blanks) stands on the layout placeholder
+// idx="1" as one written idx="1" does; an idx that names no placeholder
+// inherits nothing.
+TEST(ZavdumpDrawings, PlaceholderIdxMatchesByItsNumber) {
+  const std::string layout =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<p:sldLayout xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
+      "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>"
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"b\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"body\" idx=\"1\"/>"
+      "</p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + N(100) + "\" y=\"" + N(200) + "\"/><a:ext cx=\"" +
+      N(3000) + "\" cy=\"" + N(400) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></p:spPr></p:sp>"
+      "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
+  auto frames = [&](const std::string& idx) {
+    Deck deck;
+    deck.slides = {"<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"s\"/><p:cNvSpPr/><p:nvPr><p:ph idx=\"" + idx +
+                   "\"/></p:nvPr></p:nvSpPr><p:spPr/></p:sp>"};
+    deck.omit = {"ppt/slideLayouts/slideLayout1.xml"};
+    deck.extra = {{"ppt/slideLayouts/slideLayout1.xml", layout}};
+    TempFile doc(zavtest::BuildZip(deck.Members()));
+    const auto r = RunZavdump({doc.path()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Frames(Section(r.out, "ppt/slides/slide1.xml"));
+  };
+  const auto want = frames("1");
+  ASSERT_EQ(want.size(), 1u);
+  EXPECT_EQ(want[0].second, (std::vector<int>{100, 200, 3100, 600})) << "the layout's frame";
+  const struct {
+    const char* idx;
+    bool same;
+  } cases[] = {{"01", true}, {"0001", true}, {"+1", true}, {" 1", true}, {"1 ", true},
+               {"\t01\n", true}, {"2", false}, {"1x", false}, {"-1", false}, {"+", false}};
+  for (const auto& c : cases) {
+    if (c.same) EXPECT_EQ(frames(c.idx), want) << '"' << c.idx << '"';
+    else EXPECT_NE(frames(c.idx), want) << '"' << c.idx << '"';
+  }
+}
+
 // Overwrites the last byte of a member's name in its local header, so that
 // the header disagrees with the central directory.
 void BreakLocalName(std::string* zip, const zavtest::ZipBuilder& z, const std::string& name) {

@@ -172,6 +172,24 @@ struct Placeholder {
 
 bool IsPlaceholder(const Placeholder& ph) { return !ph.type.empty() || !ph.idx.empty(); }
 
+// A placeholder's idx is an unsigned integer: written with leading zeros, a
+// '+' or blanks around it, it names the placeholder its plain decimal form
+// names. Text that is no such number is kept as written.
+std::u16string PlaceholderIdx(const char16_t* v) {
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+  const char16_t* b = v;
+  while (blank(*b)) ++b;
+  const char16_t* e = b;
+  while (*e) ++e;
+  while (e > b && blank(e[-1])) --e;
+  if (b < e && *b == u'+') ++b;
+  if (b == e) return v;
+  for (const char16_t* p = b; p < e; ++p)
+    if (*p < u'0' || *p > u'9') return v;
+  while (e - b > 1 && *b == u'0') ++b;
+  return std::u16string(b, e);
+}
+
 // A group's child coordinates mapped to the page: x' = tx + sx * x (and
 // likewise for y), composed with every group around it.
 struct GroupMap {
@@ -468,7 +486,7 @@ class PartReader {
         if (!ph->present) ph->type = u"obj";  // the type of a placeholder that names none
         if (UTXMLGetAttribute(&reader_, tag.group, "type", &v, nullptr) == 0 && v) ph->type = v;
         if (ph->type == u"ctrTitle") ph->type = u"title";
-        if (UTXMLGetAttribute(&reader_, tag.group, "idx", &v, nullptr) == 0 && v) ph->idx = v;
+        if (UTXMLGetAttribute(&reader_, tag.group, "idx", &v, nullptr) == 0 && v) ph->idx = PlaceholderIdx(v);
         ph->present = true;
         continue;
       } else if (tag.group == kOa12GroupMain && tag.id == kOa12TagVideoFile) {
