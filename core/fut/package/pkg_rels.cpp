@@ -117,9 +117,11 @@ struct TypeCache {
 bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char16_t* folder, uint32_t folderLength,
                       uint32_t folderStatus, TypeCache* types) {
   if (PkgTableReserveOne(h) != kFutOk) return false;
-  // Every field set here (a memset of the entry would be a slow string
-  // store for its 28 bytes).
-  PKGRel e;
+  // The entry is filled in its place, published only at the end. Every
+  // field is set here (a memset of the entry would be a slow string store
+  // for its 28 bytes; an entry built aside and copied in would be read back
+  // whole right after its fields were stored one by one).
+  PKGRel& e = h->rels[h->relsFilled];
   e.targetOffset = e.targetLength = e.typeOffset = e.typeLength = e.idOffset = e.idLength = 0;
   e.external = e.reserved = 0;
   uint32_t poolMark = h->poolUsed;
@@ -177,7 +179,7 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char16_t* folder, uint32
     }
     e.idLength = n;
   }
-  h->rels[h->relsFilled++] = e;
+  ++h->relsFilled;
   // Cached only once stored: a relationship left out takes its strings back.
   if (newType) types->Add(e.typeOffset, e.typeLength);
   return whole;
