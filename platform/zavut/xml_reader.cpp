@@ -1860,7 +1860,9 @@ ZAVUT_API uint32_t UTXMLReadNextTag(UTXMLREADER* reader, O12TagRecord* tag,
     return s;
   }
   if (tag) *tag = r->rec;
-  if (localName) {
+  // Most of the library's readers ask for no name: their road goes straight
+  // on to the return.
+  if (__builtin_expect(localName != nullptr, 0)) {
     if (s == kFutXmlText) {
       *localName = kEmpty;
     } else {
