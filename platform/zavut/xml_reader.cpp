@@ -935,6 +935,13 @@ ZAV_HOT uint16_t SkipToToken(Reader* r, int* cls) {
   return 0;
 }
 
+// Asks for the part's bytes two lines ahead of where the next read starts.
+// Between two reads a caller's own work leaves them out of the nearest
+// cache, which a loop doing nothing but reads keeps filled by itself.
+ZAV_HOT void FetchAhead(const Reader* r, uint32_t p) {
+  __builtin_prefetch(r->buf + (r->size - p > 128 ? p + 128 : r->size));
+}
+
 uint16_t LexStartTag(Reader* r) {
   const uint8_t* b = r->buf;
   const uint32_t size = r->size;
@@ -1103,6 +1110,7 @@ uint16_t LexStartTag(Reader* r) {
   r->attrCount = r->attrs.n;
   r->kind = kTokStart;
   r->pos = p;
+  FetchAhead(r, p);
   return 0;
 }
 
@@ -1164,6 +1172,7 @@ uint16_t LexEndTag(Reader* r) {
   r->attrCount = 0;
   r->kind = kTokEnd;
   r->pos = after;
+  FetchAhead(r, after);
   return 0;
 }
 
