@@ -202,6 +202,7 @@ struct Reader {
   Chunk* chunks = nullptr;
   Chunk* chunk = nullptr;
   bool chunksUsed = false;  // units were taken since the last reset
+  Chunk* lone = nullptr;    // chunks, when it is one chunk of the usual size
 
   // Name cache (allocated on first use; null when that failed) and the arena
   // of its local names, emptied between reads when full.
@@ -265,6 +266,14 @@ ZAV_HOT uint32_t Hash(const uint8_t* s, uint32_t n) {
 // ---- decoded strings ----
 
 ZAV_HOT void ResetChunks(Reader* r) {
+  // The usual state: one chunk of the usual size, emptied whether or not the
+  // last token took units from it (that answer follows what the callers
+  // asked for between reads, which the branch predictor cannot follow).
+  if (Chunk* c = r->lone) {
+    c->used = 0;
+    r->chunksUsed = false;
+    return;
+  }
   // Most tokens decode no string: nothing to reset then.
   if (!r->chunksUsed) return;
   r->chunksUsed = false;
@@ -272,6 +281,7 @@ ZAV_HOT void ResetChunks(Reader* r) {
   Chunk* keep = r->chunks;
   if (keep && !keep->next && keep->cap <= 16384) {
     keep->used = 0;
+    r->lone = keep;
     return;
   }
   Chunk* c;
@@ -290,6 +300,7 @@ ZAV_HOT void ResetChunks(Reader* r) {
     c = next;
   }
   r->chunks = r->chunk = keep;
+  r->lone = keep;
 }
 
 void FreeChunks(Reader* r) {
@@ -300,6 +311,7 @@ void FreeChunks(Reader* r) {
     c = next;
   }
   r->chunks = r->chunk = nullptr;
+  r->lone = nullptr;
 }
 
 // A new chunk for AllocUnits.
@@ -319,6 +331,7 @@ __attribute__((noinline)) char16_t* AllocChunk(Reader* r, uint64_t units) {
     r->chunks = c;
   }
   r->chunk = c;
+  r->lone = r->chunks == c && !c->next && cap <= 16384 ? c : nullptr;
   return c->Data();
 }
 
@@ -922,6 +935,13 @@ ZAV_HOT uint16_t SkipToToken(Reader* r, int* cls) {
   return 0;
 }
 
+// Asks for the part's bytes two lines ahead of where the next read starts.
+// Between two reads a caller's own work leaves them out of the nearest
+// cache, which a loop doing nothing but reads keeps filled by itself.
+ZAV_HOT void FetchAhead(const Reader* r, uint32_t p) {
+  __builtin_prefetch(r->buf + (r->size - p > 128 ? p + 128 : r->size));
+}
+
 uint16_t LexStartTag(Reader* r) {
   const uint8_t* b = r->buf;
   const uint32_t size = r->size;
@@ -1090,6 +1110,7 @@ uint16_t LexStartTag(Reader* r) {
   r->attrCount = r->attrs.n;
   r->kind = kTokStart;
   r->pos = p;
+  FetchAhead(r, p);
   return 0;
 }
 
@@ -1151,6 +1172,7 @@ uint16_t LexEndTag(Reader* r) {
   r->attrCount = 0;
   r->kind = kTokEnd;
   r->pos = after;
+  FetchAhead(r, after);
   return 0;
 }
 
@@ -1847,7 +1869,9 @@ ZAVUT_API uint32_t UTXMLReadNextTag(UTXMLREADER* reader, O12TagRecord* tag,
     return s;
   }
   if (tag) *tag = r->rec;
-  if (localName) {
+  // Most of the library's readers ask for no name: their road goes straight
+  // on to the return.
+  if (__builtin_expect(localName != nullptr, 0)) {
     if (s == kFutXmlText) {
       *localName = kEmpty;
     } else {
