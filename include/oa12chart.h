@@ -61,7 +61,11 @@ enum {
   kOa12ChartObjectOpen = 0x8,
   /* The chart space's legend was sent: a later legend element is passed
    * over, so that many legends do not each list every series again. */
-  kOa12ChartLegendSent = 0x10
+  kOa12ChartLegendSent = 0x10,
+  /* The chart space's axes and chart type were sent at the end of its chart
+   * element: a later or enclosing chart element's end sends nothing, so that
+   * many chart elements do not each send every axis again. */
+  kOa12ChartAxesSent = 0x20
 };
 
 /* Text flags (Oa12Chart.textFlags). */

@@ -458,7 +458,7 @@ uint16_t Oa12ParseChartCHARTSPACE(const O12TagRecord* tag, UTXMLREADER* reader, 
     Oa12SetChartOfPie(chart, o);
     Oa12ChartRecord(ctx, kRecSpaceBegin);
     chart->outputFlags |= kOa12ChartInSpace;
-    chart->outputFlags &= ~kOa12ChartLegendSent;
+    chart->outputFlags &= ~(kOa12ChartLegendSent | kOa12ChartAxesSent);
     return 0;
   }
   if (!(chart->outputFlags & kOa12ChartInSpace)) return 0;
@@ -484,7 +484,8 @@ uint16_t Oa12ParseChartCHART(const O12TagRecord* tag, UTXMLREADER* reader, Oa12C
     if (s) return s;
     return Oa12ScanChart(ctx);
   }
-  if (!(chart->outputFlags & kOa12ChartInSpace)) return 0;
+  if (!(chart->outputFlags & kOa12ChartInSpace) || (chart->outputFlags & kOa12ChartAxesSent)) return 0;
+  chart->outputFlags |= kOa12ChartAxesSent;
   const uint16_t s = Oa12OutputChartAxes(reader, ctx);
   if (s) return s;
   // No chart-type record for a chart without groups.
