@@ -65,7 +65,11 @@ enum {
   /* The chart space's axes and chart type were sent at the end of its chart
    * element: a later or enclosing chart element's end sends nothing, so that
    * many chart elements do not each send every axis again. */
-  kOa12ChartAxesSent = 0x20
+  kOa12ChartAxesSent = 0x20,
+  /* The chart space was sent to its end: a later chart space element (a
+   * part has one root) is passed over whole, so that it does not send the
+   * chart's axes, legend and user shapes again. */
+  kOa12ChartSpaceSent = 0x40
 };
 
 /* Text flags (Oa12Chart.textFlags). */

@@ -345,4 +345,28 @@ TEST(ChartWriter, OnlyTheFirstChartElementSendsTheAxes) {
   }
 }
 
+// A part has one chart space: chart space elements after the first one's
+// end (more roots, which the reader passes on) are passed over whole, else
+// each would send the chart's axes, legend and user shapes again.
+TEST(ChartWriter, OnlyTheFirstChartSpaceIsSent) {
+  const std::string part = ChartPart(
+      "<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/></c:ser>"
+      "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:axPos val=\"b\"/>"
+      "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/>"
+      "</c:valAx></c:plotArea><c:legend><c:legendPos val=\"r\"/></c:legend></c:chart>");
+  const std::string root = part.substr(part.find("<c:chartSpace"));
+  std::string base;
+  {
+    HeapBalance balance;
+    Doc d(part);
+    base = d.Walk();
+  }
+  ASSERT_EQ(Payloads(base, "HostPutGraphicsRecord", 1072).size(), 2u) << "each axis once";
+  std::string roots;
+  for (int k = 0; k < 40; ++k) roots += k % 2 ? root : "<c:chartSpace xmlns:c=\"" + std::string(charttest::kNsC) + "\"/>";
+  HeapBalance balance;
+  Doc d(part + roots);
+  EXPECT_EQ(d.Walk(), base);
+}
+
 }  // namespace
