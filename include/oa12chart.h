@@ -61,7 +61,15 @@ enum {
   kOa12ChartObjectOpen = 0x8,
   /* The chart space's legend was sent: a later legend element is passed
    * over, so that many legends do not each list every series again. */
-  kOa12ChartLegendSent = 0x10
+  kOa12ChartLegendSent = 0x10,
+  /* The chart space's axes and chart type were sent at the end of its chart
+   * element: a later or enclosing chart element's end sends nothing, so that
+   * many chart elements do not each send every axis again. */
+  kOa12ChartAxesSent = 0x20,
+  /* The chart space was sent to its end: a later chart space element (a
+   * part has one root) is passed over whole, so that it does not send the
+   * chart's axes, legend and user shapes again. */
+  kOa12ChartSpaceSent = 0x40
 };
 
 /* Text flags (Oa12Chart.textFlags). */

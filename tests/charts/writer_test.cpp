@@ -301,4 +301,72 @@ TEST(ChartWriter, AWholeChartStoppedAtEveryBreakResumesWithTheSameTrace) {
   }
 }
 
+// A chart space sends its axes and chart type once, at the end of its first
+// chart element: more chart elements, after it or around it, send nothing
+// more, else each of them would send every axis again (a few bytes of
+// chart elements would cost kilobytes of output each, and nested ones a
+// bookmark restore as deep as the nesting each).
+TEST(ChartWriter, OnlyTheFirstChartElementSendsTheAxes) {
+  const std::string plot =
+      "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/></c:ser><c:axId val=\"1\"/>"
+      "<c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/>"
+      "</c:catAx><c:valAx><c:axId val=\"2\"/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+  const std::string chart = "<c:chart><c:plotArea>" + plot + "</c:plotArea></c:chart>";
+  std::string many, open, close;
+  for (int k = 0; k < 40; ++k) {
+    many += "<c:chart/>";
+    open += "<c:chart>";
+    close += "</c:chart>";
+  }
+  std::string base;
+  {
+    HeapBalance balance;
+    Doc d(ChartPart(chart));
+    base = d.Walk();
+  }
+  ASSERT_EQ(Payloads(base, "HostPutGraphicsRecord", 1072).size(), 2u) << "each axis once";
+  const struct {
+    const char* name;
+    std::string body;
+    bool same;  // the trace is the single chart's
+  } cases[] = {
+      {"40 empty chart elements after it", chart + many, true},
+      {"nested in 40 chart elements", open + chart + close, true},
+      // The first chart element's end sends them, before the plot area.
+      {"40 empty chart elements before it", many + chart, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeapBalance balance;
+    Doc d(ChartPart(c.body));
+    const std::string walk = d.Walk();
+    EXPECT_EQ(Payloads(walk, "HostPutGraphicsRecord", 1072).size(), 2u);
+    if (c.same) EXPECT_EQ(walk, base);
+  }
+}
+
+// A part has one chart space: chart space elements after the first one's
+// end (more roots, which the reader passes on) are passed over whole, else
+// each would send the chart's axes, legend and user shapes again.
+TEST(ChartWriter, OnlyTheFirstChartSpaceIsSent) {
+  const std::string part = ChartPart(
+      "<c:chart><c:plotArea><c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/></c:ser>"
+      "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:axPos val=\"b\"/>"
+      "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/>"
+      "</c:valAx></c:plotArea><c:legend><c:legendPos val=\"r\"/></c:legend></c:chart>");
+  const std::string root = part.substr(part.find("<c:chartSpace"));
+  std::string base;
+  {
+    HeapBalance balance;
+    Doc d(part);
+    base = d.Walk();
+  }
+  ASSERT_EQ(Payloads(base, "HostPutGraphicsRecord", 1072).size(), 2u) << "each axis once";
+  std::string roots;
+  for (int k = 0; k < 40; ++k) roots += k % 2 ? root : "<c:chartSpace xmlns:c=\"" + std::string(charttest::kNsC) + "\"/>";
+  HeapBalance balance;
+  Doc d(part + roots);
+  EXPECT_EQ(d.Walk(), base);
+}
+
 }  // namespace

@@ -71,6 +71,7 @@ uint16_t Oa12BeginChartObject(Oa12Shape* shape, Oa12State* state, const HostFunc
   chart->position = slot->start;
   chart->groups.current = 0;
   chart->flags = kOa12ChartTextDefaults;
+  chart->outputFlags &= ~kOa12ChartSpaceSent;  // this output walks the part from its start
 
   if (!shape->reserved2) {
     chart->frame = shape->xfrm;

@@ -439,6 +439,7 @@ uint16_t Oa12OutputChartWalls(UTXMLREADER* reader, Oa12ChartCtx* ctx) {
 uint16_t Oa12ParseChartCHARTSPACE(const O12TagRecord* tag, UTXMLREADER* reader, Oa12ChartCtx* ctx) {
   Oa12Chart* chart = ctx->chart;
   if (!(tag->flags & kO12TagEnd)) {
+    if (chart->outputFlags & kOa12ChartSpaceSent) return Oa12SkipChartElement(tag, reader);
     chart->identity = tag->identity;
     chart->overlap = 0;
     chart->gapWidth = 150;
@@ -458,7 +459,7 @@ uint16_t Oa12ParseChartCHARTSPACE(const O12TagRecord* tag, UTXMLREADER* reader, 
     Oa12SetChartOfPie(chart, o);
     Oa12ChartRecord(ctx, kRecSpaceBegin);
     chart->outputFlags |= kOa12ChartInSpace;
-    chart->outputFlags &= ~kOa12ChartLegendSent;
+    chart->outputFlags &= ~(kOa12ChartLegendSent | kOa12ChartAxesSent);
     return 0;
   }
   if (!(chart->outputFlags & kOa12ChartInSpace)) return 0;
@@ -466,6 +467,7 @@ uint16_t Oa12ParseChartCHARTSPACE(const O12TagRecord* tag, UTXMLREADER* reader, 
   if (chart->grouping & kOa12Grouping3D) status = Oa12OutputChartWalls(reader, ctx);
   if (!(chart->flags & kOa12ChartAreaFormat)) DefaultAreaFormat(false, ctx);
   chart->outputFlags &= ~kOa12ChartInSpace;
+  chart->outputFlags |= kOa12ChartSpaceSent;
   Oa12ChartRecord(ctx, kRecSpaceEnd);
   const uint16_t s = UserShapes(ctx);
   return status ? status : s;
@@ -484,7 +486,8 @@ uint16_t Oa12ParseChartCHART(const O12TagRecord* tag, UTXMLREADER* reader, Oa12C
     if (s) return s;
     return Oa12ScanChart(ctx);
   }
-  if (!(chart->outputFlags & kOa12ChartInSpace)) return 0;
+  if (!(chart->outputFlags & kOa12ChartInSpace) || (chart->outputFlags & kOa12ChartAxesSent)) return 0;
+  chart->outputFlags |= kOa12ChartAxesSent;
   const uint16_t s = Oa12OutputChartAxes(reader, ctx);
   if (s) return s;
   // No chart-type record for a chart without groups.
