@@ -83,15 +83,17 @@ fuzz-smoke: build-fuzz
 	  seeds=fuzz/corpus/$$n; work=$(FUZZ_BUILD)/corpus/$$n; mkdir -p $$work; \
 	  [ -d $$seeds ] && cp -r $$seeds/. $$work/ 2>/dev/null || true; \
 	  echo "fuzz smoke: $$n"; \
+	  dict=; [ -f fuzz/$$n.dict ] && dict=-dict=fuzz/$$n.dict; \
 	  $(SAN_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 \
-	    -print_final_stats=0 $$work > $(FUZZ_BUILD)/$$n.log 2>&1 || { tail -50 $(FUZZ_BUILD)/$$n.log; exit 1; }; \
+	    -print_final_stats=0 $$dict $$work > $(FUZZ_BUILD)/$$n.log 2>&1 || { tail -50 $(FUZZ_BUILD)/$$n.log; exit 1; }; \
 	done; echo "fuzz smoke: all harnesses ran clean"
 
 test: test-plain test-asan test-tsan fuzz-smoke
 
 fuzz: build-fuzz
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do n=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$n; \
-	  $(SAN_ENV) $$f -max_total_time=$${FUZZ_TIME:-60} $(FUZZ_BUILD)/corpus/$$n fuzz/corpus/$$n 2>/dev/null || exit 1; done
+	  dict=; [ -f fuzz/$$n.dict ] && dict=-dict=fuzz/$$n.dict; \
+	  $(SAN_ENV) $$f -max_total_time=$${FUZZ_TIME:-60} $$dict $(FUZZ_BUILD)/corpus/$$n fuzz/corpus/$$n 2>/dev/null || exit 1; done
 
 sample: build
 	$(PY) samples/make_sample.py $(BUILD)/samples

@@ -449,4 +449,49 @@ TEST(VmlRead, HyperlinkRegistersWhatIsGiven) {
   }
 }
 
+
+// Lines of the trace holding `what`.
+int CountLines(const std::vector<std::string>& lines, const std::string& what) {
+  int n = 0;
+  for (const std::string& l : lines) n += l.find(what) != std::string::npos;
+  return n;
+}
+
+// A text box nested in the text box being sent at the same shape level
+// (directly or inside a div) is read as its content: one text frame, every
+// text still sent. A shape inside the content opens a frame for its own text
+// box, down to eight shape levels; deeper ones are read as content too.
+TEST(VmlRead, NestedTextBoxesAreReadAsContent) {
+  std::string deep, deepEnd;
+  for (int k = 0; k < 12; ++k) {
+    deep += "<v:rect style=\"width:10;height:10\"><v:textbox>b";
+    deepEnd += "</v:textbox></v:rect>";
+  }
+  const struct {
+    std::string inner;
+    int frames;
+  } cases[] = {
+      {"<v:textbox>b<v:textbox>c</v:textbox></v:textbox>", 1},
+      {"<div><v:textbox>b</v:textbox></div><v:textbox>c</v:textbox>", 1},
+      {"<v:rect style=\"width:10;height:10\"><v:textbox>b<v:textbox>c</v:textbox></v:textbox></v:rect>", 2},
+      {"<v:rect style=\"width:10;height:10\"><v:textbox>b</v:textbox></v:rect>"
+       "<v:rect style=\"width:10;height:10\"><v:textbox>c</v:textbox></v:rect>", 3},
+      {deep + "<div>c</div>" + deepEnd, 9},
+  };
+  for (const auto& c : cases) {
+    HeapBalance balance;
+    State st(1);
+    VmlPackage pkg(Xml("<v:shape id=\"s\" style=\"position:absolute;width:100;height:50\">"
+                       "<v:textbox><div>a</div>" + c.inner + "</v:textbox></v:shape>"));
+    vmltest::ReadPart(st, pkg);
+    EXPECT_EQ(CountLines(st.host.lines(), "code=804 "), c.frames) << c.inner;
+    EXPECT_EQ(CountLines(st.host.lines(), "code=805 "), c.frames) << c.inner;
+    const std::string trace = st.host.Trace();
+    for (const char* t : {"a", "b", "c"})
+      EXPECT_NE(trace.find(std::string("text=\"") + t + "\""), std::string::npos) << c.inner << " " << t;
+    EXPECT_PAIRS_CLOSED(st.host);
+    EXPECT_EQ(st.info.frameCount, 0);
+  }
+}
+
 }  // namespace

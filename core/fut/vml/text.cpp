@@ -153,6 +153,10 @@ uint16_t BuiltIn(uint32_t r, const O12TagRecord& tag, const char16_t* name, UTXM
   return 0;
 }
 
+// Shape levels inside the content of a text box being sent whose own text
+// boxes open text frames.
+constexpr uint32_t kTextShapeLevels = 8;
+
 }  // namespace
 
 uint16_t VMLReadTextboxContent(UTXMLREADER* reader, VMLState* s) {
@@ -165,12 +169,36 @@ uint16_t VMLReadTextboxContent(UTXMLREADER* reader, VMLState* s) {
   if (r != 0 && r != kFutXmlText) return kFutXmlTag;
   if (r == 0 && (tag.flags & kO12TagEnd)) return kFutBadArgument;
   const O12TagRecord root = tag;
+  // While the text of a text box is sent, a text box nested in another one
+  // at the same shape level (directly or inside divs), or inside shapes more
+  // than kTextShapeLevels deep in the content, is read as content only: its
+  // tags open no text frame, which would map its insets through every frame
+  // and reread the text data, work growing with the square of the nesting.
+  const bool sendingBox = r == 0 && (s->readingFlags & kVMLReadSendingText) && root.group == kVMLGroupVml &&
+                          root.id == kVMLTagTextbox;
+  const uint32_t baseFrames = s->drawInfo ? s->drawInfo->frameCount : 0;
+  uint32_t openBoxes[kTextShapeLevels + 1] = {};  // text boxes open per shape level of the content
   uint32_t depth = 0;
   for (;;) {
     uint16_t status = 0;
     const bool end = r == 0 && (tag.flags & kO12TagEnd);
     if (r == 0 && !end && SameElement(tag, root)) ++depth;
-    if (r == 0 && VMLIsVmlGroup(tag.group)) {
+    bool contentOnly = false;
+    if (sendingBox && r == 0 && SameElement(tag, root)) {
+      const uint32_t frames = s->drawInfo ? s->drawInfo->frameCount : 0;
+      const uint32_t level = frames > baseFrames ? frames - baseFrames : 0;
+      if (level > kTextShapeLevels) {
+        contentOnly = true;
+      } else if (!end) {
+        contentOnly = openBoxes[level]++ > 0;
+      } else {
+        if (openBoxes[level] > 0) --openBoxes[level];
+        contentOnly = openBoxes[level] > 0;
+      }
+    }
+    if (contentOnly) {
+      // its content follows as the enclosing box's own
+    } else if (r == 0 && VMLIsVmlGroup(tag.group)) {
       status = VMLDispatchElement(&tag, reader, s);
     } else if (s->callback) {
       O12TagRecord copy = tag;  // the callback may write into its record
