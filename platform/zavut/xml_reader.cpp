@@ -60,7 +60,8 @@ struct Binding {
   int32_t map;      // index of the tag map of the URI, -1 none
   uint32_t mapGen;  // map generation the index was found in
   uint32_t kind;    // 0 declared, 1 undeclares (empty URI), 2 the predefined xml prefix
-  uint32_t pad;
+  uint32_t hash;    // of the prefix (PrefixHash)
+  uint32_t chain;   // the binding below it in its bucket of the prefix index
 };
 
 // An open element.
@@ -151,6 +152,9 @@ const uint32_t kNameSlots = 1024;      // most slots of the name cache (a power 
 const uint32_t kArenaUnits = 32768;    // most UTF-16 units of cached local names
 const uint32_t kMaxCachedName = 128;   // longer names are decoded per read
 const uint32_t kNoSlot = 0xFFFFFFFFu;
+const uint32_t kNoBind = 0xFFFFFFFFu;
+const uint32_t kIndexedBinds = 64;       // more declarations in scope build the prefix index
+const uint32_t kMostHeads = 1u << 22;    // most buckets of the prefix index
 
 struct Reader {
   uint64_t heapBytes = 0;
@@ -217,6 +221,15 @@ struct Reader {
   uint32_t nextStamp = 0;
 
   uint32_t qHash = 0;  // hash of the current tag's qualified name
+
+  // Prefix index over binds, built once many declarations are in scope (a
+  // part that declares namespaces on element after element would otherwise
+  // scan them all for every prefix looked up): heads[hash & headMask] is the
+  // innermost binding of a bucket, each binding's chain the next one below.
+  // Null: lookups scan binds.
+  uint32_t* heads = nullptr;
+  uint32_t headMask = 0;
+  bool headsFailed = false;
 
   // Binding lookup cache.
   struct CacheSlot {
@@ -408,6 +421,74 @@ int32_t MapOf(Reader* r, Binding& b) {
   return b.map;
 }
 
+// ---- prefix index ----
+
+// Seeded by the reader's stamp, so that a part cannot choose prefixes that
+// all fall into one bucket.
+uint32_t PrefixHash(const Reader* r, const uint8_t* p, uint32_t len) {
+  uint64_t h = 0xCBF29CE484222325ull ^ (uint64_t(r->stamp) << 21);
+  for (uint32_t i = 0; i < len; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+void DropPrefixIndex(Reader* r) {
+  if (!r->heads) return;
+  HeapFree(GetProcessHeap(), 0, r->heads);
+  r->heapBytes -= (uint64_t(r->headMask) + 1) * sizeof(uint32_t);
+  r->heads = nullptr;
+  r->headMask = 0;
+}
+
+// (Re)builds the index over binds[0, n) with at least twice as many buckets;
+// when memory runs out there is none and lookups scan, which answers the same.
+void BuildPrefixIndex(Reader* r) {
+  uint64_t want = 256;
+  while (want < uint64_t(r->binds.n) * 2 && want < kMostHeads) want *= 2;
+  DropPrefixIndex(r);
+  auto* heads = static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(want * sizeof(uint32_t))));
+  if (!heads) {
+    r->headsFailed = true;
+    return;
+  }
+  memset(heads, 0xFF, static_cast<size_t>(want * sizeof(uint32_t)));
+  r->heads = heads;
+  r->headMask = static_cast<uint32_t>(want - 1);
+  r->heapBytes += want * sizeof(uint32_t);
+  for (uint32_t i = 0; i < r->binds.n; ++i) {
+    Binding& b = r->binds.p[i];
+    b.chain = heads[b.hash & r->headMask];
+    heads[b.hash & r->headMask] = i;
+  }
+}
+
+// Enters binds[base, n), just pushed, into the index (building or growing
+// it when their number calls for it).
+void PushedBinds(Reader* r, uint32_t base) {
+  if (!r->heads && (r->binds.n <= kIndexedBinds || r->headsFailed)) return;
+  if (!r->heads || (r->binds.n > (r->headMask + 1) / 2 && r->headMask + 1 < kMostHeads)) {
+    BuildPrefixIndex(r);
+    return;
+  }
+  for (uint32_t i = base; i < r->binds.n; ++i) {
+    Binding& b = r->binds.p[i];
+    b.chain = r->heads[b.hash & r->headMask];
+    r->heads[b.hash & r->headMask] = i;
+  }
+}
+
+// Leaves binds[0, base): the ones above go out of scope, innermost first
+// (each is the head of its bucket then).
+void PopBinds(Reader* r, uint32_t base) {
+  if (r->heads)
+    for (uint32_t i = r->binds.n; i-- > base;) {
+      const Binding& b = r->binds.p[i];
+      r->heads[b.hash & r->headMask] = b.chain;
+    }
+  r->binds.n = base;
+}
+
 // The binding in scope for a prefix among binds[0, limit): its index, -1
 // none, -2 the predefined xml prefix.
 int32_t FindBinding(Reader* r, uint32_t limit, const uint8_t* prefix, uint32_t len) {
@@ -417,11 +498,24 @@ int32_t FindBinding(Reader* r, uint32_t limit, const uint8_t* prefix, uint32_t l
       memcmp(r->buf + c.prefixOff, prefix, len) == 0)
     return c.index;
   int32_t found = -1;
-  for (uint32_t i = limit; i-- > 0;) {
-    const Binding& b = r->binds.p[i];
-    if (b.prefixLen == len && memcmp(r->buf + b.prefixOff, prefix, len) == 0) {
-      found = static_cast<int32_t>(i);
-      break;
+  if (r->heads) {
+    // The bucket's bindings, innermost first; those at or above limit are
+    // out of this lookup's scope.
+    const uint32_t h = PrefixHash(r, prefix, len);
+    for (uint32_t i = r->heads[h & r->headMask]; i != kNoBind; i = r->binds.p[i].chain) {
+      const Binding& b = r->binds.p[i];
+      if (i < limit && b.hash == h && b.prefixLen == len && memcmp(r->buf + b.prefixOff, prefix, len) == 0) {
+        found = static_cast<int32_t>(i);
+        break;
+      }
+    }
+  } else {
+    for (uint32_t i = limit; i-- > 0;) {
+      const Binding& b = r->binds.p[i];
+      if (b.prefixLen == len && memcmp(r->buf + b.prefixOff, prefix, len) == 0) {
+        found = static_cast<int32_t>(i);
+        break;
+      }
     }
   }
   if (found < 0 && len == 3 && memcmp(prefix, "xml", 3) == 0) found = -2;
@@ -758,6 +852,7 @@ bool Thaw(Reader* r, int32_t node) {
     e.bindEnd = b;
   }
   r->binds.n = b;
+  if (r->heads || (b > kIndexedBinds && !r->headsFailed)) BuildPrefixIndex(r);
   r->depth = d;
   r->frozen = d;
   ++r->bindGen;
@@ -1052,11 +1147,14 @@ uint16_t LexStartTag(Reader* r) {
       nb.kind = a.vLen == 0 ? 1 : 0;
       nb.map = -1;
       nb.mapGen = 0;
+      nb.hash = PrefixHash(r, r->buf + nb.prefixOff, nb.prefixLen);
+      nb.chain = kNoBind;
       if (!r->binds.Push(nb)) {
         r->binds.n = bindBase;
         return Fail(r, kFutNoMemory);
       }
     }
+    PushedBinds(r, bindBase);
     ++r->bindGen;
   }
   uint32_t limit = r->binds.n;
@@ -1085,12 +1183,12 @@ uint16_t LexStartTag(Reader* r) {
   FillRecord(r, false, ns);
   r->depthBefore = r->depth;
   if (selfClosing) {
-    r->binds.n = bindBase;
+    PopBinds(r, bindBase);
     if (hasDecl) ++r->bindGen;
     r->pending = true;
   } else {
     if (!r->elems.Reserve(uint64_t(r->depth) + 1)) {
-      r->binds.n = bindBase;
+      PopBinds(r, bindBase);
       if (hasDecl) ++r->bindGen;
       return Fail(r, kFutNoMemory);
     }
@@ -1163,7 +1261,7 @@ uint16_t LexEndTag(Reader* r) {
     for (uint32_t i = match; i < r->depth; ++i) --r->buckets[r->elems.p[i].hash % kBuckets];
     uint32_t base = r->elems.p[match].bindBase;
     if (base != r->binds.n) {
-      r->binds.n = base;
+      PopBinds(r, base);
       ++r->bindGen;
     }
     r->depth = static_cast<uint32_t>(match);
@@ -1694,6 +1792,7 @@ void Destroy(Reader* r) {
   }
   r->maps.Free();
   r->elems.Free();
+  DropPrefixIndex(r);
   r->binds.Free();
   r->nodes.Free();
   r->nodeBinds.Free();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,74 @@ TEST(XmlNameCache, ShortNamesSharingSlotsKeepTheirIdsAndAttributes) {
     expectTag(name, true, where);
   }
   EXPECT_EQ(r.Steps(2), "E r/90000/0;status 65435;");
+}
+
+// A part that declares namespaces on element after element, so that
+// hundreds of declarations are in scope: prefixes shadowed at every level,
+// the default namespace declared and undeclared, self-closing elements with
+// declarations of their own, end tags resolved in the scope they close.
+// Every name resolves as the scope says (a model of it below), at depths
+// below and above the point where the reader indexes its declarations; a
+// bookmark deep inside restores the same resolution.
+TEST(XmlNameCache, ManyDeclarationsInScopeResolveByTheirScope) {
+  for (int depth : {20, 40, 200, 700}) {
+    std::vector<std::map<std::string, std::string>> scope(1);
+    scope[0] = {{"r", "urn:root"}, {"", "urn:def0"}};
+    auto uriOf = [&](const std::string& prefix) {
+      for (auto it = scope.rbegin(); it != scope.rend(); ++it)
+        if (it->count(prefix)) return it->at(prefix);
+      return std::string("?");
+    };
+    auto name = [&](const std::string& prefix, const std::string& local) {
+      const std::string u = uriOf(prefix);
+      return (u.empty() ? "" : u + "|") + local;
+    };
+    std::string doc = "<r:root xmlns:r='urn:root' xmlns='urn:def0'>", want = "S urn:root|root\n";
+    std::vector<std::string> ends;
+    for (int i = 1; i <= depth; ++i) {
+      const std::string n = std::to_string(i), p = "p" + std::to_string(i % 3);
+      // The URIs the bookmark's reader has maps for, so that its groups
+      // show which declaration each name took.
+      const std::string qUri = i % 4 < 2 ? "urn:other" : "urn:main";
+      std::map<std::string, std::string> decl = {{p, i % 2 ? "urn:other" : "urn:main"}, {"q" + n, qUri}};
+      std::string decls = " xmlns:" + p + "='" + decl[p] + "' xmlns:q" + n + "='" + qUri + "'";
+      if (i % 7 == 0) decls += " xmlns='urn:def" + n + "'", decl[""] = "urn:def" + n;
+      if (i % 11 == 0) decls += " xmlns=''", decl[""] = "";
+      scope.push_back(decl);
+      const std::string older = i > 1 ? "q" + std::to_string(i / 2) : "r";
+      doc += "<" + p + ":e" + n + decls + " r:a='1' " + older + ":b='2' c='3'>";
+      want += "S " + name(p, "e" + n) + " urn:root|a=1 " + name(older, "b") + "=2 c=3\n";
+      if (i % 5 == 0) {
+        // Its own p0 for itself only; the sibling after it sees the outer one.
+        doc += "<p0:s xmlns:p0='urn:self" + n + "' p0:w='4'/><p0:t/><u" + n + "/>";
+        want += "S urn:self" + n + "|s urn:self" + n + "|w=4\nE urn:self" + n + "|s\n";
+        want += "S " + name("p0", "t") + "\nE " + name("p0", "t") + "\n";
+        want += "S " + name("", "u" + n) + "\nE " + name("", "u" + n) + "\n";
+      }
+      ends.push_back("E " + name(p, "e" + n) + "\n");
+    }
+    std::string closing;
+    for (int i = depth; i >= 1; --i) closing += "</p" + std::to_string(i % 3) + ":e" + std::to_string(i) + ">";
+    for (auto it = ends.rbegin(); it != ends.rend(); ++it) want += *it;
+    doc += closing + "</r:root>";
+    want += "E urn:root|root\n";
+    const xmltest::CanonResult got = Canonicalize(doc);
+    EXPECT_EQ(got.status, static_cast<uint32_t>(kFutXmlEnd)) << depth;
+    EXPECT_EQ(got.events, want) << depth;
+
+    // A bookmark at two thirds of the depth, read on to the end, restored.
+    Reader r(doc);
+    r.Maps();
+    UTXMLAddTagMap(&r.rd, "urn:root", 0xe0000, 0xb0000, kOther, 2);
+    int starts = 0;
+    while (starts < depth * 2 / 3) starts += r.Step()[0] == 'S';
+    UTXMLBOOKMARK mark;
+    ASSERT_EQ(UTXMLGetStateInfo(&r.rd, &mark), 0u);
+    const std::string first = r.Steps(depth);
+    r.Steps(4 * depth);
+    ASSERT_EQ(UTXMLRestoreStateInfo(&r.rd, &mark), 0u) << depth;
+    EXPECT_EQ(r.Steps(depth), first) << depth;
+  }
 }
 
 }  // namespace
