@@ -225,29 +225,54 @@ TEST(XmlHostile, StrayEndTagsAndManyUnclosedElements) {
   EXPECT_EQ(p.status, kFutXmlEnd);
 }
 
+// Reads a part as the heap-failure walk does: every tag, a bookmark taken
+// after each read (mark < 0) or after read number mark, restored at the end.
+void ReadWithBookmark(const std::string& part, int mark, uint32_t* init) {
+  MemStream ms(part);
+  UTXMLREADER rd{};
+  *init = UTXMLInit(&rd, ms.handle());
+  if (*init == 0) {
+    UTXMLAddTagMap(&rd, "u", 1, 1, nullptr, 0);
+    UTXMLBOOKMARK m;
+    for (int i = 0; i < 2000; ++i) {
+      O12TagRecord t;
+      uint32_t r = UTXMLReadNextTag(&rd, &t, nullptr);
+      if (mark < 0 || i == mark) UTXMLGetStateInfo(&rd, &m);
+      if (r != 0 && r != kFutXmlText) break;
+    }
+    UTXMLRestoreStateInfo(&rd, &m);
+  }
+  HeapTestFailAt(0);
+  UTXMLDeInit(&rd);
+}
+
 TEST(XmlHostile, OutOfMemoryAtEveryAllocation) {
   std::string xml = "<a xmlns='u' xmlns:p='v' p:x='1'><b>t&amp;</b>" + Repeat("<c/>", 50) + "</a>";
   for (uint64_t k = 1; k < 40; ++k) {
-    MemStream ms(xml);
-    UTXMLREADER rd{};
     int64_t live = HeapTestLive();
     HeapTestFailAt(k);
-    uint32_t s = UTXMLInit(&rd, ms.handle());
-    if (s == 0) {
-      UTXMLAddTagMap(&rd, "u", 1, 1, nullptr, 0);
-      UTXMLBOOKMARK m;
-      for (int i = 0; i < 200; ++i) {
-        O12TagRecord t;
-        uint32_t r = UTXMLReadNextTag(&rd, &t, nullptr);
-        UTXMLGetStateInfo(&rd, &m);
-        if (r != 0 && r != kFutXmlText) break;
-      }
-      UTXMLRestoreStateInfo(&rd, &m);
-    } else {
-      EXPECT_EQ(s, kFutNoMemory);
-    }
-    HeapTestFailAt(0);
-    UTXMLDeInit(&rd);
+    uint32_t s = 0;
+    ReadWithBookmark(xml, -1, &s);
+    if (s != 0) EXPECT_EQ(s, kFutNoMemory);
+    EXPECT_EQ(HeapTestLive(), live) << k;
+  }
+  // Enough declarations in scope for the reader to index them (and to grow
+  // the index), with a bookmark restored inside them: every allocation of a
+  // clean read fails in turn.
+  std::string many = "<a xmlns='u' xmlns:p='v'>";
+  for (int i = 0; i < 300; ++i) many += "<p:e xmlns:p='v' xmlns:q" + std::to_string(i) + "='w' p:x='1'>";
+  for (int i = 0; i < 300; ++i) many += "</p:e>";
+  many += "</a>";
+  const uint64_t before = HeapTestCount();
+  uint32_t s = 0;
+  ReadWithBookmark(many, 400, &s);
+  ASSERT_EQ(s, 0u);
+  const uint64_t allocations = HeapTestCount() - before;
+  for (uint64_t k = 1; k <= allocations + 1; ++k) {
+    int64_t live = HeapTestLive();
+    HeapTestFailAt(k);
+    ReadWithBookmark(many, 400, &s);
+    if (s != 0) EXPECT_EQ(s, kFutNoMemory);
     EXPECT_EQ(HeapTestLive(), live) << k;
   }
 }
