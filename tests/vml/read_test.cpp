@@ -467,6 +467,9 @@ TEST(VmlRead, NestedTextBoxesAreReadAsContent) {
     deep += "<v:rect style=\"width:10;height:10\"><v:textbox>b";
     deepEnd += "</v:textbox></v:rect>";
   }
+  std::string eight, sevenEnd;
+  for (int k = 0; k < 8; ++k) eight += "<v:rect style=\"width:10;height:10\"><v:textbox>b";
+  for (int k = 0; k < 7; ++k) sevenEnd += "</v:textbox></v:rect>";
   const struct {
     std::string inner;
     int frames;
@@ -477,6 +480,9 @@ TEST(VmlRead, NestedTextBoxesAreReadAsContent) {
       {"<v:rect style=\"width:10;height:10\"><v:textbox>b</v:textbox></v:rect>"
        "<v:rect style=\"width:10;height:10\"><v:textbox>c</v:textbox></v:rect>", 3},
       {deep + "<div>c</div>" + deepEnd, 9},
+      // A shape left open inside a box: the box's end is read as its start was.
+      {"<v:textbox>b<v:rect style=\"width:10;height:10\"></v:textbox>c", 1},
+      {eight + "<v:rect style=\"width:10;height:10\"></v:textbox></v:rect>" + sevenEnd + "<div>c</div>", 9},
   };
   for (const auto& c : cases) {
     HeapBalance balance;

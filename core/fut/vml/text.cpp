@@ -156,6 +156,10 @@ uint16_t BuiltIn(uint32_t r, const O12TagRecord& tag, const char16_t* name, UTXM
 // Shape levels inside the content of a text box being sent whose own text
 // boxes open text frames.
 constexpr uint32_t kTextShapeLevels = 8;
+// Text boxes nested in the content whose start's reading is kept for their
+// end; deeper ones are content only.
+constexpr uint32_t kTextBoxDepths = 64;
+constexpr uint8_t kBoxContentOnly = 0x80;  // with the shape level in the low bits
 
 }  // namespace
 
@@ -178,6 +182,10 @@ uint16_t VMLReadTextboxContent(UTXMLREADER* reader, VMLState* s) {
                           root.id == kVMLTagTextbox;
   const uint32_t baseFrames = s->drawInfo ? s->drawInfo->frameCount : 0;
   uint32_t openBoxes[kTextShapeLevels + 1] = {};  // text boxes open per shape level of the content
+  // How each open box's start was read (its shape level, content only or
+  // not), by nesting depth: its end is read the same way even when the shape
+  // level changed in between (a shape left open inside it).
+  uint8_t boxAt[kTextBoxDepths + 1] = {};
   uint32_t depth = 0;
   for (;;) {
     uint16_t status = 0;
@@ -185,15 +193,18 @@ uint16_t VMLReadTextboxContent(UTXMLREADER* reader, VMLState* s) {
     if (r == 0 && !end && SameElement(tag, root)) ++depth;
     bool contentOnly = false;
     if (sendingBox && r == 0 && SameElement(tag, root)) {
-      const uint32_t frames = s->drawInfo ? s->drawInfo->frameCount : 0;
-      const uint32_t level = frames > baseFrames ? frames - baseFrames : 0;
-      if (level > kTextShapeLevels) {
+      if (depth > kTextBoxDepths) {
         contentOnly = true;
       } else if (!end) {
-        contentOnly = openBoxes[level]++ > 0;
-      } else {
-        if (openBoxes[level] > 0) --openBoxes[level];
-        contentOnly = openBoxes[level] > 0;
+        const uint32_t frames = s->drawInfo ? s->drawInfo->frameCount : 0;
+        const uint32_t level = frames > baseFrames ? frames - baseFrames : 0;
+        contentOnly = level > kTextShapeLevels || openBoxes[level]++ > 0;
+        boxAt[depth] = static_cast<uint8_t>((contentOnly ? kBoxContentOnly : 0) |
+                                            (level > kTextShapeLevels ? kTextShapeLevels + 1 : level));
+      } else if (depth > 0) {
+        const uint32_t level = boxAt[depth] & ~kBoxContentOnly;
+        contentOnly = (boxAt[depth] & kBoxContentOnly) != 0;
+        if (level <= kTextShapeLevels && openBoxes[level] > 0) --openBoxes[level];
       }
     }
     if (contentOnly) {
