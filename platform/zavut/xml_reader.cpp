@@ -441,6 +441,15 @@ void DropPrefixIndex(Reader* r) {
   r->headMask = 0;
 }
 
+// Enters binds[from, n) into the index, each at the head of its bucket.
+void LinkBinds(Reader* r, uint32_t from) {
+  for (uint32_t i = from; i < r->binds.n; ++i) {
+    Binding& b = r->binds.p[i];
+    b.chain = r->heads[b.hash & r->headMask];
+    r->heads[b.hash & r->headMask] = i;
+  }
+}
+
 // (Re)builds the index over binds[0, n) with at least twice as many buckets;
 // when memory runs out there is none and lookups scan, which answers the same.
 void BuildPrefixIndex(Reader* r) {
@@ -456,11 +465,7 @@ void BuildPrefixIndex(Reader* r) {
   r->heads = heads;
   r->headMask = static_cast<uint32_t>(want - 1);
   r->heapBytes += want * sizeof(uint32_t);
-  for (uint32_t i = 0; i < r->binds.n; ++i) {
-    Binding& b = r->binds.p[i];
-    b.chain = heads[b.hash & r->headMask];
-    heads[b.hash & r->headMask] = i;
-  }
+  LinkBinds(r, 0);
 }
 
 // Enters binds[base, n), just pushed, into the index (building or growing
@@ -471,11 +476,7 @@ void PushedBinds(Reader* r, uint32_t base) {
     BuildPrefixIndex(r);
     return;
   }
-  for (uint32_t i = base; i < r->binds.n; ++i) {
-    Binding& b = r->binds.p[i];
-    b.chain = r->heads[b.hash & r->headMask];
-    r->heads[b.hash & r->headMask] = i;
-  }
+  LinkBinds(r, base);
 }
 
 // Leaves binds[0, base): the ones above go out of scope, innermost first
