@@ -278,6 +278,9 @@ ZAV_HOT uint32_t Hash(const uint8_t* s, uint32_t n) {
 
 // ---- decoded strings ----
 
+// Units of a chunk of the usual size: the one kept between reads.
+constexpr uint32_t kChunkUnits = 16384;
+
 ZAV_HOT void ResetChunks(Reader* r) {
   // The usual state: one chunk of the usual size, emptied whether or not the
   // last token took units from it (that answer follows what the callers
@@ -292,13 +295,13 @@ ZAV_HOT void ResetChunks(Reader* r) {
   r->chunksUsed = false;
   // Keep the first chunk when it has the usual size; free the rest.
   Chunk* keep = r->chunks;
-  if (keep && !keep->next && keep->cap <= 16384) {
+  if (keep && !keep->next && keep->cap <= kChunkUnits) {
     keep->used = 0;
     r->lone = keep;
     return;
   }
   Chunk* c;
-  if (keep && keep->cap <= 16384) {
+  if (keep && keep->cap <= kChunkUnits) {
     c = keep->next;
     keep->next = nullptr;
     keep->used = 0;
@@ -330,7 +333,7 @@ void FreeChunks(Reader* r) {
 // A new chunk for AllocUnits.
 __attribute__((noinline)) char16_t* AllocChunk(Reader* r, uint64_t units) {
   if (units > 0x7FFFFFFF) return nullptr;
-  uint32_t cap = units > 16384 ? static_cast<uint32_t>(units) : 16384;
+  uint32_t cap = units > kChunkUnits ? static_cast<uint32_t>(units) : kChunkUnits;
   Chunk* c = static_cast<Chunk*>(HeapAlloc(GetProcessHeap(), 0, sizeof(Chunk) + uint64_t(cap) * 2));
   if (!c) return nullptr;
   r->heapBytes += sizeof(Chunk) + uint64_t(cap) * 2;
@@ -344,7 +347,7 @@ __attribute__((noinline)) char16_t* AllocChunk(Reader* r, uint64_t units) {
     r->chunks = c;
   }
   r->chunk = c;
-  r->lone = r->chunks == c && !c->next && cap <= 16384 ? c : nullptr;
+  r->lone = r->chunks == c && !c->next && cap <= kChunkUnits ? c : nullptr;
   return c->Data();
 }
 
