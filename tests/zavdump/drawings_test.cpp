@@ -1,7 +1,8 @@
 // zavdump's drawings over small presentations built here: group children
 // placed on the page through every group around them, nesting that never
 // reaches the process stack, slide numbers from the slide list, parts the
-// package refuses reported with exit 1 and absent ones noted.
+// package refuses reported with exit 1 and absent ones noted, markup
+// compatibility without a Fallback.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -330,4 +331,49 @@ TEST(ZavdumpDrawings, ASlideGoesOutTheSameWhateverSlideCameBefore) {
       {"more shapes than the next slide", rich + plain + pic + plain},
   };
   for (const auto& c : cases) EXPECT_EQ(next(c.before), want) << c.what;
+}
+
+// Markup compatibility in a shape tree: the Fallback is read and the Choice
+// passed over; an AlternateContent without a Fallback (a producer writing a
+// shape for newer readers only, math in its text) has its first Choice read,
+// so that its shapes are not lost. Nesting is bounded: an AlternateContent
+// deeper than eight of them passes its Choice over.
+TEST(ZavdumpDrawings, AlternateContentWithoutFallbackReadsItsFirstChoice) {
+  const std::string ac = "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">";
+  const std::string choice = "<mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" Requires=\"a14\">";
+  auto ids = [](const std::string& slide) {
+    Deck deck;
+    deck.slides = {slide};
+    TempFile doc(zavtest::BuildZip(deck.Members()));
+    const auto r = RunZavdump({doc.path()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<int> out;
+    for (const auto& f : Frames(Section(r.out, "ppt/slides/slide1.xml"))) out.push_back(f.first);
+    return out;
+  };
+  auto nest = [&](int levels, const std::string& inner) {
+    std::string s = inner;
+    for (int i = 0; i < levels; ++i) s = ac + choice + s + "</mc:Choice></mc:AlternateContent>";
+    return s;
+  };
+  const std::string r2 = Rect(2, 1, 1, 1, 1), r3 = Rect(3, 1, 1, 1, 1), r4 = Rect(4, 1, 1, 1, 1);
+  const struct {
+    const char* what;
+    std::string slide;
+    std::vector<int> want;
+  } cases[] = {
+      {"choice and fallback", ac + choice + r2 + "</mc:Choice><mc:Fallback>" + r3 + "</mc:Fallback></mc:AlternateContent>", {3}},
+      {"choice alone", ac + choice + r2 + "</mc:Choice></mc:AlternateContent>", {2}},
+      {"two choices", ac + choice + r2 + "</mc:Choice>" + choice + r4 + "</mc:Choice></mc:AlternateContent>" + r3, {2, 3}},
+      {"empty fallback", ac + choice + r2 + "</mc:Choice><mc:Fallback/></mc:AlternateContent>", {}},
+      {"fallback inside the choice only", ac + choice + r2 + "<mc:Fallback/></mc:Choice></mc:AlternateContent>", {2}},
+      {"choice of a group", ac + choice + Group(0, 0, 10, 10, 0, 0, 10, 10, r4) + "</mc:Choice></mc:AlternateContent>", {4}},
+      {"nested, both without fallback", nest(2, r2) + r3, {2, 3}},
+      {"nested in a choice with a fallback",
+       ac + choice + nest(1, r2) + "</mc:Choice><mc:Fallback>" + nest(1, r4) + "</mc:Fallback></mc:AlternateContent>", {4}},
+      {"eight deep", nest(8, r2), {2}},
+      {"nine deep", nest(9, r2) + r3, {3}},
+      {"eight thousand deep", nest(8000, r2) + r3, {3}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ids(c.slide), c.want) << c.what;
 }

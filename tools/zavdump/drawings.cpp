@@ -306,6 +306,7 @@ class PartReader {
         s = Pop(tag);
         if (s) return s;
         while (!open_.empty() && state_->tagStack.top < open_.back().top) CloseGroup();
+        while (!alternates_.empty() && state_->tagStack.top < alternates_.back().top) alternates_.pop_back();
         continue;
       }
       s = Push(tag);
@@ -331,6 +332,17 @@ class PartReader {
     int32_t index;
     int32_t top;
   };
+
+  // An AlternateContent being read: the tag-stack index of its start tag,
+  // and whether its first Choice is still to be read (it has no Fallback).
+  struct OpenAlternate {
+    int32_t top;
+    bool takeChoice;
+  };
+  // AlternateContent elements nested deeper than this are not looked
+  // through for a Fallback (each look reads the element once more), and
+  // their Choice is passed over.
+  static constexpr size_t kAlternateLookDepth = 8;
 
   // A push that needs no growth, and a pop whose end tag matches the top,
   // are done here as the stack's own calls do them; the rest go to those
@@ -362,10 +374,25 @@ class PartReader {
   }
 
   // A start tag met while walking the part outside shapes: shapes are read,
-  // containers are walked into, markup compatibility takes the Fallback;
+  // containers are walked into, markup compatibility takes the Fallback
+  // (the first Choice of an AlternateContent that has none);
   // text styles, colour maps and the slide list are read for the caller.
   uint16_t Element(const O12TagRecord& tag) {
-    if (tag.group == kOa12GroupMarkupCompat && tag.id == kOa12McTagChoice) return Skip();
+    if (tag.group == kOa12GroupMarkupCompat) {
+      if (tag.id == kOa12McTagAlternateContent) {
+        const bool take = alternates_.size() < kAlternateLookDepth && !HasFallback();
+        alternates_.push_back({state_->tagStack.top, take});
+        return 0;  // walked into
+      }
+      if (tag.id == kOa12McTagChoice) {
+        if (!alternates_.empty() && alternates_.back().takeChoice &&
+            alternates_.back().top == state_->tagStack.top - 1) {
+          alternates_.back().takeChoice = false;
+          return 0;  // walked into: there is no Fallback to read instead
+        }
+        return Skip();
+      }
+    }
     if (tag.group == kOa12GroupFilter || tag.group == kOa12GroupFilter2) {
       switch (tag.id) {
         case kSp: case kCxnSp: case kPic: case kGraphicFrame:
@@ -402,6 +429,35 @@ class PartReader {
     // Text bodies and other DrawingML content outside shapes are passed over.
     if (tag.group == kOa12GroupMain) return Skip();
     return 0;
+  }
+
+  // Whether the AlternateContent whose start tag the reader stands on has a
+  // Fallback child. The reader is put back on the start tag afterwards; a
+  // read that fails answers false and leaves the failure to the caller's
+  // loop, which meets it again.
+  bool HasFallback() {
+    UTXMLBOOKMARK mark;
+    if (UTXMLGetStateInfo(&reader_, &mark) != 0) return false;
+    bool found = false;
+    uint32_t depth = 0;
+    for (;;) {
+      O12TagRecord tag;
+      const uint16_t s = FutStatusWord(UTXMLReadNextTag(&reader_, &tag, nullptr));
+      if (s == kFutXmlText) continue;
+      if (s != 0 && s != kFutXmlTag) break;
+      if (tag.flags & kO12TagEnd) {
+        if (depth == 0) break;
+        --depth;
+        continue;
+      }
+      if (depth == 0 && tag.group == kOa12GroupMarkupCompat && tag.id == kOa12McTagFallback) {
+        found = true;
+        break;
+      }
+      ++depth;
+    }
+    UTXMLRestoreStateInfo(&reader_, &mark);
+    return found;
   }
 
   // A filter element holding list-style levels; read into an empty style
@@ -655,6 +711,7 @@ class PartReader {
   bool started_ = false;
   PartShapes* out_ = nullptr;
   std::vector<OpenGroup> open_;  // groups being read, innermost last
+  std::vector<OpenAlternate> alternates_;  // AlternateContent elements being read, innermost last
 };
 
 // ---- Inheritance and output ------------------------------------------------
