@@ -238,6 +238,33 @@ TEST(DocProps, LongValuesGrowTheBufferAndGoOutInPieces) {
   EXPECT_EQ(Count(host.Trace(), "HostPutChars "), 2u);  // 65280 + 4720 units
 }
 
+// A character outside the basic plane where a piece would end goes out whole
+// in the next piece: no HostPutChars ends between the two units of a
+// surrogate pair, and the value is unchanged.
+TEST(DocProps, NoPieceEndsInsideASurrogatePair) {
+  const struct {
+    size_t before;     // units before the pair
+    const char* counts;  // the HostPutChars counts, in order
+  } cases[] = {{65279, "65279 3 "}, {65278, "65280 1 "}, {65280, "65280 3 "}, {130559, "65280 65279 3 "}};
+  for (const auto& c : cases) {
+    const std::string text = std::string(c.before, 'x') + "\xF0\x9F\x98\x80" + "y";
+    zavhost::RecordingHost host;
+    auto run = RunProps(Package(Core("<dc:title>" + text + "</dc:title>"), "", ""), host);
+    ASSERT_EQ(run.status, 0u);
+    ASSERT_EQ(run.values.size(), 1u);
+    // The callback's record shows units outside ASCII escaped.
+    EXPECT_EQ(run.values[0], "2\t6\t\"\"\t1\t\"" + std::string(c.before, 'x') + "\\ud83d\\ude00y\"") << c.before;
+    std::string counts;
+    for (const std::string& line : host.lines()) {
+      if (line.find("HostPutChars ") == std::string::npos) continue;
+      counts += line.substr(line.find("count=") + 6, line.find(' ', line.find("count=")) - line.find("count=") - 6) + " ";
+      EXPECT_EQ(line.find("\\uD83D"), std::string::npos) << c.before;
+      EXPECT_EQ(line.find("\\uDE00"), std::string::npos) << c.before;
+    }
+    EXPECT_EQ(counts, c.counts) << c.before;
+  }
+}
+
 // A 20 MB value: the buffer grows geometrically, so the read stays linear
 // (a fixed step made it quadratic wherever realloc copies, as under ASan).
 TEST(DocProps, TwentyMegabyteValueReadsWhole) {

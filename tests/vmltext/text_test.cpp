@@ -4,6 +4,7 @@
 // and through the element callback; hostile content; text paths; the end
 // of a shape sending its text path and legacy text.
 
+#include <cstring>
 #include <regex>
 
 #include "legacytext/legacy_writer.h"
@@ -324,6 +325,28 @@ TEST(VmlTextPath, LongStringsNoStringAndAWrongBookmark) {
   uint16_t status = 1;
   EXPECT_EQ(TextPath("", 0, 0, 0, &status), "");
   EXPECT_EQ(status, 0);
+}
+
+// A character outside the basic plane that the full buffer would cut goes
+// out whole in the next piece: no piece ends between the two units of a
+// surrogate pair.
+TEST(VmlTextPath, NoPieceEndsInsideASurrogatePair) {
+  const struct {
+    size_t before;       // units before the pair
+    const char* counts;  // the HostPutChars counts, in order
+  } cases[] = {{2047, "2047 3 "}, {2046, "2048 1 "}, {4095, "2048 2047 3 "}, {2048, "2048 3 "}};
+  for (const auto& c : cases) {
+    const std::string trace =
+        TextPath("<v:textpath string=\"" + std::string(c.before, 'w') + "&#x1F600;z\"/>", 0, 0, 0);
+    std::string counts;
+    for (size_t p = 0; (p = trace.find("#3 HostPutChars count=", p)) != std::string::npos; ++p) {
+      const size_t at = p + std::strlen("#3 HostPutChars count=");
+      counts += trace.substr(at, trace.find(' ', at) - at) + " ";
+    }
+    EXPECT_EQ(counts, c.counts) << c.before;
+    EXPECT_EQ(trace.find("\\uD83D"), std::string::npos) << c.before;
+    EXPECT_EQ(trace.find("\\uDE00"), std::string::npos) << c.before;
+  }
 }
 
 TEST(VmlEndShape, TextPathAndTextDataSteps) {

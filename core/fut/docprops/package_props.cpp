@@ -372,7 +372,7 @@ uint32_t Props::SendValue(uint32_t length) {
     }
     default: {
       for (uint32_t done = 0; done < length;) {
-        uint32_t n = length - done < kPieceUnits ? length - done : kPieceUnits;
+        const uint32_t n = FUTPieceUnits(text + done, length - done, kPieceUnits);
         host_.PutChars(text + done, n, kCharset);
         done += n;
       }

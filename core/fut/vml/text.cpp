@@ -379,7 +379,13 @@ uint16_t VMLOutputTextPath(UTXMLREADER* reader, VMLState* s) {
         continue;
       }
       buffer[used++] = c;
-      if (used == kTextPathBuffer) flush();
+      if (used == kTextPathBuffer) {
+        // A surrogate pair cut by the full buffer goes out whole in the next piece.
+        const uint32_t piece = FUTPieceUnits(text + i + 1 - used, units - (i + 1 - used), used);
+        FUT_HOST_CALL(&s->host, HostPutChars, buffer, piece, kCharset);
+        if (piece < used) buffer[0] = buffer[piece];
+        used -= piece;
+      }
     }
     FUT_HOST_CALL(&s->host, HostPutChars, buffer, used, kCharset);
   }

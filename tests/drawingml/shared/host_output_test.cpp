@@ -65,6 +65,55 @@ TEST(DmlHostOutput, TextGoesInChunksOfAtMost2048Units) {
   }
 }
 
+// A character outside the basic plane that a full chunk would cut goes out
+// whole at the start of the next piece: no piece ends between the two units
+// of a surrogate pair (a host converting each piece would lose the
+// character). A lone high surrogate is still sent; the writer, which cannot
+// see the unit after a full buffer, holds it back for the next piece.
+TEST(DmlHostOutput, NoPieceEndsInsideASurrogatePair) {
+  const std::u16string pair = u"\U0001F600", lone = u"\xD83D";
+  struct Case {
+    std::u16string text;
+    std::vector<size_t> writer, buffers;  // units of each piece
+  } cases[] = {
+      {Letters(2047) + pair + u"z", {2047, 3}, {2047, 3}},
+      {Letters(2046) + pair + u"z", {2048, 1}, {2048, 1}},
+      {Letters(2048) + pair, {2048, 2}, {2048, 2}},
+      {Letters(4095) + pair + Letters(10), {2048, 2047, 12}, {2048, 2047, 12}},
+      {Letters(2047) + lone, {2047, 1}, {2048}},
+      {Letters(2047) + lone + u"z", {2047, 2}, {2048, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    for (int viaBuffers = 0; viaBuffers < 2; ++viaBuffers) {
+      RecordingHost host;
+      if (viaBuffers) {
+        Oa12PutTextThroughBuffer(host.table(), c.text.data(), static_cast<uint32_t>(c.text.size()));
+      } else {
+        Oa12TextWriter writer;
+        Oa12TextBegin(&writer, host.table());
+        for (size_t at = 0; at < c.text.size(); at += 1000) {
+          const size_t take = std::min<size_t>(1000, c.text.size() - at);
+          Oa12TextPut(&writer, c.text.data() + at, static_cast<uint32_t>(take));
+        }
+        Oa12TextFlush(&writer);
+      }
+      std::vector<size_t> pieces;
+      std::string joined;
+      for (const std::string& line : host.lines()) {
+        if (line.find(viaBuffers ? "HostCommitCharBuffer" : "HostPutChars") == std::string::npos) continue;
+        pieces.push_back(std::stoul(line.substr(line.find("count=") + 6)));
+        joined += line.substr(line.find("text=\"") + 6);
+        joined.pop_back();  // the closing quote
+      }
+      EXPECT_EQ(pieces, viaBuffers ? c.buffers : c.writer) << viaBuffers;
+      const bool isLone = c.text.find(lone + u"z") != std::u16string::npos || c.text.back() == lone[0];
+      EXPECT_EQ(joined.find("\\uD83D") != std::string::npos, isLone) << viaBuffers;
+      EXPECT_EQ(joined.find("\\uDE00"), std::string::npos) << viaBuffers;
+    }
+  }
+}
+
 TEST(DmlHostOutput, GoldenTextChunksAndSpecialCharacters) {
   RecordingHost host;
   Oa12TextWriter writer;

@@ -15,9 +15,22 @@ void Oa12TextFlush(Oa12TextWriter* writer) {
   writer->count = 0;
 }
 
+// Hands a full buffer to the host. A high surrogate at its end stays for the
+// next piece, so that no piece ends inside a surrogate pair.
+static void FlushFull(Oa12TextWriter* writer) {
+  const char16_t last = writer->buffer[kOa12TextChunk - 1];
+  if (last < 0xD800 || last > 0xDBFF) {
+    Oa12TextFlush(writer);
+    return;
+  }
+  FUT_HOST_CALL(writer->table, HostPutChars, writer->buffer, kOa12TextChunk - 1, kOa12Charset);
+  writer->buffer[0] = last;
+  writer->count = 1;
+}
+
 void Oa12TextPut(Oa12TextWriter* writer, const char16_t* text, uint32_t count) {
   while (count > 0) {
-    if (writer->count == kOa12TextChunk) Oa12TextFlush(writer);
+    if (writer->count == kOa12TextChunk) FlushFull(writer);
     uint32_t room = kOa12TextChunk - writer->count;
     uint32_t take = count < room ? count : room;
     memcpy(writer->buffer + writer->count, text, take * sizeof(char16_t));
@@ -25,7 +38,7 @@ void Oa12TextPut(Oa12TextWriter* writer, const char16_t* text, uint32_t count) {
     text += take;
     count -= take;
   }
-  if (writer->count == kOa12TextChunk) Oa12TextFlush(writer);
+  if (writer->count == kOa12TextChunk) FlushFull(writer);
 }
 
 void Oa12TextPutSpecial(Oa12TextWriter* writer, uint32_t code) {
@@ -36,7 +49,7 @@ void Oa12TextPutSpecial(Oa12TextWriter* writer, uint32_t code) {
 void Oa12PutTextThroughBuffer(const HostFunctionTable* table, const char16_t* text,
                               uint32_t count) {
   while (count > 0) {
-    const uint32_t take = count < kOa12TextChunk ? count : kOa12TextChunk;
+    const uint32_t take = FUTPieceUnits(text, count, kOa12TextChunk);
     char16_t* buffer = nullptr;
     FUT_HOST_CALL(table, HostGetCharBuffer, &buffer, take);
     if (!buffer) {
