@@ -221,6 +221,25 @@ TEST(LegacyText, CharactersAndBuffering) {
   EXPECT_EQ(counts, (std::vector<std::string>{"2048", "2048", "904"}));
   EXPECT_FALSE(Has(r.trace, "HostSetAttribute")) << "no style record, no attributes";
 
+  // A surrogate pair that a full buffer would cut goes out whole in the next
+  // piece; a lone high surrogate at the end of a buffer does not wait.
+  const struct {
+    std::u16string text;
+    std::vector<std::string> counts;
+  } pairs[] = {
+      {std::u16string(2047, u'x') + u"\U0001F600y", {"2047", "3"}},
+      {std::u16string(2046, u'x') + u"\U0001F600y", {"2048", "1"}},
+      {std::u16string(2047, u'x') + u"\xD83Dy", {"2048", "1"}},
+  };
+  for (const auto& c : pairs) {
+    auto p = RunText(TextPart(TextChars(c.text)), Info());
+    std::vector<std::string> got;
+    for (size_t at = 0; (at = p.trace.find("HostPutChars count=", at)) != std::string::npos; ++at)
+      got.push_back(p.trace.substr(at + 19, p.trace.find(' ', at + 19) - at - 19));
+    EXPECT_EQ(got, c.counts);
+    EXPECT_EQ(p.trace.find("\\uDE00"), std::string::npos);
+  }
+
   auto ctl = RunText(TextPart(TextChars(std::u16string(u"a\tb\nc\vd") + u'\0' + u"e")), Info());
   EXPECT_EQ(ctl.trace,
             "#3 HostPutChars count=1 charset=0x14B00000 text=\"a\"\n"

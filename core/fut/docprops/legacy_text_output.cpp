@@ -69,7 +69,7 @@ class TextOutput {
           NextCharRun();
         }
         Put(text[i]);
-        if (used_ == kBufferUnits) Flush();
+        if (used_ == kBufferUnits) FlushFull(i + 1 < data_.length ? text[i + 1] : 0);
       }
       Flush();
     }
@@ -80,6 +80,19 @@ class TextOutput {
   void Flush() {
     if (used_) FUT_HOST_CALL(&t_, HostPutChars, buffer_, used_, kCharset);
     used_ = 0;
+  }
+
+  // The full buffer, whose last unit is followed in the text by next: a
+  // surrogate pair that it would cut goes out whole in the next piece.
+  void FlushFull(char16_t next) {
+    const char16_t last = buffer_[used_ - 1];
+    if (last < 0xD800 || last > 0xDBFF || next < 0xDC00 || next > 0xDFFF) {
+      Flush();
+      return;
+    }
+    FUT_HOST_CALL(&t_, HostPutChars, buffer_, used_ - 1, kCharset);
+    buffer_[0] = last;
+    used_ = 1;
   }
 
   void Put(char16_t u) {
