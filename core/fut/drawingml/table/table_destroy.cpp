@@ -38,8 +38,6 @@ void DestroyCell(Oa12TableCell* cell) {
   // and then owns nothing (see Oa12ParseTC): its ten levels, three of the
   // record's kilobytes, are not read.
   if (cell->body.listStyle.present) Oa12DestroyStyleList(&cell->body.listStyle);
-  // The record is freed with its row, so the body's flags, on a line that
-  // nothing else here reads, are left as they are.
   Oa12DestroyTextParas(&cell->body);
 }
 
@@ -71,7 +69,7 @@ void Oa12DestroyTable(Oa12Table* table) {
     for (int32_t r = 0; r < table->rows.count; ++r) {
       Oa12TableRow* row = OA12_LIST_AT(&table->rows, Oa12TableRow, r);
       if (row->cells) {
-        const Oa12CellPrefetch<Oa12CellWalk::kDestroy> ahead(row->cells, row->cellCount);
+        const Oa12CellPrefetch ahead(row->cells, row->cellCount);
         for (int32_t c = 0; c < row->cellCount; ++c) {
           ahead.Next(c);
           DestroyCell(&row->cells[c]);

@@ -20,17 +20,11 @@ inline void Oa12PrefetchLines(const void* block, size_t bytes) {
   __builtin_prefetch(p + bytes - 1, 1, 3);
 }
 
-// The two walks over a table's cells.
-enum class Oa12CellWalk { kOutput, kDestroy };
-
-// The walk of the output or of the destroy over one row's cells: before
+// The walk of the output and of the destroy over one row's cells: before
 // cell c, the record lines of cell c + 4, the borders and first paragraph of
 // cell c + 3 (whose record lines came in meanwhile), that paragraph's first
 // run for cell c + 2, and its text for cell c + 1. Each stage reads only
-// lines asked for a cell earlier, so following a pointer seldom waits. Each
-// walk asks for the lines it works on and no others: in a table larger than
-// the caches every line asked for is a line read from memory.
-template <Oa12CellWalk Walk>
+// lines asked for a cell earlier, so following a pointer seldom waits.
 class Oa12CellPrefetch {
  public:
   Oa12CellPrefetch(const Oa12TableCell* cells, int32_t count) : cells_(cells), count_(count) {}
@@ -43,8 +37,6 @@ class Oa12CellPrefetch {
   }
 
  private:
-  static constexpr bool kOutput = Walk == Oa12CellWalk::kOutput;
-
   static void Line(const void* p) { __builtin_prefetch(p, 1, 3); }
 
   template <typename T>
@@ -52,19 +44,14 @@ class Oa12CellPrefetch {
     Oa12PrefetchLines(&field, sizeof field);
   }
 
-  // What both walks read of the record itself: the flags, the formatting's
-  // flags, the list style's presence word and the paragraph list; the output
-  // also the margins and anchor and the body's flags and vertical kind, the
-  // destroy the fill's kind.
+  // What each walk reads of the record itself: the flags, the margins and
+  // anchor, the body's flags and vertical kind, the list style's presence
+  // word and the paragraph list.
   static void Record(const Oa12TableCell* cell) {
     Line(&cell->flags);
     Line(&cell->format.flags);
-    if (kOutput) {
-      Line(&cell->format.marL);
-      Line(&cell->body.flags);
-    } else {
-      Line(&cell->format.fill.kind);
-    }
+    Line(&cell->format.marL);
+    Line(&cell->body.flags);
     Line(&cell->body.listStyle.present);
     Line(&cell->body.paras);
   }
@@ -80,8 +67,7 @@ class Oa12CellPrefetch {
     return static_cast<const Oa12Run*>(para->runs.block);
   }
 
-  // The fill and the borders the cell's flags name (the destroy reads only
-  // a border's fill), and its first paragraph.
+  // The fill and the borders the cell's flags name, and its first paragraph.
   static void Pointed(const Oa12TableCell* cell) {
     const Oa12CellStyle& f = cell->format;
     if (f.flags & kOa12CellFill) Field(f.fill);
@@ -91,14 +77,8 @@ class Oa12CellPrefetch {
     } borders[] = {{kOa12CellLeft, &f.left},       {kOa12CellTop, &f.top},
                    {kOa12CellRight, &f.right},     {kOa12CellBottom, &f.bottom},
                    {kOa12CellInsideH, &f.insideH}, {kOa12CellInsideV, &f.insideV}};
-    for (const auto& b : borders) {
-      if (!(f.flags & b.flag)) continue;
-      if (kOutput) {
-        Field(*b.line);
-      } else {
-        Field(b.line->fill);
-      }
-    }
+    for (const auto& b : borders)
+      if (f.flags & b.flag) Field(*b.line);
     if (const Oa12Para* para = FirstPara(cell)) Field(*para);
   }
 

@@ -37,7 +37,6 @@ void Oa12DestroyTextBody(Oa12TextBody* body) {
   if (!body) return;
   Oa12DestroyStyleList(&body->listStyle);
   Oa12DestroyTextParas(body);
-  body->flags = 0;
 }
 
 void Oa12DestroyTextParas(Oa12TextBody* body) {
@@ -57,4 +56,5 @@ void Oa12DestroyTextParas(Oa12TextBody* body) {
     }
   }
   Oa12DestroyArrayField(&body->paras);
+  body->flags = 0;
 }

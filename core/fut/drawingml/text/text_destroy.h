@@ -5,7 +5,7 @@
 #include "oa12text.h"
 
 // Frees the paragraphs, runs and text of body (not NULL) and clears its
-// paragraph list; the flags and the list style are left as they are.
+// flags; the list style is left as it is.
 void Oa12DestroyTextParas(Oa12TextBody* body);
 
 #endif
