@@ -4,15 +4,15 @@
 // cell of the large table over that of the small one, which must stay at or
 // below 1.2: the cost per cell does not grow with the table. Each round
 // does the same work on both sides, 50,000 cells: the small table read and
-// sent 100 times in a row, then the large one once, each side's time per
-// cell its total over its cells; the figure is the median of five rounds'
-// ratios. Each cell record is about 4 KB, so the large table takes some
-// 200 MB of fresh pages per read; the allocator is told to keep freed memory
-// (mallopt), and one untimed read of each table follows, so that the figure
-// measures the library and not the kernel's first touch of returned pages.
-// The figure without that setting is printed first, for information, and
-// the time per cell of each phase (read, output, destroy; the medians over
-// the rounds) after it.
+// sent 100 times in a row (after one untimed run), then the large one once,
+// each side's time per cell its total over its cells; the figure is the
+// median of five rounds' ratios. Each cell record is about 4 KB, so the
+// large table takes some 200 MB of fresh pages per read; the allocator is
+// told to keep freed memory (mallopt), and one untimed read of each table
+// follows, so that the figure measures the library and not the kernel's
+// first touch of returned pages. The figure without that setting is printed
+// first, for information, and the time per cell of each phase (read,
+// output, destroy; the medians over the rounds) after it.
 #include <malloc.h>
 #include <stdio.h>
 #include <string.h>
@@ -105,8 +105,9 @@ double ReadAndSend(const std::string& xml, Phases* phases) {
 }
 
 // Seconds per cell of each side of a round: the small table read and sent
-// kSmallRuns times in a row (each about a millisecond), then the large table
-// once; both sides do the same number of cells.
+// kSmallRuns times in a row (each about a millisecond), after one untimed
+// run that takes it back into the caches the large table went through, then
+// the large table once; both sides do the same number of cells.
 constexpr int kRounds = 5, kSmallRows = 10, kLargeRows = 1000;
 constexpr int kSmallRuns = kLargeRows / kSmallRows;
 
@@ -119,6 +120,7 @@ Round OneRound(const std::string& small, const std::string& large) {
   double total = 0;
   bool failed = false;
   Phases sum, phases;
+  ReadAndSend(small, &phases);
   for (int i = 0; i < kSmallRuns; ++i) {
     const double t = ReadAndSend(small, &phases);
     if (t <= 0) failed = true;
