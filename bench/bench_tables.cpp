@@ -1,15 +1,18 @@
 // bench_tables.cpp: a table read (Oa12ParseTBL) and sent (Oa12OutputTable,
 // to a host that takes nothing) at 10 x 50 and at 1,000 x 50 cells, each
 // cell with one paragraph of text, in the same run. Figure: the time per
-// cell of the large table over that of the small one (the median of five
-// rounds, each the large table once against the small one's best of 20),
-// which must stay at or below 1.2: the cost per cell does not grow with the
-// table. Each cell record is about 4 KB, so the large table takes some 200 MB
-// of fresh pages per read; the allocator is told to keep freed memory
-// (mallopt) so that the figure measures the library and not the kernel's
+// cell of the large table over that of the small one, which must stay at or
+// below 1.2: the cost per cell does not grow with the table. Each round
+// does the same work on both sides, 50,000 cells: the small table read and
+// sent 100 times in a row (after one untimed run), then the large one once,
+// each side's time per cell its total over its cells; the figure is the
+// median of five rounds' ratios. Each cell record is about 4 KB, so the
+// large table takes some 200 MB of fresh pages per read; the allocator is
+// told to keep freed memory (mallopt), and one untimed read of each table
+// follows, so that the figure measures the library and not the kernel's
 // first touch of returned pages. The figure without that setting is printed
-// first, for information, and the time per cell of each phase (read, output,
-// destroy; the medians over the rounds of the runs measured) after it.
+// first, for information, and the time per cell of each phase (read,
+// output, destroy; the medians over the rounds) after it.
 #include <malloc.h>
 #include <stdio.h>
 #include <string.h>
@@ -101,35 +104,43 @@ double ReadAndSend(const std::string& xml, Phases* phases) {
   return seconds;
 }
 
-// Seconds per cell: the small table's best of kSmallRuns runs (about a
-// millisecond each), then one run of the large table.
-constexpr int kRounds = 5, kSmallRuns = 20;
+// Seconds per cell of each side of a round: the small table read and sent
+// kSmallRuns times in a row (each about a millisecond), after one untimed
+// run that takes it back into the caches the large table went through, then
+// the large table once; both sides do the same number of cells.
+constexpr int kRounds = 5, kSmallRows = 10, kLargeRows = 1000;
+constexpr int kSmallRuns = kLargeRows / kSmallRows;
 
 struct Round {
   double small, large;
-  Phases smallPhases, largePhases;  // of the best small run and the large run
+  Phases smallPhases, largePhases;  // per run: the small runs' mean, the large run
 };
 
 Round OneRound(const std::string& small, const std::string& large) {
-  double best = 1e9;
-  Phases bestPhases, phases;
+  double total = 0;
+  bool failed = false;
+  Phases sum, phases;
+  ReadAndSend(small, &phases);
   for (int i = 0; i < kSmallRuns; ++i) {
     const double t = ReadAndSend(small, &phases);
-    if (t > 0 && t < best) {
-      best = t;
-      bestPhases = phases;
-    }
+    if (t <= 0) failed = true;
+    total += t;
+    sum.read += phases.read / kSmallRuns;
+    sum.output += phases.output / kSmallRuns;
+    sum.destroy += phases.destroy / kSmallRuns;
   }
   const double t = ReadAndSend(large, &phases);
-  return {best / (10.0 * kColumns), (t > 0 ? t : 1e9) / (1000.0 * kColumns), bestPhases, phases};
+  const double smallCells = double{kSmallRows} * kColumns * kSmallRuns;
+  const double largeCells = double{kLargeRows} * kColumns;
+  return {failed ? 1e9 : total / smallCells, (t > 0 ? t : 1e9) / largeCells, sum, phases};
 }
 
 // The median over the rounds of one phase, in microseconds per cell.
 double PhaseMedian(const std::vector<Round>& rounds, bool large, double Phases::*phase) {
   std::vector<double> v;
   for (const Round& r : rounds)
-    v.push_back((large ? r.largePhases : r.smallPhases).*phase / (large ? 1000.0 : 10.0) /
-                kColumns * 1e6);
+    v.push_back((large ? r.largePhases : r.smallPhases).*phase /
+                (large ? kLargeRows : kSmallRows) / kColumns * 1e6);
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
@@ -155,7 +166,7 @@ Round Measure(const std::string& small, const std::string& large, double* ratio,
 }  // namespace
 
 int main() {
-  const std::string small = TableXml(10), large = TableXml(1000);
+  const std::string small = TableXml(kSmallRows), large = TableXml(kLargeRows);
   double freshRatio = 0, ratio = 0;
   std::vector<Round> freshRounds, keptRounds;
   const Round fresh = Measure(small, large, &freshRatio, &freshRounds);
@@ -163,6 +174,11 @@ int main() {
          fresh.small * 1e6, fresh.large * 1e6, freshRatio);
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // The last fresh-pages read gave its pages back: take them once more, so
+  // that the first round finds the heap as the others do.
+  Phases warm;
+  ReadAndSend(small, &warm);
+  ReadAndSend(large, &warm);
   const Round kept = Measure(small, large, &ratio, &keptRounds);
   printf("table cell, kept heap: %.2f us (10 x 50), %.2f us (1000 x 50)\n", kept.small * 1e6,
          kept.large * 1e6);
