@@ -59,18 +59,6 @@ FUT_EXPORT int32_t O12ltowstr(int32_t value, char16_t* buf, int32_t n);
  * when n <= 0. */
 FUT_EXPORT void O12dtowstr(uint32_t value, char16_t* buf, int32_t n);
 
-/* The units of the next piece of a text handed over in pieces of at most max
- * units: max, or max - 1 when the piece would end between the two units of a
- * surrogate pair (each piece then holds whole characters); count itself when
- * it is not above max. */
-static inline uint32_t FUTPieceUnits(const char16_t* text, uint32_t count, uint32_t max) {
-  if (count <= max) return count;
-  if (max > 1 && text[max - 1] >= 0xD800 && text[max - 1] <= 0xDBFF && text[max] >= 0xDC00 &&
-      text[max] <= 0xDFFF)
-    return max - 1;
-  return max;
-}
-
 /* ---- Table-driven trigonometry and square root ---------------------------
  * Angles in tenths of a degree in, whole degrees out; cosines and sines are
  * fixed point scaled by 10000. */

@@ -6,6 +6,7 @@
 
 #include "docprops.h"
 #include "docprops/props_host.h"
+#include "drawingml/shared/host_output.h"
 #include "fut_base.h"
 #include "pkg.h"
 #include "zavut_xml.h"
@@ -372,7 +373,7 @@ uint32_t Props::SendValue(uint32_t length) {
     }
     default: {
       for (uint32_t done = 0; done < length;) {
-        const uint32_t n = FUTPieceUnits(text + done, length - done, kPieceUnits);
+        const uint32_t n = Oa12PieceUnits(text + done, length - done, kPieceUnits);
         host_.PutChars(text + done, n, kCharset);
         done += n;
       }

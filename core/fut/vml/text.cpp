@@ -4,6 +4,7 @@
 // refers to.
 #include <cstring>
 
+#include "drawingml/shared/host_output.h"
 #include "msbin.h"
 #include "vml_read.h"
 #include "vml_text.h"
@@ -381,7 +382,7 @@ uint16_t VMLOutputTextPath(UTXMLREADER* reader, VMLState* s) {
       buffer[used++] = c;
       if (used == kTextPathBuffer) {
         // A surrogate pair cut by the full buffer goes out whole in the next piece.
-        const uint32_t piece = FUTPieceUnits(text + i + 1 - used, units - (i + 1 - used), used);
+        const uint32_t piece = Oa12PieceUnits(text + i + 1 - used, units - (i + 1 - used), used);
         FUT_HOST_CALL(&s->host, HostPutChars, buffer, piece, kCharset);
         if (piece < used) buffer[0] = buffer[piece];
         used -= piece;

@@ -49,7 +49,7 @@ void Oa12TextPutSpecial(Oa12TextWriter* writer, uint32_t code) {
 void Oa12PutTextThroughBuffer(const HostFunctionTable* table, const char16_t* text,
                               uint32_t count) {
   while (count > 0) {
-    const uint32_t take = FUTPieceUnits(text, count, kOa12TextChunk);
+    const uint32_t take = Oa12PieceUnits(text, count, kOa12TextChunk);
     char16_t* buffer = nullptr;
     FUT_HOST_CALL(table, HostGetCharBuffer, &buffer, take);
     if (!buffer) {

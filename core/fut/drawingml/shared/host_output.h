@@ -24,6 +24,18 @@ inline int32_t Oa12HostAngle(int32_t angle) { return 3600 - angle / 6000; }
 
 // ---- Text --------------------------------------------------------------------
 
+// The units of the next piece of a text handed over in pieces of at most max
+// units: max, or max - 1 when the piece would end between the two units of a
+// surrogate pair (each piece then holds whole characters); count itself when
+// it is not above max.
+inline uint32_t Oa12PieceUnits(const char16_t* text, uint32_t count, uint32_t max) {
+  if (count <= max) return count;
+  if (max > 1 && text[max - 1] >= 0xD800 && text[max - 1] <= 0xDBFF && text[max] >= 0xDC00 &&
+      text[max] <= 0xDFFF)
+    return max - 1;
+  return max;
+}
+
 // Collects characters and hands them to HostPutChars in pieces of at most
 // kOa12TextChunk units: whenever the buffer is full, before every special
 // character and at the end of the text (Oa12TextFlush).
