@@ -1,7 +1,8 @@
 // The process heap stand-in: sizes, zero fill, reallocation, the failure
 // seam and blocks that cross threads, around its per-thread lists of freed
-// small blocks (a block handed out twice, a stale byte left in a reused or
-// regrown block, or a thread's lists kept after it ends would show here).
+// blocks (a block handed out twice or too small, a stale byte left in a
+// reused or regrown block, or a thread's lists kept after it ends would show
+// here).
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -131,6 +132,72 @@ TEST_F(HeapStandIn, ReallocationKeepsContentsAndZeroesEveryNewByte) {
   }
 }
 
+// Blocks past the classes are kept and handed out again for other sizes:
+// each row frees a block of one size (grown or shrunk first by
+// reallocation), then asks for another. The block given must hold every byte
+// asked (filled to its end while a neighbour of the freed size stays intact,
+// and grown again by reallocation with its contents), come zero-filled when
+// asked, and be a block of its own. Each row runs on a thread of its own,
+// whose kept blocks go back to malloc when it ends, where a block written
+// past its end shows.
+TEST_F(HeapStandIn, LargeBlocksAreHandedOutAgainOnlyWhereTheyFit) {
+  struct Row {
+    size_t freed;     // the size the block is allocated with
+    size_t resized;   // reallocated to this before it is freed (0: not)
+    size_t asked;
+  };
+  constexpr Row kRows[] = {
+      {4096, 0, 4096},     {4096, 0, 4000},   {4096, 0, 3000},    {2048, 0, 4096},
+      {1100, 0, 1030},     {1030, 0, 1100},   {65536, 0, 60000},  {65536, 0, 65537},
+      {70000, 0, 65536},   {60000, 2000, 50000}, {2000, 60000, 50000}, {3000, 0, 1000},
+      {40000, 100, 40000}, {1500, 1200, 1499},
+  };
+  auto run = [](const Row& row) {
+    for (int zero = 0; zero < 2; ++zero) {
+      // Blocks of the freed sizes are kept from earlier rows; more of them
+      // make the one taken a matter of choice.
+      std::vector<void*> freed;
+      for (int i = 0; i < 3; ++i) {
+        void* p = HeapAlloc(Heap(), 0, row.freed);
+        ASSERT_NE(p, nullptr);
+        Fill(p, row.freed, 7);
+        if (row.resized) {
+          p = HeapReAlloc(Heap(), 0, p, row.resized);
+          ASSERT_NE(p, nullptr);
+          Fill(p, row.resized, 7);
+        }
+        freed.push_back(p);
+      }
+      for (void* p : freed) HeapFree(Heap(), 0, p);
+      void* neighbour = HeapAlloc(Heap(), 0, row.freed);
+      ASSERT_NE(neighbour, nullptr);
+      Fill(neighbour, row.freed, 3);
+      void* p = HeapAlloc(Heap(), zero ? HEAP_ZERO_MEMORY : 0, row.asked);
+      ASSERT_NE(p, nullptr);
+      EXPECT_NE(p, neighbour);
+      EXPECT_EQ(HeapSize(Heap(), 0, p), row.asked);
+      if (zero) {
+        EXPECT_EQ(NonZero(p, 0, row.asked), row.asked);
+      }
+      Fill(p, row.asked, 1);
+      EXPECT_EQ(Mismatch(neighbour, row.freed, 3), row.freed);
+      void* grown = HeapReAlloc(Heap(), HEAP_ZERO_MEMORY, p, row.asked * 2);
+      ASSERT_NE(grown, nullptr);
+      EXPECT_EQ(Mismatch(grown, row.asked, 1), row.asked);
+      EXPECT_EQ(NonZero(grown, row.asked, row.asked * 2), row.asked * 2);
+      Fill(grown, row.asked * 2, 2);
+      EXPECT_EQ(Mismatch(neighbour, row.freed, 3), row.freed);
+      HeapFree(Heap(), 0, grown);
+      HeapFree(Heap(), 0, neighbour);
+    }
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(testing::Message() << row.freed << " -> " << row.resized << " -> " << row.asked);
+    std::thread worker(run, row);
+    worker.join();
+  }
+}
+
 // Every allocation and reallocation counts once and fails where armed, even
 // when the thread keeps a freed block of that size; a failed reallocation
 // leaves the block as it was.
@@ -231,7 +298,7 @@ TEST_F(HeapStandIn, BlocksCrossThreads) {
 // 200 blocks of every size, leave the process's heap use where it was.
 TEST_F(HeapStandIn, EndingThreadsGiveTheirBlocksBack) {
   constexpr size_t kSlack = 256 * 1024;  // malloc's own caches and the threads' bookkeeping
-  constexpr size_t kKeptAtMost = 296 * 1024;
+  constexpr size_t kKeptAtMost = 1312 * 1024;  // the classes' 1182 KB and 128 KB of larger blocks
   const size_t before = mallinfo2().uordblks;
   for (int t = 0; t < 16; ++t) {
     size_t inThread = 0;
