@@ -183,6 +183,18 @@ BlockHeader* HeaderOf(void* mem) { return static_cast<BlockHeader*>(mem) - 1; }
 
 uint32_t RoomWord(size_t room) { return room <= UINT32_MAX ? static_cast<uint32_t>(room) : 0; }
 
+// Takes kept large block i out of the kept ones (their order kept).
+BlockHeader* RemoveLarge(Cache& c, uint32_t i) {
+  BlockHeader* h = c.large[i];
+  c.largeBytes -= c.largeRoom[i];
+  --c.largeCount;
+  for (; i < c.largeCount; ++i) {
+    c.large[i] = c.large[i + 1];
+    c.largeRoom[i] = c.largeRoom[i + 1];
+  }
+  return h;
+}
+
 // The kept large block of least room that holds size bytes with at most a
 // quarter of its room to spare, taken out of the kept ones; null when none.
 BlockHeader* TakeLarge(size_t size) {
@@ -196,15 +208,7 @@ BlockHeader* TakeLarge(size_t size) {
       bestRoom = room;
     }
   }
-  if (best == kLargeBlocks) return nullptr;
-  BlockHeader* h = c.large[best];
-  for (uint32_t i = best + 1; i < c.largeCount; ++i) {
-    c.large[i - 1] = c.large[i];
-    c.largeRoom[i - 1] = c.largeRoom[i];
-  }
-  --c.largeCount;
-  c.largeBytes -= bestRoom;
-  return h;
+  return best == kLargeBlocks ? nullptr : RemoveLarge(c, best);
 }
 
 // Keeps a freed large block, pushing out the oldest kept ones as the bounds
@@ -214,16 +218,7 @@ bool KeepLarge(BlockHeader* h) {
   const size_t room = h->room;
   if (room == 0 || room > kLargeMost || c.closed) return false;
   if (!c.registered) t_releaser.armed = true;
-  while (c.largeCount == kLargeBlocks || c.largeBytes + room > kLargeBytes) {
-    BlockHeader* oldest = c.large[0];
-    c.largeBytes -= c.largeRoom[0];
-    --c.largeCount;
-    for (uint32_t i = 0; i < c.largeCount; ++i) {
-      c.large[i] = c.large[i + 1];
-      c.largeRoom[i] = c.largeRoom[i + 1];
-    }
-    std::free(oldest);
-  }
+  while (c.largeCount == kLargeBlocks || c.largeBytes + room > kLargeBytes) std::free(RemoveLarge(c, 0));
   c.large[c.largeCount] = h;
   c.largeRoom[c.largeCount] = static_cast<uint32_t>(room);
   ++c.largeCount;
