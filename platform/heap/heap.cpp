@@ -9,8 +9,7 @@
 // a few sizes and the next slide asks for the same sizes again; malloc's own
 // per-thread cache holds only a few of each and sends the rest through its
 // slow path. The lists are bounded per class (so a thread keeps at most
-// about 1.2 MB, and 128 KB more of larger blocks, below) and given back to
-// malloc when the thread ends. A block freed
+// about 1.2 MB) and given back to malloc when the thread ends. A block freed
 // on another thread than its own simply joins the freeing thread's lists:
 // every block is one malloc block of its class's full room, so any thread
 // may keep it or free it. Under AddressSanitizer and ThreadSanitizer the front end is
@@ -35,13 +34,10 @@ namespace {
 
 // Each block carries its usable size in front of it so that a zero-filling
 // reallocation knows how many bytes are new, and its size class (the room it
-// really has), or kNoClass for a block taken straight from malloc; such a
-// block also notes the bytes it was last allocated with (its room), or 0
-// when that does not fit the word.
+// really has), or kNoClass for a block taken straight from malloc.
 struct alignas(16) BlockHeader {
   size_t size;
   uint32_t cls;
-  uint32_t room;
 };
 
 constexpr uint32_t kNoClass = UINT32_MAX;
@@ -103,18 +99,6 @@ constexpr ClassTable kClassTable = MakeClassTable();
 static_assert(kClassTable.threadBytes == 1210368);
 static_assert(RoomOf(kClasses - 1) == kMaxCached && ClassOf(kMaxCached) == kClasses - 1);
 
-// Blocks past the classes are kept too, a few and of moderate size, as
-// they are (a block keeps its room, so a reallocation still goes through
-// realloc): every part a document reader opens takes the same handful of
-// them (reader buffers, decoded-text chunks, the inflated part) and frees
-// them at its end, and the next part asks for the same sizes again. An
-// allocation takes the kept block of least room that holds it with at most a
-// quarter of that room to spare. At most kLargeBlocks blocks and kLargeBytes
-// of room are kept; a block freed beyond that pushes out the oldest.
-constexpr uint32_t kLargeBlocks = 16;
-constexpr size_t kLargeBytes = 131072;
-constexpr size_t kLargeMost = 65536;  // the room of the largest block kept
-
 struct FreeBlock {
   FreeBlock* next;
 };
@@ -132,10 +116,6 @@ struct Seam {
 struct Cache {
   FreeBlock* head[kClasses] = {};
   uint16_t count[kClasses] = {};
-  BlockHeader* large[kLargeBlocks] = {};  // oldest first
-  uint32_t largeRoom[kLargeBlocks] = {};  // their rooms, read without touching the blocks
-  uint32_t largeCount = 0;
-  size_t largeBytes = 0;                   // the room of the kept large blocks
   bool registered = false;  // the thread's Releaser is set up
   bool closed = false;      // the thread is ending: keep no more blocks
 };
@@ -165,9 +145,6 @@ struct Releaser {
       c.head[i] = nullptr;
       c.count[i] = 0;
     }
-    for (uint32_t i = 0; i < c.largeCount; ++i) std::free(c.large[i]);
-    c.largeCount = 0;
-    c.largeBytes = 0;
   }
 };
 thread_local Releaser t_releaser;
@@ -181,60 +158,16 @@ bool ShouldFail() {
 
 BlockHeader* HeaderOf(void* mem) { return static_cast<BlockHeader*>(mem) - 1; }
 
-uint32_t RoomWord(size_t room) { return room <= UINT32_MAX ? static_cast<uint32_t>(room) : 0; }
-
-// Takes kept large block i out of the kept ones (their order kept).
-BlockHeader* RemoveLarge(Cache& c, uint32_t i) {
-  BlockHeader* h = c.large[i];
-  c.largeBytes -= c.largeRoom[i];
-  --c.largeCount;
-  for (; i < c.largeCount; ++i) {
-    c.large[i] = c.large[i + 1];
-    c.largeRoom[i] = c.largeRoom[i + 1];
-  }
-  return h;
-}
-
-// The kept large block of least room that holds size bytes with at most a
-// quarter of its room to spare, taken out of the kept ones; null when none.
-BlockHeader* TakeLarge(size_t size) {
-  Cache& c = t_cache;
-  uint32_t best = kLargeBlocks;
-  uint32_t bestRoom = UINT32_MAX;
-  for (uint32_t i = 0; i < c.largeCount; ++i) {
-    const uint32_t room = c.largeRoom[i];
-    if (room >= size && room - size <= room / 4 && room < bestRoom) {
-      best = i;
-      bestRoom = room;
-    }
-  }
-  return best == kLargeBlocks ? nullptr : RemoveLarge(c, best);
-}
-
-// Keeps a freed large block, pushing out the oldest kept ones as the bounds
-// ask; false when the block is not one to keep.
-bool KeepLarge(BlockHeader* h) {
-  Cache& c = t_cache;
-  const size_t room = h->room;
-  if (room == 0 || room > kLargeMost || c.closed) return false;
-  if (!c.registered) t_releaser.armed = true;
-  while (c.largeCount == kLargeBlocks || c.largeBytes + room > kLargeBytes) std::free(RemoveLarge(c, 0));
-  c.large[c.largeCount] = h;
-  c.largeRoom[c.largeCount] = static_cast<uint32_t>(room);
-  ++c.largeCount;
-  c.largeBytes += room;
-  return true;
-}
-
 // A block with room for size bytes, its header's size not yet set; a kept
-// block of its class, or a kept large block that fits, when there is one.
-// zero: a block past the classes comes zero-filled (the caller clears the
-// others).
+// block of its class when there is one. zero: a block from malloc comes
+// zero-filled (large ones only; the caller clears the others).
 BlockHeader* Obtain(size_t size, bool zero = false) {
   if (ZAV_HEAP_CACHE && size <= kMaxCached) {
     const uint32_t cls = ClassOf(size);
     Cache& c = t_cache;
     if (FreeBlock* b = c.head[cls]) {
+      // The class's next block is asked for now: the next allocation of the
+      // class reads its link, and the caller then writes it.
       c.head[cls] = b->next;
       if (b->next) __builtin_prefetch(b->next, 1);
       --c.count[cls];
@@ -245,18 +178,9 @@ BlockHeader* Obtain(size_t size, bool zero = false) {
     return h;
   }
   if (size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
-  if (ZAV_HEAP_CACHE && size <= kLargeMost) {
-    if (BlockHeader* h = TakeLarge(size)) {
-      if (zero) std::memset(h + 1, 0, size);
-      return h;
-    }
-  }
   auto* h = static_cast<BlockHeader*>(zero ? std::calloc(1, sizeof(BlockHeader) + size)
                                            : std::malloc(sizeof(BlockHeader) + size));
-  if (h) {
-    h->cls = kNoClass;
-    h->room = RoomWord(size);
-  }
+  if (h) h->cls = kNoClass;
   return h;
 }
 
@@ -274,7 +198,6 @@ void Release(BlockHeader* h) {
       return;
     }
   }
-  if (ZAV_HEAP_CACHE && cls == kNoClass && KeepLarge(h)) return;
   std::free(h);
 }
 
@@ -311,7 +234,6 @@ void* HeapReAlloc(HANDLE heap, uint32_t flags, void* mem, size_t size) {
   } else if (old->cls == kNoClass) {
     h = static_cast<BlockHeader*>(std::realloc(old, sizeof(BlockHeader) + size));
     if (!h) return nullptr;
-    h->room = RoomWord(size);
   } else if (size <= kClassTable.room[old->cls]) {
     h = old;
   } else {

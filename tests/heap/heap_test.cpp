@@ -1,8 +1,7 @@
 // The process heap stand-in: sizes, zero fill, reallocation, the failure
 // seam and blocks that cross threads, around its per-thread lists of freed
-// blocks (a block handed out twice or too small, a stale byte left in a
-// reused or regrown block, or a thread's lists kept after it ends would show
-// here).
+// small blocks (a block handed out twice, a stale byte left in a reused or
+// regrown block, or a thread's lists kept after it ends would show here).
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -61,7 +60,7 @@ class HeapStandIn : public ::testing::Test {
 // again with zero fill comes back all zero although every reused block was
 // written over.
 TEST_F(HeapStandIn, BlocksOfEachSizeAreDistinctAlignedAndZeroFilledOnReuse) {
-  constexpr size_t kBlocks = 40;
+  constexpr size_t kBlocks = 140;
   for (size_t size : kSizes) {
     SCOPED_TRACE(size);
     for (int round = 0; round < 3; ++round) {
@@ -129,72 +128,6 @@ TEST_F(HeapStandIn, ReallocationKeepsContentsAndZeroesEveryNewByte) {
       size = s.size;
     }
     EXPECT_NE(HeapFree(Heap(), 0, p), 0);
-  }
-}
-
-// Blocks past the classes are kept and handed out again for other sizes:
-// each row frees a block of one size (grown or shrunk first by
-// reallocation), then asks for another. The block given must hold every byte
-// asked (filled to its end while a neighbour of the freed size stays intact,
-// and grown again by reallocation with its contents), come zero-filled when
-// asked, and be a block of its own. Each row runs on a thread of its own,
-// whose kept blocks go back to malloc when it ends, where a block written
-// past its end shows.
-TEST_F(HeapStandIn, LargeBlocksAreHandedOutAgainOnlyWhereTheyFit) {
-  struct Row {
-    size_t freed;     // the size the block is allocated with
-    size_t resized;   // reallocated to this before it is freed (0: not)
-    size_t asked;
-  };
-  constexpr Row kRows[] = {
-      {4096, 0, 4096},     {4096, 0, 4000},   {4096, 0, 3000},    {2048, 0, 4096},
-      {1100, 0, 1030},     {1030, 0, 1100},   {65536, 0, 60000},  {65536, 0, 65537},
-      {70000, 0, 65536},   {60000, 2000, 50000}, {2000, 60000, 50000}, {3000, 0, 1000},
-      {40000, 100, 40000}, {1500, 1200, 1499},
-  };
-  auto run = [](const Row& row) {
-    for (int zero = 0; zero < 2; ++zero) {
-      // Blocks of the freed sizes are kept from earlier rows; more of them
-      // make the one taken a matter of choice.
-      std::vector<void*> freed;
-      for (int i = 0; i < 3; ++i) {
-        void* p = HeapAlloc(Heap(), 0, row.freed);
-        ASSERT_NE(p, nullptr);
-        Fill(p, row.freed, 7);
-        if (row.resized) {
-          p = HeapReAlloc(Heap(), 0, p, row.resized);
-          ASSERT_NE(p, nullptr);
-          Fill(p, row.resized, 7);
-        }
-        freed.push_back(p);
-      }
-      for (void* p : freed) HeapFree(Heap(), 0, p);
-      void* neighbour = HeapAlloc(Heap(), 0, row.freed);
-      ASSERT_NE(neighbour, nullptr);
-      Fill(neighbour, row.freed, 3);
-      void* p = HeapAlloc(Heap(), zero ? HEAP_ZERO_MEMORY : 0, row.asked);
-      ASSERT_NE(p, nullptr);
-      EXPECT_NE(p, neighbour);
-      EXPECT_EQ(HeapSize(Heap(), 0, p), row.asked);
-      if (zero) {
-        EXPECT_EQ(NonZero(p, 0, row.asked), row.asked);
-      }
-      Fill(p, row.asked, 1);
-      EXPECT_EQ(Mismatch(neighbour, row.freed, 3), row.freed);
-      void* grown = HeapReAlloc(Heap(), HEAP_ZERO_MEMORY, p, row.asked * 2);
-      ASSERT_NE(grown, nullptr);
-      EXPECT_EQ(Mismatch(grown, row.asked, 1), row.asked);
-      EXPECT_EQ(NonZero(grown, row.asked, row.asked * 2), row.asked * 2);
-      Fill(grown, row.asked * 2, 2);
-      EXPECT_EQ(Mismatch(neighbour, row.freed, 3), row.freed);
-      HeapFree(Heap(), 0, grown);
-      HeapFree(Heap(), 0, neighbour);
-    }
-  };
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(testing::Message() << row.freed << " -> " << row.resized << " -> " << row.asked);
-    std::thread worker(run, row);
-    worker.join();
   }
 }
 
@@ -298,7 +231,7 @@ TEST_F(HeapStandIn, BlocksCrossThreads) {
 // 200 blocks of every size, leave the process's heap use where it was.
 TEST_F(HeapStandIn, EndingThreadsGiveTheirBlocksBack) {
   constexpr size_t kSlack = 256 * 1024;  // malloc's own caches and the threads' bookkeeping
-  constexpr size_t kKeptAtMost = 1312 * 1024;  // the classes' 1182 KB and 128 KB of larger blocks
+  constexpr size_t kKeptAtMost = 1184 * 1024;  // the classes' 1182 KB
   const size_t before = mallinfo2().uordblks;
   for (int t = 0; t < 16; ++t) {
     size_t inThread = 0;
