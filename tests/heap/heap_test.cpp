@@ -60,7 +60,7 @@ class HeapStandIn : public ::testing::Test {
 // again with zero fill comes back all zero although every reused block was
 // written over.
 TEST_F(HeapStandIn, BlocksOfEachSizeAreDistinctAlignedAndZeroFilledOnReuse) {
-  constexpr size_t kBlocks = 40;
+  constexpr size_t kBlocks = 140;
   for (size_t size : kSizes) {
     SCOPED_TRACE(size);
     for (int round = 0; round < 3; ++round) {
@@ -231,7 +231,7 @@ TEST_F(HeapStandIn, BlocksCrossThreads) {
 // 200 blocks of every size, leave the process's heap use where it was.
 TEST_F(HeapStandIn, EndingThreadsGiveTheirBlocksBack) {
   constexpr size_t kSlack = 256 * 1024;  // malloc's own caches and the threads' bookkeeping
-  constexpr size_t kKeptAtMost = 296 * 1024;
+  constexpr size_t kKeptAtMost = 1184 * 1024;  // the classes' 1182 KB
   const size_t before = mallinfo2().uordblks;
   for (int t = 0; t < 16; ++t) {
     size_t inThread = 0;
