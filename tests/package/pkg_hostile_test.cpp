@@ -231,6 +231,9 @@ TEST(PkgHostile, RelationshipAttributesByNameAndNamespace) {
       // A name may hold a NUL byte: the four names only match as a whole.
       {"Id\0x=\"x\" Type\0=\"x\" Target\0x=\"x.xml\" TargetMode\0=\"External\" Id=\"r8\" Type=\"t\" Target=\"j.xml\""s,
        "r8", "t", "word/j.xml", 0},
+      // Names of the four's lengths in other units; values taken up to a NUL.
+      {"\xC3\x89" "d=\"x\" T\xC3\xBFpe=\"x\" Id=\"r9\0z\" Type=\"t\0u\" Target=\"k.xml\0junk\""s, "r9", "t",
+       "word/k.xml", 0},
   };
   std::string xml = std::string("<Relationships xmlns=\"") + kRelsNs + "\" xmlns:o=\"urn:o\" xmlns:r=\"" + kRelsNs +
                     "\">";

@@ -82,7 +82,8 @@ class Reached {
       if (!slots_[k].data() || slots_[k] == name) return &slots_[k];
   }
   void Grow() {
-    std::vector<std::string_view> old(slots_.empty() ? 64 : slots_.size() * 2);
+    // At first room for 63 names, so that most packages never grow it.
+    std::vector<std::string_view> old(slots_.empty() ? 128 : slots_.size() * 2);
     old.swap(slots_);
     for (const std::string_view& v : old)
       if (v.data()) *SlotOf(v, Hash(v)) = v;
