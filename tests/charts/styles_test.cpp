@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "charts/chart_fixture.h"
 #include "common/dml_fixture.h"
+#include "host_check.h"
 #include "oa12paint.h"
 
 namespace {
@@ -286,6 +288,59 @@ TEST(ChartStyles, BorderLinesAndLinesWithoutATheme) {
   Oa12GetChartLineStyle(borders, &line, &c.ctx);
   EXPECT_EQ(borders[2], 32u);
   Oa12DestroyLine(&line);
+}
+
+// The defaults complete a fill or line the part did not give (or whose read
+// stopped short) by giving it a solid kind; a block of the kind read before
+// (a gradient's stop list, a linked picture's target) must go with it. The
+// fixture has no theme, so even a whole gradient line of the chart space, a
+// marker or a wall is turned solid. Each part, cut short or whole, is read
+// and sent, and the frame torn down leaves no heap block behind.
+TEST(ChartStyles, DefaultsThatReplaceAFillFreeWhatTheOldKindHeld) {
+  const std::string gs = "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>";
+  const std::string grad = gs + "</a:gsLst></a:gradFill>";
+  const std::string bar = "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>";
+  const std::string val = "<c:val><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt></c:numLit></c:val>";
+  const std::string head = charttest::ChartPart("");
+  const std::string open = head.substr(0, head.size() - std::string("</c:chartSpace>").size());
+  struct Case {
+    const char* what;
+    std::string part;  // a whole part, or one that ends early (no closing tags)
+  };
+  const Case cases[] = {
+      {"plot area, ends in a stop", open + "<c:chart><c:plotArea><c:spPr><a:gradFill><a:gsLst><a:gs pos=\"0\">"},
+      {"plot area, ends after a stop's colour", open + "<c:chart><c:plotArea><c:spPr>" + gs.substr(0, gs.size() - 7)},
+      {"plot area, ends after the stop list", open + "<c:chart><c:plotArea><c:spPr>" + gs + "</a:gsLst>"},
+      {"plot area, ends in a linked picture",
+       open + "<c:chart><c:plotArea><c:spPr><a:blipFill><a:blip r:link=\"rL\"><a:alphaModFix amt=\"5\"/>"},
+      {"plot area after a series, ends in a stop",
+       open + "<c:chart><c:plotArea>" + bar + val + "</c:ser></c:barChart><c:spPr>" + gs},
+      {"chart space line, ends in a stop", open + "<c:spPr><a:ln>" + gs},
+      {"chart space line, whole", charttest::ChartPart("<c:spPr><a:ln>" + grad + "</a:ln></c:spPr>")},
+      {"marker line, whole",
+       charttest::ChartPart("<c:chart><c:plotArea><c:lineChart><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+                            "<c:marker><c:symbol val=\"circle\"/><c:spPr><a:ln>" + grad +
+                            "</a:ln></c:spPr></c:marker>" + val + "</c:ser></c:lineChart></c:plotArea></c:chart>")},
+      {"walls and floor lines, whole",
+       charttest::ChartPart("<c:chart><c:view3D/><c:floor><c:spPr><a:ln>" + grad +
+                            "</a:ln></c:spPr></c:floor><c:backWall><c:spPr><a:ln>" + grad +
+                            "</a:ln></c:spPr></c:backWall><c:plotArea><c:bar3DChart><c:barDir val=\"col\"/>"
+                            "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + val +
+                            "</c:ser></c:bar3DChart></c:plotArea></c:chart>")},
+  };
+  const std::string rels =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rL\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+      "Target=\"http://example.com/a.png\" TargetMode=\"External\"/></Relationships>";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeapBalance balance;
+    charttest::Frame f(c.part, rels);
+    f.Read(charttest::Graphic(charttest::ChartRef()));
+    ASSERT_NE(f.chart(), nullptr);
+    EXPECT_LT(f.OutputAll(), 1000);
+    EXPECT_PAIRS_CLOSED(f.state.host);
+  }
 }
 
 }  // namespace
