@@ -1,7 +1,8 @@
 // zavdump's drawings over small presentations built here: group children
 // placed on the page through every group around them, nesting that never
 // reaches the process stack, slide numbers from the slide list, parts the
-// package refuses reported with exit 1 and absent ones noted.
+// package refuses reported with exit 1 and absent ones noted, a theme that
+// stops early named in the trace.
 #include <gtest/gtest.h>
 
 #include <cstdio>
