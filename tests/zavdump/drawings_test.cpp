@@ -2,7 +2,8 @@
 // placed on the page through every group around them, nesting that never
 // reaches the process stack, slide numbers from the slide list, parts the
 // package refuses reported with exit 1 and absent ones noted, markup
-// compatibility without a Fallback.
+// compatibility without a Fallback, a theme that stops early named in the
+// trace.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -376,4 +377,41 @@ TEST(ZavdumpDrawings, AlternateContentWithoutFallbackReadsItsFirstChoice) {
       {"eight thousand deep", nest(8000, r2) + r3, {3}},
   };
   for (const auto& c : cases) EXPECT_EQ(ids(c.slide), c.want) << c.what;
+}
+
+// A theme part that stops early (the reader's status is not 0) is named in
+// the trace, as table styles are; the slides are read and the run succeeds.
+TEST(ZavdumpDrawings, AThemeThatStopsEarlyIsNamed) {
+  const std::string shape = Rect(2, 1, 1, 1, 1);
+  Deck whole;
+  whole.slides = {shape};
+  std::string theme;
+  for (const auto& m : whole.Members())
+    if (m.first == "ppt/theme/theme1.xml") theme = m.second;
+  ASSERT_FALSE(theme.empty());
+  const size_t fontScheme = theme.find("<a:fontScheme");
+  ASSERT_NE(fontScheme, std::string::npos);
+  struct Case {
+    const char* name;
+    std::string theme;
+    bool named;
+  } cases[] = {
+      {"whole", theme, false},
+      {"cutInsideTheFontScheme", theme.substr(0, fontScheme + 20), true},
+      {"rootOnly", theme.substr(0, theme.find("<a:themeElements")), true},
+  };
+  for (const Case& c : cases) {
+    Deck deck;
+    deck.slides = {shape};
+    deck.omit = {"ppt/theme/theme1.xml"};
+    deck.extra = {{"ppt/theme/theme1.xml", c.theme}};
+    zavtest::ZipBuilder z;
+    for (const auto& m : deck.Members()) z.Add(m.first, m.second);
+    TempFile doc(z.Finish());
+    const auto r = RunZavdump({doc.path()});
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
+    EXPECT_NE(r.out.find("zavdump: slide ppt/slides/slide1.xml: 1 shapes"), std::string::npos) << c.name;
+    const bool named = r.out.find("zavdump: theme ppt/theme/theme1.xml: status 0x") != std::string::npos;
+    EXPECT_EQ(named, c.named) << c.name << "\n" << r.out;
+  }
 }

@@ -929,8 +929,10 @@ uint16_t ReadPart(PKGFile* package, const std::string& name, Oa12State* state,
 }
 
 // Reads a theme part once (by name) and answers its index, -1 when it
-// cannot be read. The theme read last stays current.
-int32_t ReadTheme(PKGFile* package, const std::string& name, Oa12State* state) {
+// cannot be read. The theme read last stays current. A theme that stops
+// early keeps what was read before it and is named in the trace.
+int32_t ReadTheme(PKGFile* package, const std::string& name, Oa12State* state,
+                  zavhost::RecordingHost& host) {
   if (name.empty()) return -1;
   const std::u16string key = WalkUtf16(name);
   const int32_t known = Oa12FindTheme(key.c_str(), state);
@@ -943,9 +945,14 @@ int32_t ReadTheme(PKGFile* package, const std::string& name, Oa12State* state) {
   if (stream && (stream->Seek(stream, kIOSeekStart, 0), UTXMLInit(&reader, stream) == 0)) {
     if (Oa12AddTagMaps(&reader) == 0) {
       O12TagStackReset(&state->tagStack);
-      Oa12ParseTheme(&reader, key.c_str(), state);
+      const uint16_t s = Oa12ParseTheme(&reader, key.c_str(), state);
       O12TagStackReset(&state->tagStack);
       index = Oa12FindTheme(key.c_str(), state);
+      if (s) {
+        char line[160];
+        std::snprintf(line, sizeof line, "zavdump: theme %s: status 0x%X", name.c_str(), s);
+        host.Record(line);
+      }
     }
     UTXMLDeInit(&reader);
   }
@@ -1128,7 +1135,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   std::memset(static_cast<void*>(state), 0, sizeof *state);
   Oa12InitFunc(state, 1, host.table(), host.context1(), host.context2());
   state->shapeMarker = 1;  // every shape is framed by its markers
-  const int32_t firstTheme = ReadTheme(package, theme, state);
+  const int32_t firstTheme = ReadTheme(package, theme, state, host);
   ReadTableStyles(package, presentation, state, host);
   // Pictures and graphic frames go out with their content; a frame whose
   // family is not built is named where it lies.
@@ -1189,7 +1196,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         if (e.kind == kSlide) master = related(layout, kMaster);
         int32_t themeIndex = firstTheme;
         if (e.kind == kMaster) {
-          const int32_t own = ReadTheme(package, related(e.name, kTheme), state);
+          const int32_t own = ReadTheme(package, related(e.name, kTheme), state, host);
           themes[e.name] = own >= 0 ? own : firstTheme;
         }
         if (themes.count(master)) themeIndex = themes[master];
