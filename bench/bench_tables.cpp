@@ -104,10 +104,11 @@ double ReadAndSend(const std::string& xml, Phases* phases) {
   return seconds;
 }
 
-// Seconds per cell of each side of a round: the small table read and sent
-// kSmallRuns times in a row (each about a millisecond), after one untimed
-// run that takes it back into the caches the large table went through, then
-// the large table once; both sides do the same number of cells.
+// Seconds per cell of each side of a round (0 when a read failed): the
+// small table read and sent kSmallRuns times in a row (each about a
+// millisecond), after one untimed run that takes it back into the caches the
+// large table went through, then the large table once; both sides do the
+// same number of cells.
 constexpr int kRounds = 5, kSmallRows = 10, kLargeRows = 1000;
 constexpr int kSmallRuns = kLargeRows / kSmallRows;
 
@@ -132,7 +133,7 @@ Round OneRound(const std::string& small, const std::string& large) {
   const double t = ReadAndSend(large, &phases);
   const double smallCells = double{kSmallRows} * kColumns * kSmallRuns;
   const double largeCells = double{kLargeRows} * kColumns;
-  return {failed ? 1e9 : total / smallCells, (t > 0 ? t : 1e9) / largeCells, sum, phases};
+  return {failed ? 0 : total / smallCells, t > 0 ? t / largeCells : 0, sum, phases};
 }
 
 // The median over the rounds of one phase, in microseconds per cell.
@@ -156,7 +157,8 @@ Round Measure(const std::string& small, const std::string& large, double* ratio,
     rounds->push_back(one);
     s.push_back(one.small);
     l.push_back(one.large);
-    r.push_back(one.large / one.small);
+    // A read that failed on either side fails the figure.
+    r.push_back(one.small > 0 && one.large > 0 ? one.large / one.small : 1e9);
   }
   for (auto* v : {&s, &l, &r}) std::sort(v->begin(), v->end());
   *ratio = r[kRounds / 2];

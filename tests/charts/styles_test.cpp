@@ -290,12 +290,13 @@ TEST(ChartStyles, BorderLinesAndLinesWithoutATheme) {
   Oa12DestroyLine(&line);
 }
 
-// The defaults complete a fill or line the part did not give (or whose read
-// stopped short) by giving it a solid kind; a block of the kind read before
-// (a gradient's stop list, a linked picture's target) must go with it. The
-// fixture has no theme, so even a whole gradient line of the chart space, a
-// marker or a wall is turned solid. Each part, cut short or whole, is read
-// and sent, and the frame torn down leaves no heap block behind.
+// The defaults complete a fill, line or label run's text fill the part did
+// not give (or whose read stopped short) by giving it a solid kind; a block
+// of the kind read before (a gradient's stop list, a linked picture's
+// target) must go with it. The fixture has no theme, so even a whole
+// gradient line of the chart space, a marker or a wall is turned solid.
+// Each part, cut short or whole, is read and sent, and the frame torn down
+// leaves no heap block behind.
 TEST(ChartStyles, DefaultsThatReplaceAFillFreeWhatTheOldKindHeld) {
   const std::string gs = "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>";
   const std::string grad = gs + "</a:gsLst></a:gradFill>";
@@ -316,6 +317,9 @@ TEST(ChartStyles, DefaultsThatReplaceAFillFreeWhatTheOldKindHeld) {
       {"plot area after a series, ends in a stop",
        open + "<c:chart><c:plotArea>" + bar + val + "</c:ser></c:barChart><c:spPr>" + gs},
       {"chart space line, ends in a stop", open + "<c:spPr><a:ln>" + gs},
+      {"a label's second paragraph, ends in a run's stop",
+       open + "<c:chart><c:plotArea>" + bar + val + "<c:dLbls><c:dLbl><c:idx val=\"0\"/><c:tx><c:rich><a:bodyPr/>"
+       "<a:p><a:r><a:t>Top</a:t></a:r></a:p><a:p><a:r><a:rPr>" + gs},
       {"chart space line, whole", charttest::ChartPart("<c:spPr><a:ln>" + grad + "</a:ln></c:spPr>")},
       {"marker line, whole",
        charttest::ChartPart("<c:chart><c:plotArea><c:lineChart><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"

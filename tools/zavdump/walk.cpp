@@ -82,7 +82,7 @@ class Reached {
       if (!slots_[k].data() || slots_[k] == name) return &slots_[k];
   }
   void Grow() {
-    // At first room for 63 names, so that most packages never grow it.
+    // At first room for 64 names, so that most packages never grow it.
     std::vector<std::string_view> old(slots_.empty() ? 128 : slots_.size() * 2);
     old.swap(slots_);
     for (const std::string_view& v : old)

@@ -20,6 +20,11 @@ void Oa12InitChartCtx(Oa12ChartCtx* ctx, Oa12State* state, Oa12Shape* shape, Oa1
 // Frees the context's blocks (pool, strings, points).
 void Oa12FreeChartCtx(Oa12ChartCtx* ctx);
 
+// Gives the fill another kind, keeping its flags and colour. The block is
+// known only by the kind, so a block of the old one (a gradient whose read
+// stopped short, say, with its stop list) is freed with what it owns first.
+void Oa12SetChartFillKind(Oa12Fill* fill, uint32_t kind);
+
 // The reader of the chart's part (NULL when the part never opened).
 UTXMLREADER* Oa12ChartReader(Oa12ChartCtx* ctx);
 

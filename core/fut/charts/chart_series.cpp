@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include "charts/chart_internal.h"
 #include "charts/chart_series.h"
 #include "charts/chart_text.h"
 #include "charts/chart_writer.h"
@@ -582,7 +583,7 @@ void Oa12OutputChartRichText(Oa12ChartDataLabel* label, int32_t style, const Oa1
         c.present |= kOa12CharSize;
       }
       if (!(c.present & kOa12CharFill) || c.fill.kind == 0) {
-        c.fill.kind = kOa12FillSolid;
+        Oa12SetChartFillKind(&c.fill, kOa12FillSolid);
         c.fill.color.value = ctx->chart->textColor;
         c.fill.flags |= kOa12FillHasColor;
         c.present |= kOa12CharFill;

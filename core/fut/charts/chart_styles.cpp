@@ -53,10 +53,11 @@ void SetLineColor(Oa12Line* line, const Oa12Color& colour) {
 
 bool LineHasColor(const Oa12Line& line) { return FillHasColor(line.fill); }
 
-// Gives the fill another kind, keeping its flags and colour. The block is
-// known only by the kind, so a block of the old one (a gradient whose read
-// stopped short, say, with its stop list) is freed with what it owns first.
-void SetFillKind(Oa12Fill* fill, uint32_t kind) {
+uint32_t Accent(uint32_t k) { return kOa12SchemeAccent1 + (k % 6); }
+
+}  // namespace
+
+void Oa12SetChartFillKind(Oa12Fill* fill, uint32_t kind) {
   if (fill->block && fill->kind != kind) {
     const uint32_t flags = fill->flags;
     Oa12DestroyFill(fill);
@@ -64,10 +65,6 @@ void SetFillKind(Oa12Fill* fill, uint32_t kind) {
   }
   fill->kind = kind;
 }
-
-uint32_t Accent(uint32_t k) { return kOa12SchemeAccent1 + (k % 6); }
-
-}  // namespace
 
 void Oa12ApplyThemeFillStyle(uint32_t index, Oa12Fill* fill, Oa12ChartCtx* ctx) {
   if (!fill || !ctx || index == 0) return;
@@ -88,7 +85,7 @@ void Oa12ApplyThemeLineStyle(uint32_t index, Oa12Line* line, Oa12ChartCtx* ctx) 
   const Oa12Theme* theme = StyleTheme(ctx->state);
   if (!theme) {
     line->dash = 7;
-    SetFillKind(&line->fill, kOa12FillSolid);
+    Oa12SetChartFillKind(&line->fill, kOa12FillSolid);
     line->width = 15;
     line->present |= kOa12LineDash | kOa12LineWidth | kOa12LineFill;
     return;
@@ -264,8 +261,9 @@ void Oa12DefaultChartPlotFill(Oa12Shape* shape, Oa12ChartCtx* ctx) {
   if (!shape || !ctx || (ctx->chart->grouping & kOa12Grouping3D)) return;
   const uint32_t style = Style(ctx);
   if (!(shape->flags & kOa12ShapeFill)) {
-    SetFillKind(&shape->fill, (ctx->state->saved.options & kOa12OptionNoChartFill) ? kOa12FillNone
-                                                                                   : kOa12FillSolid);
+    Oa12SetChartFillKind(&shape->fill, (ctx->state->saved.options & kOa12OptionNoChartFill)
+                                           ? kOa12FillNone
+                                           : kOa12FillSolid);
     shape->flags |= kOa12ShapeFill;
   }
   if (shape->fill.kind == kOa12FillNone || FillHasColor(shape->fill)) return;
