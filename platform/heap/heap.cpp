@@ -9,7 +9,7 @@
 // a few sizes and the next slide asks for the same sizes again; malloc's own
 // per-thread cache holds only a few of each and sends the rest through its
 // slow path. The lists are bounded per class (so a thread keeps at most
-// about 1.2 MB) and given back to malloc when the thread ends. A block freed
+// about 300 KB) and given back to malloc when the thread ends. A block freed
 // on another thread than its own simply joins the freeing thread's lists:
 // every block is one malloc block of its class's full room, so any thread
 // may keep it or free it. Under AddressSanitizer and ThreadSanitizer the front end is
@@ -54,11 +54,9 @@ constexpr size_t kMaxCached = 1024;
 constexpr uint32_t kClasses = kFineClasses + 8 * 2;  // 256 B ... 1 KB: two doublings
 // A class keeps at most kClassBlocks blocks and kClassBytes of room (one
 // block at least), which bounds what a thread keeps in all (threadBytes
-// below). A slide of many paragraphs frees more than a hundred blocks of the
-// paragraph's and the run's classes; with 32 a class, most of them went
-// through malloc again on the next slide.
-constexpr uint32_t kClassBlocks = 128;
-constexpr size_t kClassBytes = 65536;
+// below).
+constexpr uint32_t kClassBlocks = 32;
+constexpr size_t kClassBytes = 16384;
 
 constexpr uint32_t ClassOf(size_t size) {
   if (size <= kFineLimit) return size ? static_cast<uint32_t>((size - 1) >> 4) : 0;
@@ -96,7 +94,7 @@ constexpr ClassTable MakeClassTable() {
   return t;
 }
 constexpr ClassTable kClassTable = MakeClassTable();
-static_assert(kClassTable.threadBytes == 1210368);
+static_assert(kClassTable.threadBytes == 301120);
 static_assert(RoomOf(kClasses - 1) == kMaxCached && ClassOf(kMaxCached) == kClasses - 1);
 
 struct FreeBlock {
@@ -166,10 +164,7 @@ BlockHeader* Obtain(size_t size, bool zero = false) {
     const uint32_t cls = ClassOf(size);
     Cache& c = t_cache;
     if (FreeBlock* b = c.head[cls]) {
-      // The class's next block is asked for now: the next allocation of the
-      // class reads its link, and the caller then writes it.
       c.head[cls] = b->next;
-      if (b->next) __builtin_prefetch(b->next, 1);
       --c.count[cls];
       return reinterpret_cast<BlockHeader*>(b) - 1;
     }

@@ -60,7 +60,7 @@ class HeapStandIn : public ::testing::Test {
 // again with zero fill comes back all zero although every reused block was
 // written over.
 TEST_F(HeapStandIn, BlocksOfEachSizeAreDistinctAlignedAndZeroFilledOnReuse) {
-  constexpr size_t kBlocks = 140;
+  constexpr size_t kBlocks = 40;
   for (size_t size : kSizes) {
     SCOPED_TRACE(size);
     for (int round = 0; round < 3; ++round) {
@@ -228,19 +228,17 @@ TEST_F(HeapStandIn, BlocksCrossThreads) {
 
 // A thread keeps a bounded amount of freed blocks however many it frees, and
 // gives them all back when it ends: sixteen threads in turn, each freeing
-// 200 blocks of every size and 1000 of each size a class keeps (several
-// times what the classes may hold, so that a missing bound shows), leave
-// the process's heap use where it was.
+// 200 blocks of every size, leave the process's heap use where it was.
 TEST_F(HeapStandIn, EndingThreadsGiveTheirBlocksBack) {
   constexpr size_t kSlack = 256 * 1024;  // malloc's own caches and the threads' bookkeeping
-  constexpr size_t kKeptAtMost = 1184 * 1024;  // the classes' 1182 KB
+  constexpr size_t kKeptAtMost = 296 * 1024;
   const size_t before = mallinfo2().uordblks;
   for (int t = 0; t < 16; ++t) {
     size_t inThread = 0;
     std::thread worker([&] {
       std::vector<void*> blocks;
       for (size_t size = 8; size <= 20000; size += size / 4)
-        for (int i = 0; i < (size <= 1024 ? 1000 : 200); ++i) blocks.push_back(HeapAlloc(Heap(), 0, size));
+        for (int i = 0; i < 200; ++i) blocks.push_back(HeapAlloc(Heap(), 0, size));
       for (void* p : blocks) HeapFree(Heap(), 0, p);
       inThread = mallinfo2().uordblks;
     });
