@@ -3,6 +3,7 @@
 // there.
 #include <cstring>
 
+#include "drawingml/shared/host_output.h"
 #include "legacy_text_read.h"
 #include "msbin.h"
 
@@ -86,7 +87,7 @@ class TextOutput {
   // surrogate pair that it would cut goes out whole in the next piece.
   void FlushFull(char16_t next) {
     const char16_t last = buffer_[used_ - 1];
-    if (last < 0xD800 || last > 0xDBFF || next < 0xDC00 || next > 0xDFFF) {
+    if (!Oa12CutsPair(last, next)) {
       Flush();
       return;
     }

@@ -19,7 +19,7 @@ void Oa12TextFlush(Oa12TextWriter* writer) {
 // next piece, so that no piece ends inside a surrogate pair.
 static void FlushFull(Oa12TextWriter* writer) {
   const char16_t last = writer->buffer[kOa12TextChunk - 1];
-  if (last < 0xD800 || last > 0xDBFF) {
+  if (!Oa12IsHighSurrogate(last)) {
     Oa12TextFlush(writer);
     return;
   }

@@ -24,16 +24,20 @@ inline int32_t Oa12HostAngle(int32_t angle) { return 3600 - angle / 6000; }
 
 // ---- Text --------------------------------------------------------------------
 
+// Whether a piece of text ending in last, followed by next, would end
+// between the two units of a surrogate pair.
+inline bool Oa12IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+inline bool Oa12CutsPair(char16_t last, char16_t next) {
+  return Oa12IsHighSurrogate(last) && next >= 0xDC00 && next <= 0xDFFF;
+}
+
 // The units of the next piece of a text handed over in pieces of at most max
 // units: max, or max - 1 when the piece would end between the two units of a
 // surrogate pair (each piece then holds whole characters); count itself when
 // it is not above max.
 inline uint32_t Oa12PieceUnits(const char16_t* text, uint32_t count, uint32_t max) {
   if (count <= max) return count;
-  if (max > 1 && text[max - 1] >= 0xD800 && text[max - 1] <= 0xDBFF && text[max] >= 0xDC00 &&
-      text[max] <= 0xDFFF)
-    return max - 1;
-  return max;
+  return max > 1 && Oa12CutsPair(text[max - 1], text[max]) ? max - 1 : max;
 }
 
 // Collects characters and hands them to HostPutChars in pieces of at most
