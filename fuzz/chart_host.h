@@ -1,4 +1,5 @@
-// chart_host.h: the recording host of the chart harnesses made cheap. A
+// chart_host.h: the recording host of the chart harnesses made cheap, and
+// the calls that send a chart frame to it. A
 // series may number up to a million points, each sent in a few calls: the
 // positions that only write a line in the recording host read what they are
 // handed and answer 0 at once, and the recorder's other lines are dropped as
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "host.h"
+#include "oa12shaperead.h"
 #include "recording_host.h"
 
 namespace chartfuzz {
@@ -51,6 +53,22 @@ inline void Cheapen(zavhost::RecordingHost* host) {
   t->HostPutSpecialChar = Word;
   t->HostSetCharset = Word;
   host->SetLineSink(DropLine, nullptr);
+}
+
+// Sends the chart frame in at most maxCalls calls and answers the done
+// flag. With the flag, until it is set; without one, until a call leaves the
+// output idle (the whole frame is sent), then once more: that call sends the
+// finished frame again.
+inline uint32_t SendFrame(bool withDone, Oa12Shape* shape, Oa12State* state, int maxCalls) {
+  uint32_t done = 0;
+  for (int calls = 0; calls < maxCalls && !done; ++calls) {
+    Oa12OutputShape(withDone ? &done : nullptr, shape, state);
+    if (!withDone && state->saved.outputFlag == kOa12OutputIdle) {
+      Oa12OutputShape(nullptr, shape, state);
+      break;
+    }
+  }
+  return done;
 }
 
 }  // namespace chartfuzz

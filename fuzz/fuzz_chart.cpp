@@ -97,16 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Oa12RestoreState(&saved, state);
       Oa12RestoreShape(&shape, 1, state);
     }
-    uint32_t done = 0;
-    // Without a done flag a call that leaves the output idle has sent the
-    // whole frame; one more call sends the finished frame again.
-    for (int calls = 0; calls < 200 && !done; ++calls) {
-      Oa12OutputShape((mode & 8) ? nullptr : &done, &shape, state);
-      if ((mode & 8) && state->saved.outputFlag == kOa12OutputIdle) {
-        Oa12OutputShape(nullptr, &shape, state);
-        break;
-      }
-    }
+    uint32_t done = chartfuzz::SendFrame(!(mode & 8), &shape, state, 200);
     if (mode & 8) done = 1;
     Check(done == 1);
     Check(zavhost::CheckPairs(host).empty());
