@@ -1,0 +1,83 @@
+// zavdump's drawing walk over a hostile slide: the input up to its first NUL
+// is the slide part of a small presentation, the rest (when there is a NUL)
+// its theme. The walk looks ahead through markup compatibility, groups,
+// placeholders and text styles as a filter does; whatever the part holds it
+// must end with nothing left on the library's heap.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/zipbuild.h"
+#include "drawings.h"
+#include "heap.h"
+#include "pkg.h"
+#include "recording_host.h"
+#include "zavut_io.h"
+
+namespace {
+
+const char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+const char kTypes[] =
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "</Types>";
+const char kRels[] =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "officeDocument\" Target=\"ppt/presentation.xml\"/></Relationships>";
+const char kPresentation[] =
+    "<p:presentation xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">"
+    "<p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst>"
+    "<p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>";
+const char kPresentationRels[] =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "theme\" Target=\"theme/theme1.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "slide\" Target=\"slides/slide1.xml\"/></Relationships>";
+
+void CheckAt(bool ok, int line) {
+  if (ok) return;
+  fprintf(stderr, "check at line %d failed\n", line);
+  abort();
+}
+#define Check(ok) CheckAt((ok), __LINE__)
+
+void DropLine(void*, const std::string&) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const size_t nul = input.find('\0');
+  const std::string slide = input.substr(0, nul);
+  std::vector<std::pair<std::string, std::string>> members = {
+      {"[Content_Types].xml", std::string(kDecl) + kTypes},
+      {"_rels/.rels", kRels},
+      {"ppt/presentation.xml", kPresentation},
+      {"ppt/_rels/presentation.xml.rels", kPresentationRels},
+      {"ppt/slides/slide1.xml", slide}};
+  if (nul != std::string::npos) members.push_back({"ppt/theme/theme1.xml", input.substr(nul + 1)});
+  const std::string zip = zavtest::BuildZip(members);
+  const int64_t live = HeapTestLive();
+  {
+    HIOFILE file = nullptr;
+    PKGFile* package = nullptr;
+    Check(IOOpenMemory(&file, zip.data(), zip.size(), 0) == 0);
+    Check(PKGInit(file, &package) == 0);
+    zavhost::RecordingHost host;
+    host.SetLineSink(DropLine, nullptr);  // the trace's lines are made, not kept
+    DumpDrawings(package, host);
+    PKGDeinit(package);
+    file->Close(file);
+  }
+  Check(HeapTestLive() == live);
+  return 0;
+}
