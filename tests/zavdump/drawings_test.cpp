@@ -180,6 +180,46 @@ TEST(ZavdumpDrawings, PlaceholderIdxMatchesByItsNumber) {
   }
 }
 
+// A layout's placeholder stands on the master's of its type: layouts and
+// masters number their placeholders each on their own, so a layout's body
+// idx 12 is not the master's slide number idx 12, and a content placeholder
+// (no type, or a kind of content) stands on the master's body. The deck's
+// master holds a title, a body idx 1 and a slide number idx 12.
+TEST(ZavdumpDrawings, LayoutPlaceholdersStandOnTheMastersOfTheirType) {
+  auto ph = [](int id, const std::string& attrs) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"l\"/><p:cNvSpPr/><p:nvPr><p:ph " +
+           attrs + "/></p:nvPr></p:nvSpPr><p:spPr/></p:sp>";
+  };
+  const std::string layout =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<p:sldLayout xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
+      "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+      ph(21, "type=\"body\" idx=\"12\"") + ph(22, "idx=\"7\"") + ph(23, "type=\"pic\" idx=\"30\"") +
+      ph(24, "type=\"sldNum\" idx=\"1\"") + ph(25, "type=\"ctrTitle\" idx=\"12\"") +
+      "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
+  Deck deck;
+  // The slide's idx 12 names the layout's body idx 12 (and through it the
+  // master's body), whatever the master's idx 12 is.
+  deck.slides = {ph(5, "idx=\"12\"")};
+  deck.omit = {"ppt/slideLayouts/slideLayout1.xml"};
+  deck.extra = {{"ppt/slideLayouts/slideLayout1.xml", layout}};
+  TempFile doc(zavtest::BuildZip(deck.Members()));
+  const auto r = RunZavdump({doc.path()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // Master frames in twips: title (1000, 1000)-(11000, 2000), body
+  // (1000, 3000)-(11000, 8000), slide number (10000, 9000)-(12000, 10000).
+  const std::vector<int> title{1000, 1000, 11000, 2000}, body{1000, 3000, 11000, 8000},
+      number{10000, 9000, 12000, 10000};
+  const auto frames = Frames(Section(r.out, "ppt/slideLayouts/slideLayout1.xml"));
+  const std::vector<std::pair<int, std::vector<int>>> want{
+      {21, body}, {22, body}, {23, body}, {24, number}, {25, title}};
+  EXPECT_EQ(frames, want);
+  const auto slide = Frames(Section(r.out, "ppt/slides/slide1.xml"));
+  EXPECT_EQ(slide, (std::vector<std::pair<int, std::vector<int>>>{{5, body}}));
+}
+
 // Overwrites the last byte of a member's name in its local header, so that
 // the header disagrees with the central directory.
 void BreakLocalName(std::string* zip, const zavtest::ZipBuilder& z, const std::string& name) {

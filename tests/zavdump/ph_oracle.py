@@ -7,8 +7,9 @@ against the host-call trace zavdump prints for them.
 For every plain presentation of the shard, every paragraph of every
 placeholder of its slides, layouts and masters is read here with
 ElementTree through its inheritance chain: the paragraph's own properties,
-the list style of its shape, of the layout's and the master's placeholder it
-stands on, the master's text style for its kind (title, body, other) and the
+the list style of its shape, of the layout's placeholder it stands on (by
+idx, else type) and of the master's (by type, content types on the body),
+the master's text style for its kind (title, body, other) and the
 presentation's default text style; the level of the paragraph first, then
 each one's default level. Its alignment, the size of its first run and the
 kind of its bullet (none, character, number) must be what the trace sends.
@@ -185,6 +186,23 @@ def find_placeholder(parent, ph):
     return None
 
 
+def find_on_master(master, ph):
+    """The master placeholder that a layout's placeholder stands on: by type,
+    every content type (obj, subTitle, pic ...) on the master's body; an idx
+    never names a master's placeholder."""
+    if ph is None:
+        return None
+    typ = ph[0]
+    for s in master:
+        if s.ph is not None and s.ph[0] == typ:
+            return s
+    own = typ if typ in ("title", "dt", "ftr", "sldNum", "hdr") else "body"
+    for s in master:
+        if s.ph is not None and (s.ph[0] if s.ph[0] in ("title", "dt", "ftr", "sldNum", "hdr") else "body") == own:
+            return s
+    return None
+
+
 def style_kind(typ):
     if typ == "title":
         return 0
@@ -269,7 +287,7 @@ def expected(pkg):
             mshapes, _ = master_info(master) if master else ([], None)
             shapes = part_shapes(pkg.xml(name))
             for s in shapes:
-                s.parent = find_placeholder(mshapes, s.ph)
+                s.parent = find_on_master(mshapes, s.ph)
                 inherit_levels(s, s.parent)
             layouts[name] = (shapes, master)
         return layouts[name]
@@ -324,7 +342,7 @@ def expected(pkg):
             links = {}
             for s in shapes:
                 lp = find_placeholder(lshapes, s.ph)
-                mp = find_placeholder(mshapes, lp.ph if lp is not None else s.ph)
+                mp = find_on_master(mshapes, lp.ph if lp is not None else s.ph)
                 links[id(s)] = [x.lst for x in (lp, mp) if x is not None]
                 inherit_levels(s, lp)
             check(name, shapes, styles, lambda s: [s.lst] + links[id(s)])

@@ -716,6 +716,14 @@ class PartReader {
 
 // ---- Inheritance and output ------------------------------------------------
 
+// The master placeholder a placeholder type stands on: a master holds one
+// placeholder of each of title, body, date, footer, slide number and header;
+// every content type (obj, subTitle, pic, chart, tbl ...) stands on its body.
+std::u16string MasterTypeOf(const std::u16string& type) {
+  if (type == u"title" || type == u"dt" || type == u"ftr" || type == u"sldNum" || type == u"hdr") return type;
+  return u"body";
+}
+
 // The placeholders of a part by idx and by type, each the first shape that
 // carries it, so that finding one costs no walk over the part.
 class PlaceholderIndex {
@@ -725,11 +733,15 @@ class PlaceholderIndex {
     for (size_t i = 0; i < part->placeholders.size(); ++i) {
       const Placeholder& ph = part->placeholders[i];
       if (!ph.idx.empty()) byIdx_.emplace(ph.idx, static_cast<int>(i));
-      if (!ph.type.empty()) byType_.emplace(ph.type, static_cast<int>(i));
+      if (!ph.type.empty()) {
+        byType_.emplace(ph.type, static_cast<int>(i));
+        byMasterType_.emplace(MasterTypeOf(ph.type), static_cast<int>(i));
+      }
     }
   }
 
-  // The shape that a placeholder names: by idx, else by type; -1 none.
+  // The shape of a layout that a slide's placeholder names: by idx, else by
+  // type; -1 none.
   int Find(const Placeholder& ph) const {
     if (!IsPlaceholder(ph)) return -1;
     if (!ph.idx.empty()) {
@@ -740,8 +752,20 @@ class PlaceholderIndex {
     return it == byType_.end() ? -1 : it->second;
   }
 
+  // The shape of a master that a layout's (or an unmatched slide's)
+  // placeholder stands on: by type, a content type standing on the body.
+  // An idx never names a master's placeholder: layouts and masters number
+  // theirs each on their own (a layout's body idx 2 is no master's date 2).
+  int FindOnMaster(const Placeholder& ph) const {
+    if (!IsPlaceholder(ph)) return -1;
+    auto it = byType_.find(ph.type);
+    if (it != byType_.end()) return it->second;
+    it = byMasterType_.find(MasterTypeOf(ph.type));
+    return it == byMasterType_.end() ? -1 : it->second;
+  }
+
  private:
-  std::map<std::u16string, int> byIdx_, byType_;  // emplace keeps the first
+  std::map<std::u16string, int> byIdx_, byType_, byMasterType_;  // emplace keeps the first
 };
 
 const Oa12Shape* ShapeAt(const PartShapes& part, int i) {
@@ -766,6 +790,7 @@ class Inheritance {
         master_(master),
         defaultStyle_(defaultStyle),
         parentIndex_(parent ? &indexOf(parent) : nullptr),
+        parentIsMaster_(parent && parent == master),
         masterIndex_(parent && master && parent != master ? &indexOf(master) : nullptr) {}
 
   void Complete(PartShapes* part, int32_t i) const {
@@ -776,7 +801,7 @@ class Inheritance {
     TextStyleKind kind = kTextOther;
     if (IsPlaceholder(ph)) {
       kind = StyleKindOf(ph.type);
-      const int p = parentIndex_ ? parentIndex_->Find(ph) : -1;
+      const int p = !parentIndex_ ? -1 : parentIsMaster_ ? parentIndex_->FindOnMaster(ph) : parentIndex_->Find(ph);
       if (p >= 0) {
         Oa12InheritShapeProps(shape, ShapeAt(*parent_, p));
         chain[links++] = &ShapeAt(*parent_, p)->textBody.listStyle;
@@ -784,7 +809,7 @@ class Inheritance {
       // A slide's placeholder also stands on the master's, through its
       // layout's placeholder when it has one.
       if (masterIndex_) {
-        const int m = masterIndex_->Find(p >= 0 ? parent_->placeholders[static_cast<size_t>(p)] : ph);
+        const int m = masterIndex_->FindOnMaster(p >= 0 ? parent_->placeholders[static_cast<size_t>(p)] : ph);
         if (m >= 0) chain[links++] = &ShapeAt(*master_, m)->textBody.listStyle;
       }
     }
@@ -798,6 +823,7 @@ class Inheritance {
   const PartShapes* master_;
   const Oa12ListStyle* defaultStyle_;
   const PlaceholderIndex* parentIndex_;
+  bool parentIsMaster_;  // a layout's placeholders stand on its master's
   const PlaceholderIndex* masterIndex_;
 };
 
