@@ -220,6 +220,26 @@ TEST(ZavdumpDrawings, LayoutPlaceholdersStandOnTheMastersOfTheirType) {
   EXPECT_EQ(slide, (std::vector<std::pair<int, std::vector<int>>>{{5, body}}));
 }
 
+// A slide's placeholder that its layout lacks stands on the master's
+// placeholder of its type: its frame and geometry come from there, as its
+// text styles do (the deck's layout has no placeholders at all).
+TEST(ZavdumpDrawings, APlaceholderItsLayoutLacksStandsOnTheMasters) {
+  auto ph = [](int id, const std::string& attrs) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"s\"/><p:cNvSpPr/><p:nvPr><p:ph " +
+           attrs + "/></p:nvPr></p:nvSpPr><p:spPr/></p:sp>";
+  };
+  Deck deck;
+  deck.slides = {ph(5, "type=\"title\"") + ph(6, "idx=\"40\"") + ph(7, "type=\"sldNum\" idx=\"1\"") +
+                 ph(8, "type=\"ftr\" idx=\"3\"")};
+  TempFile doc(zavtest::BuildZip(deck.Members()));
+  const auto r = RunZavdump({doc.path()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // The master has no footer: that placeholder has nothing to stand on.
+  const std::vector<std::pair<int, std::vector<int>>> want{
+      {5, {1000, 1000, 11000, 2000}}, {6, {1000, 3000, 11000, 8000}}, {7, {10000, 9000, 12000, 10000}}};
+  EXPECT_EQ(Frames(Section(r.out, "ppt/slides/slide1.xml")), want);
+}
+
 // Overwrites the last byte of a member's name in its local header, so that
 // the header disagrees with the central directory.
 void BreakLocalName(std::string* zip, const zavtest::ZipBuilder& z, const std::string& name) {

@@ -344,7 +344,8 @@ def expected(pkg):
                 lp = find_placeholder(lshapes, s.ph)
                 mp = find_on_master(mshapes, lp.ph if lp is not None else s.ph)
                 links[id(s)] = [x.lst for x in (lp, mp) if x is not None]
-                inherit_levels(s, lp)
+                # one that its layout lacks stands on the master's
+                inherit_levels(s, lp if lp is not None else mp)
             check(name, shapes, styles, lambda s: [s.lst] + links[id(s)])
     return result
 

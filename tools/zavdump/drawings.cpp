@@ -807,10 +807,14 @@ class Inheritance {
         chain[links++] = &ShapeAt(*parent_, p)->textBody.listStyle;
       }
       // A slide's placeholder also stands on the master's, through its
-      // layout's placeholder when it has one.
+      // layout's placeholder when it has one; one that its layout lacks is
+      // completed from the master's, as the layout's own would have been.
       if (masterIndex_) {
         const int m = masterIndex_->FindOnMaster(p >= 0 ? parent_->placeholders[static_cast<size_t>(p)] : ph);
-        if (m >= 0) chain[links++] = &ShapeAt(*master_, m)->textBody.listStyle;
+        if (m >= 0) {
+          if (p < 0) Oa12InheritShapeProps(shape, ShapeAt(*master_, m));
+          chain[links++] = &ShapeAt(*master_, m)->textBody.listStyle;
+        }
       }
     }
     if (master_) chain[links++] = master_->TextStyle(kind);
