@@ -348,3 +348,94 @@ TEST(ChartStyles, DefaultsThatReplaceAFillFreeWhatTheOldKindHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+// A theme whose style lists hold the placeholder colour phClr, as every
+// office theme's do: a solid fill, a gradient and a shaded solid line.
+void LoadPlaceholderTheme(Oa12State* state) {
+  const std::string theme =
+      std::string("<?xml version=\"1.0\"?><a:theme xmlns:a=\"") + dmlreader::kNsA +
+      "\" name=\"P\"><a:themeElements><a:fmtScheme name=\"m\"><a:fillStyleLst>"
+      "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+      "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"/></a:gs></a:gsLst></a:gradFill>"
+      "</a:fillStyleLst><a:lnStyleLst><a:ln w=\"9525\"><a:solidFill><a:schemeClr val=\"phClr\">"
+      "<a:shade val=\"95000\"/></a:schemeClr></a:solidFill></a:ln></a:lnStyleLst>"
+      "</a:fmtScheme></a:themeElements></a:theme>";
+  dmlreader::Reader reader(theme);
+  ASSERT_TRUE(reader.ok());
+  O12TagStackReset(&state->tagStack);
+  ASSERT_EQ(Oa12ParseTheme(reader.get(), u"P", state), 0);
+}
+
+}  // namespace
+
+// The theme's placeholder colour stands for the colour the default supplies:
+// series fills, lines and markers take the series colour (not black, and not
+// one colour for every series), the chart area bg1 with a tx1 outline, axis
+// and auxiliary lines tx1; a colour the document gave is kept.
+TEST(ChartStyles, ThemePlaceholderColourTakesTheDefaultColour) {
+  HeapBalance balance;
+  Ctx c;
+  LoadPlaceholderTheme(c.state.get());
+  c.chart.style = 2;
+  c.chart.seriesTotal = 3;
+  const uint32_t phClr = kOa12SchemeBit | kOa12SchemePhClr;
+  for (uint32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE("series " + std::to_string(i));
+    c.chart.seriesIndex = i;
+    const Oa12Color want = Rule(2, i, 3, c.map).colour;
+    Oa12Shape fill{};
+    Oa12DefaultChartSeriesFill(i, 3, &fill, &c.ctx);
+    EXPECT_EQ(fill.fill.kind, kOa12FillSolid);
+    EXPECT_EQ(fill.fill.color.value, want.value);
+    Oa12Shape line{};
+    Oa12DefaultChartSeriesLine(&line, &c.ctx);
+    EXPECT_EQ(line.line.fill.color.value, want.value);
+    EXPECT_EQ(line.line.width, 9525 / 635);
+    Oa12ChartMarker marker{};
+    Oa12DefaultChartMarker(&marker, &c.ctx);
+    EXPECT_EQ(marker.shape.fill.color.value, want.value);
+    EXPECT_EQ(marker.shape.line.fill.color.value, want.value);
+    Oa12DestroyShape(&fill);
+    Oa12DestroyShape(&line);
+    Oa12DestroyShape(&marker.shape);
+  }
+  // Style 17 takes the gradient entry: no colour of its own, the series
+  // colour goes to the fill, whose stops name the placeholder.
+  c.chart.style = 17;
+  Oa12Shape gradient{};
+  Oa12DefaultChartSeriesFill(0, 3, &gradient, &c.ctx);
+  EXPECT_EQ(gradient.fill.kind, kOa12FillGradient);
+  EXPECT_NE(gradient.fill.color.value, phClr);
+  EXPECT_TRUE(gradient.fill.flags & kOa12FillHasColor);
+  Oa12DestroyShape(&gradient);
+
+  c.chart.style = 2;
+  Oa12Shape space{};
+  Oa12DefaultChartSpaceFill(&space, &c.ctx);
+  EXPECT_EQ(space.fill.color.value, kOa12SchemeBit | kOa12SchemeBg1);
+  EXPECT_EQ(space.line.fill.color.value, kOa12SchemeBit | kOa12SchemeTx1);
+  EXPECT_EQ(space.line.fill.color.tint, 45000);
+  Oa12DestroyShape(&space);
+  Oa12Line aux{};
+  Oa12DefaultChartLine(&aux, &c.ctx);
+  EXPECT_EQ(aux.fill.color.value, kOa12SchemeBit | kOa12SchemeTx1);
+  Oa12DestroyFill(&aux.fill);
+
+  // Colours the document gave stay, the placeholder included.
+  Oa12Shape given{};
+  given.flags = kOa12ShapeFill;
+  given.fill.kind = kOa12FillSolid;
+  given.fill.color.value = 0x123456;
+  given.fill.flags = kOa12FillHasColor;
+  given.line.fill.kind = kOa12FillSolid;
+  given.line.fill.color.value = phClr;
+  given.line.fill.flags = kOa12FillHasColor;
+  given.line.present = kOa12LineFill;
+  Oa12DefaultChartSeriesFill(0, 3, &given, &c.ctx);
+  Oa12DefaultChartSeriesLine(&given, &c.ctx);
+  EXPECT_EQ(given.fill.color.value, 0x123456u);
+  EXPECT_EQ(given.line.fill.color.value, phClr);
+  Oa12DestroyShape(&given);
+}

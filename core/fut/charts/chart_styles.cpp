@@ -53,6 +53,18 @@ void SetLineColor(Oa12Line* line, const Oa12Color& colour) {
 
 bool LineHasColor(const Oa12Line& line) { return FillHasColor(line.fill); }
 
+// A theme style entry's colour is mostly the placeholder phClr, which stands
+// for the colour that the chart default supplies next (series colour, bg1,
+// tx1 ...). Taken over as it is, it would count as a colour of its own and
+// resolve to black for every series, area and line; so a placeholder colour
+// that came from the style entry leaves the fill without colour.
+void DropPlaceholderColor(Oa12Fill* fill) {
+  if (FillHasColor(*fill) && fill->color.value == (kOa12SchemeBit | kOa12SchemePhClr)) {
+    memset(&fill->color, 0, sizeof fill->color);
+    fill->flags &= ~kOa12FillHasColor;
+  }
+}
+
 uint32_t Accent(uint32_t k) { return kOa12SchemeAccent1 + (k % 6); }
 
 }  // namespace
@@ -77,7 +89,9 @@ void Oa12ApplyThemeFillStyle(uint32_t index, Oa12Fill* fill, Oa12ChartCtx* ctx) 
   if (!list.block || list.count <= 0) return;
   const int32_t entry = index == 1 ? 0 : (index == 2 ? 1 : list.count - 1);
   if (entry >= list.count) return;
+  const bool hadColor = FillHasColor(*fill);
   Oa12InheritFill(fill, OA12_LIST_AT(&list, const Oa12Fill, entry));
+  if (!hadColor) DropPlaceholderColor(fill);
 }
 
 void Oa12ApplyThemeLineStyle(uint32_t index, Oa12Line* line, Oa12ChartCtx* ctx) {
@@ -93,7 +107,9 @@ void Oa12ApplyThemeLineStyle(uint32_t index, Oa12Line* line, Oa12ChartCtx* ctx) 
   const Oa12List& list = theme->lineStyles;
   const int32_t entry = static_cast<int32_t>(index > 3 ? 3 : index) - 1;
   if (!list.block || entry >= list.count) return;
+  const bool hadColor = LineHasColor(*line);
   Oa12InheritLine(line, OA12_LIST_AT(&list, const Oa12Line, entry));
+  if (!hadColor) DropPlaceholderColor(&line->fill);
 }
 
 void Oa12GetChartSeriesColor(uint32_t i, uint32_t n, uint32_t variant, Oa12Color* colour,
