@@ -128,6 +128,32 @@ TEST(VmlScan, DeDuplicationAndNesting) {
   EXPECT_EQ(VMLFindShapeBySpid(u"_x0000_s1", nullptr, first.get()), 0);
 }
 
+// A shape met again (the same id and style) stands for the entry whose style
+// it has: a block holding it draws that entry, not the first of its id.
+TEST(VmlScan, ARepeatedShapeIsTheEntryOfItsStyle) {
+  HeapBalance balance;
+  const std::string one = "<v:oval id=\"a\" style=\"width:1pt\"/>";
+  const std::string two = "<v:oval id=\"a\" style=\"width:2pt\"/>";
+  const std::string three = "<v:oval id=\"a\" style=\"width:3pt\"/>";
+  const struct {
+    std::string xml;
+    uint32_t entries;
+    int32_t current;
+  } cases[] = {
+      {one + two + two, 2, 1},
+      {one + two + one, 2, 0},
+      {one + two + three + two, 3, 1},
+      {one + two + three + three, 3, 2},
+      {"<v:oval o:spid=\"s\" style=\"width:1pt\"/>", 1, 0},
+  };
+  for (const auto& c : cases) {
+    State st(0);
+    ASSERT_EQ(ScanInline(st, Xml(c.xml)), 0) << c.xml;
+    EXPECT_EQ(Shapes(st), c.entries) << c.xml;
+    EXPECT_EQ(st.get()->currentShape, c.current) << c.xml;
+  }
+}
+
 TEST(VmlScan, WordProcessingPositionsAndWraps) {
   HeapBalance balance;
   State st(0);

@@ -102,7 +102,13 @@ uint16_t ScanShapeStart(const O12TagRecord& tag, UTXMLREADER* reader, VMLState* 
   if (s->currentShape >= 0) {
     if (!style) return skip();
     if (styleLength > 1) {
-      if (VMLFindShapeByIdAndStyle(reader, 0, s) >= 0 || VMLFindShapeByIdAndStyle(reader, 1, s) >= 0) {
+      // The same shape met again: the entry whose style matches, which is
+      // the one registered under the id and style when the id alone names
+      // a shape of another style.
+      int32_t found = VMLFindShapeByIdAndStyle(reader, 0, s);
+      if (found < 0) found = VMLFindShapeByIdAndStyle(reader, 1, s);
+      if (found >= 0) {
+        s->currentShape = found;
         return skip();
       }
       withStyle = 1;
