@@ -1,8 +1,11 @@
 // zavdump's drawing walk over a hostile slide: the input up to its first NUL
 // is the slide part of a small presentation, the rest (when there is a NUL)
-// its theme. The walk looks ahead through markup compatibility, groups,
-// placeholders and text styles as a filter does; whatever the part holds it
-// must end with nothing left on the library's heap.
+// its theme. The slide's relationships name an image and a video member,
+// an external link, an external picture and a missing member, so that
+// pictures, picture fills, media and hyperlinks resolve as in a real deck.
+// The walk looks ahead through markup compatibility, groups, placeholders
+// and text styles as a filter does; whatever the part holds it must end
+// with nothing left on the library's heap.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +45,18 @@ const char kPresentationRels[] =
     "theme\" Target=\"theme/theme1.xml\"/>"
     "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
     "slide\" Target=\"slides/slide1.xml\"/></Relationships>";
+const char kSlideRels[] =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "image\" Target=\"../media/image1.png\"/>"
+    "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "hyperlink\" Target=\"http://e.example/page#part\" TargetMode=\"External\"/>"
+    "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "image\" Target=\"file:///C:/pictures/p.png#frame\" TargetMode=\"External\"/>"
+    "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "video\" Target=\"../media/media1.mp4\"/>"
+    "<Relationship Id=\"rId6\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "image\" Target=\"../media/absent.png\"/></Relationships>";
 
 void CheckAt(bool ok, int line) {
   if (ok) return;
@@ -63,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"_rels/.rels", kRels},
       {"ppt/presentation.xml", kPresentation},
       {"ppt/_rels/presentation.xml.rels", kPresentationRels},
-      {"ppt/slides/slide1.xml", slide}};
+      {"ppt/slides/slide1.xml", slide},
+      {"ppt/slides/_rels/slide1.xml.rels", kSlideRels},
+      {"ppt/media/image1.png", "\x89PNG\r\n\x1a\n picture bytes"},
+      {"ppt/media/media1.mp4", "video bytes video bytes video bytes"}};
   if (nul != std::string::npos) members.push_back({"ppt/theme/theme1.xml", input.substr(nul + 1)});
   const std::string zip = zavtest::BuildZip(members);
   const int64_t live = HeapTestLive();
