@@ -6,7 +6,10 @@
 // the rest, up to a NUL byte, is the chart part, and after it the
 // chart-drawing part that the chart's userShapes element (rU) names. Nothing
 // may be left on the heap and every host bracket must close (checked as the
-// calls come: the host keeps no lines). Inputs with a point index of 16,384
+// calls come: the host keeps no lines). With cell references asked for
+// (bit 4), the filter answers the chart's formulas as a spreadsheet does:
+// a few small cell ranges made from the formula's text, or a refusal.
+// Inputs with a point index of 16,384
 // or more are passed over: the road is linear in the points, and a million
 // of them would make one run take seconds.
 #include <cstddef>
@@ -69,6 +72,32 @@ void CheckAt(bool ok, int line) {
 }
 #define Check(ok) CheckAt((ok), __LINE__)
 
+// The filter's element callback: elements are left to the reader (code 1),
+// a formula (code 2) is answered with up to three ranges of at most 8 rows
+// and 4 columns, some spanning two sheets or reversed, all from a hash of
+// its text; one formula in eight is refused.
+uint16_t AnswerFormula(uint32_t code, void* arg, const void* info) {
+  if (code != 2) return 0;
+  const char16_t* f = static_cast<const Oa12ChartFormulaInfo*>(info)->formula;
+  uint32_t h = 2166136261u;
+  for (size_t k = 0; f && f[k] && k < 256; ++k) h = (h ^ f[k]) * 16777619u;
+  if ((h & 7) == 7) return 1;
+  auto* ranges = static_cast<Oa12ChartCellRanges*>(arg);
+  ranges->count = 1 + (h >> 3) % 3;
+  for (uint32_t k = 0; k < ranges->count; ++k, h = h * 16777619u + k) {
+    Oa12ChartCellRange& r = ranges->ranges[k];
+    r.sheet = (h >> 5) & 1;
+    r.lastSheet = ((h >> 6) & 15) == 0 ? r.sheet + 1 : r.sheet;
+    const uint32_t row = (h >> 8) % 8;
+    const bool reversed = ((h >> 11) & 15) == 0;
+    r.firstRow = reversed ? row + 1 : row;
+    r.lastRow = reversed ? row : row + (h >> 15) % 8;
+    r.firstColumn = (h >> 18) % 4;
+    r.lastColumn = r.firstColumn + (h >> 20) % 4;
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -102,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Oa12InitFunc(state, 1, host.table(), host.context1(), host.context2());
     Oa12SetPkgFile(slide, state);
     Oa12SetOptions(kOa12OptionCellRefs, mode & 0x10, state);
+    if (mode & 0x10) Oa12SetCallback(AnswerFormula, nullptr, state);
     Oa12Shape shape{};
     shape.xfrm.cx = 914400 * (1 + (mode >> 5));
     shape.xfrm.cy = 457200;

@@ -3,8 +3,8 @@
 // model, colours, quick style, or a whole diagram frame whose four parts all
 // hold the input) and whether a theme is current (bit 7); the rest is the
 // body of the part's root, which declares the diagram, DrawingML,
-// relationships and diagram-drawing prefixes. The diagram is destroyed
-// afterwards: the state's tag stack and package part must be as before and
+// relationships and diagram-drawing prefixes. A whole frame that was read
+// is then sent. The diagram is destroyed afterwards: the state's tag stack and package part must be as before and
 // nothing may be left on the heap.
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +91,9 @@ uint16_t ReadFrame(const std::string& body, Oa12Diagram* diagram, Oa12State* sta
       Oa12SetPkgFile(frame, state);
       status = Oa12ParseDiagram(&reader, diagram, state);
       if (state->tagStack.top != 0 || state->pkgFile != frame) abort();
+      // The frame goes out as a filter sends it: its drawing, or else its
+      // semantic model with the colour and style labels in use.
+      if (status == 0) Oa12OutputDiagram(diagram, state, &state->host);
       Oa12SetPkgFile(nullptr, state);
     }
   }

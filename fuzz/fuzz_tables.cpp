@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* state = static_cast<Oa12State*>(std::calloc(1, sizeof(Oa12State)));
     Oa12InitFunc(state, 1, host.table(), host.context1(), host.context2());
     if (options & 1) {
+      // Read from the wrapped text, whose root declares the a: prefix.
       Reader styles;
-      if (styles.Open(body)) Oa12ParseTableStyles(&styles.reader, state);
+      if (styles.Open(xml)) Oa12ParseTableStyles(&styles.reader, state);
     }
     Reader r;
     if (r.Open(xml)) {

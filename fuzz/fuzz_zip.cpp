@@ -30,9 +30,11 @@ uint64_t Drain(HIOFILE m, uint64_t budget) {
 void CompareWholeAndChunks(HIOFILE m, uint64_t* budget) {
   static uint8_t whole[1 << 20], chunks[1 << 20];
   uint64_t size = 0;
-  if ((m->Seek(m, kIOSeekEnd, 0) & 0xFFFF) || (m->Tell(m, &size) & 0xFFFF) || size == 0 ||
-      size > sizeof whole || size > *budget)
+  const bool sized = (m->Seek(m, kIOSeekEnd, 0) & 0xFFFF) == 0 && (m->Tell(m, &size) & 0xFFFF) == 0;
+  if (!sized || size == 0 || size > sizeof whole || size > *budget) {
+    m->Seek(m, kIOSeekStart, 0);  // a larger member is drained from its start
     return;
+  }
   *budget -= size;
   uint32_t got = 0, total = 0;
   m->Seek(m, kIOSeekStart, 0);
