@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "heap.h"
@@ -41,7 +42,7 @@ enum : uint64_t {
   kCxnSp, kDocPr, kDrawing, kGraphicFrame, kGrpSp, kGrpSpPr, kInline, kNvCxnSpPr,
   kNvGraphicFramePr, kNvGrpSpPr, kNvPr, kOneCellAnchor, kPh, kSld, kSldLayout, kSldMaster, kSp,
   kSpTree, kTwoCellAnchor, kWsDr, kExtent, kBodyStyle, kClrMap, kDefaultTextStyle, kOtherStyle,
-  kSldId, kTitleStyle,
+  kSldId, kTitleStyle, kPositionH, kPositionV, kPosOffset, kSimplePos, kPos, kExt,
   kBlipFill = 0x10014, kCNvPr = 0x10023, kCNvSpPr = 0x10024, kNvPicPr = 0x10081,
   kNvSpPr = 0x10082, kPic = 0x1008B, kSpPr = 0x100A0, kStyle = 0x100A8, kTxBody = 0x100C3,
   kXfrm = 0x100C8
@@ -58,11 +59,12 @@ const Name kNames[] = {
     {kCNvCxnSpPr, "cNvCxnSpPr"}, {kCNvGraphicFramePr, "cNvGraphicFramePr"},
     {kCNvGrpSpPr, "cNvGrpSpPr"}, {kCNvPicPr, "cNvPicPr"}, {kCNvPr, "cNvPr"},
     {kCNvSpPr, "cNvSpPr"}, {kCSld, "cSld"}, {kCxnSp, "cxnSp"}, {kDocPr, "docPr"},
-    {kDrawing, "drawing"}, {kExtent, "extent"}, {kGraphicFrame, "graphicFrame"}, {kGrpSp, "grpSp"},
+    {kDrawing, "drawing"}, {kExt, "ext"}, {kExtent, "extent"}, {kGraphicFrame, "graphicFrame"}, {kGrpSp, "grpSp"},
     {kGrpSpPr, "grpSpPr"}, {kInline, "inline"}, {kNvCxnSpPr, "nvCxnSpPr"},
     {kNvGraphicFramePr, "nvGraphicFramePr"}, {kNvGrpSpPr, "nvGrpSpPr"}, {kNvPicPr, "nvPicPr"},
     {kNvPr, "nvPr"}, {kNvSpPr, "nvSpPr"}, {kOneCellAnchor, "oneCellAnchor"}, {kPh, "ph"},
-    {kPic, "pic"}, {kSld, "sld"}, {kSldLayout, "sldLayout"}, {kSldMaster, "sldMaster"},
+    {kPic, "pic"}, {kPos, "pos"}, {kPosOffset, "posOffset"}, {kPositionH, "positionH"},
+    {kPositionV, "positionV"}, {kSimplePos, "simplePos"}, {kSld, "sld"}, {kSldLayout, "sldLayout"}, {kSldMaster, "sldMaster"},
     {kSp, "sp"}, {kSpPr, "spPr"}, {kSpTree, "spTree"}, {kStyle, "style"}, {kTwoCellAnchor, "twoCellAnchor"},
     {kTxBody, "txBody"}, {kWsDr, "wsDr"}, {kXfrm, "xfrm"},
 };
@@ -191,9 +193,17 @@ std::u16string PlaceholderIdx(const char16_t* v) {
 }
 
 // A group's child coordinates mapped to the page: x' = tx + sx * x (and
-// likewise for y), composed with every group around it.
+// likewise for y), composed with every group around it. Groups that flip or
+// turn their children add a full map: a point p of the child space lands on
+// (a p.x + b p.y + ex, c p.x + d p.y + ey), and a child's own flips and
+// rotation are composed with flipH, flipV and rot (60000ths of a degree,
+// clockwise) of the groups around it.
 struct GroupMap {
   double sx = 1, sy = 1, tx = 0, ty = 0;
+  bool turned = false;
+  double a = 1, b = 0, c = 0, d = 1, ex = 0, ey = 0;
+  bool flipH = false, flipV = false;
+  int64_t rot = 0;
 };
 
 // A master's text styles (title, body, other) and a presentation's default
@@ -249,12 +259,90 @@ int32_t Saturate(double v) {
   return static_cast<int32_t>(std::llround(v));
 }
 
-// Maps a transform given in child coordinates to the page.
+constexpr int64_t kFullTurn = 21600000;
+
+// A decimal length as written (blanks around it, an optional sign), held to
+// 32 bits: a value beyond them stands at the nearest limit instead of
+// wrapping. Reading stops at the first unit that is no digit.
+int32_t SaturatedDecimal(const char16_t* v, uint32_t n) {
+  uint32_t i = 0;
+  while (i < n && (v[i] == u' ' || v[i] == u'\t' || v[i] == u'\n' || v[i] == u'\r')) ++i;
+  bool negative = false;
+  if (i < n && (v[i] == u'-' || v[i] == u'+')) negative = v[i++] == u'-';
+  int64_t value = 0;
+  for (; i < n && v[i] >= u'0' && v[i] <= u'9'; ++i) {
+    value = value * 10 + (v[i] - u'0');
+    if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;
+  }
+  if (negative) value = -value;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// Maps a transform given in child coordinates to the page. Under groups
+// that flip or turn, the child's centre goes through the full map, its
+// extent is scaled, and its flips and rotation are composed with the
+// groups': a flip of one axis turns the other way, so a child's rotation
+// under an odd count of single-axis flips counts backwards.
 void MapXfrm(Oa12Xfrm* x, const GroupMap& m) {
-  x->x = Saturate(m.tx + m.sx * x->x);
-  x->y = Saturate(m.ty + m.sy * x->y);
-  x->cx = std::max(0, Saturate(m.sx * x->cx));
-  x->cy = std::max(0, Saturate(m.sy * x->cy));
+  if (!m.turned) {
+    x->x = Saturate(m.tx + m.sx * x->x);
+    x->y = Saturate(m.ty + m.sy * x->y);
+    x->cx = std::max(0, Saturate(m.sx * x->cx));
+    x->cy = std::max(0, Saturate(m.sy * x->cy));
+    return;
+  }
+  const double w = m.sx * x->cx, h = m.sy * x->cy;
+  const double px = x->x + x->cx / 2.0, py = x->y + x->cy / 2.0;
+  const double cx = m.a * px + m.b * py + m.ex, cy = m.c * px + m.d * py + m.ey;
+  x->x = Saturate(cx - w / 2);
+  x->y = Saturate(cy - h / 2);
+  x->cx = std::max(0, Saturate(w));
+  x->cy = std::max(0, Saturate(h));
+  const bool mirrored = m.flipH != m.flipV;
+  int64_t rot = (m.rot + (mirrored ? -int64_t{x->rot} : int64_t{x->rot})) % kFullTurn;
+  if (rot < 0) rot += kFullTurn;
+  x->rot = static_cast<int32_t>(rot);
+  x->flips ^= (m.flipH ? uint32_t{kOa12FlipH} : 0u) | (m.flipV ? uint32_t{kOa12FlipV} : 0u);
+}
+
+// The map of a group's children: its own transform (child space scaled onto
+// its frame, then flipped and turned about the frame's centre) followed by
+// outer, the map of the group around it.
+void ComposeGroup(GroupMap* m, const GroupMap& outer, const Oa12Xfrm& x, double lsx, double lsy) {
+  m->sx = outer.sx * lsx;
+  m->sy = outer.sy * lsy;
+  m->tx = outer.tx + outer.sx * (x.x - x.chX * lsx);
+  m->ty = outer.ty + outer.sy * (x.y - x.chY * lsy);
+  const bool fh = (x.flips & kOa12FlipH) != 0, fv = (x.flips & kOa12FlipV) != 0;
+  m->turned = outer.turned || fh || fv || x.rot % kFullTurn != 0;
+  if (!m->turned) return;
+  // The group's own map in its parent's coordinates: p -> R F (S p + t - k) + k,
+  // k the frame's centre, S the scale, t the offset of the child space.
+  const double kx = x.x + x.cx / 2.0, ky = x.y + x.cy / 2.0;
+  const double theta = static_cast<double>(x.rot % kFullTurn) * (3.14159265358979323846 / 10800000.0);
+  const double cs = std::cos(theta), sn = std::sin(theta);
+  const double fx = fh ? -1 : 1, fy = fv ? -1 : 1;
+  // R F S: rotation [cs -sn; sn cs] after the flips, after the scale.
+  const double la = cs * fx * lsx, lb = -sn * fy * lsy, lc = sn * fx * lsx, ld = cs * fy * lsy;
+  const double ux = fx * (x.x - x.chX * lsx - kx), uy = fy * (x.y - x.chY * lsy - ky);
+  const double lex = cs * ux - sn * uy + kx, ley = sn * ux + cs * uy + ky;
+  // The outer map in full (a plain one is its scale and translation).
+  const double oa = outer.turned ? outer.a : outer.sx, ob = outer.turned ? outer.b : 0;
+  const double oc = outer.turned ? outer.c : 0, od = outer.turned ? outer.d : outer.sy;
+  const double oex = outer.turned ? outer.ex : outer.tx, oey = outer.turned ? outer.ey : outer.ty;
+  m->a = oa * la + ob * lc;
+  m->b = oa * lb + ob * ld;
+  m->c = oc * la + od * lc;
+  m->d = oc * lb + od * ld;
+  m->ex = oa * lex + ob * ley + oex;
+  m->ey = oc * lex + od * ley + oey;
+  // The group's rotation and flips under the outer ones, by the rule above.
+  const bool mirrored = outer.flipH != outer.flipV;
+  int64_t rot = (outer.rot + (mirrored ? -int64_t{x.rot} : int64_t{x.rot})) % kFullTurn;
+  if (rot < 0) rot += kFullTurn;
+  m->rot = rot;
+  m->flipH = outer.flipH != fh;
+  m->flipV = outer.flipV != fv;
 }
 
 class PartReader {
@@ -307,6 +395,7 @@ class PartReader {
         if (s) return s;
         while (!open_.empty() && state_->tagStack.top < open_.back().top) CloseGroup();
         while (!alternates_.empty() && state_->tagStack.top < alternates_.back().top) alternates_.pop_back();
+        if (anchor_.top >= 0 && state_->tagStack.top < anchor_.top) anchor_ = SheetAnchor{};
         continue;
       }
       s = Push(tag);
@@ -339,6 +428,49 @@ class PartReader {
     int32_t top;
     bool takeChoice;
   };
+  // Where a word-processing drawing lies: the size of its extent, which
+  // wins over the transform of the picture or frame inside it, and, for an
+  // anchored drawing, the offsets of positionH and positionV (EMU from the
+  // edge each names: page, margin, column, paragraph, ...) or, with
+  // simplePos set, the simple position. An offset given by alignment only
+  // needs the page's layout and stays 0.
+  struct DrawingPlace {
+    bool haveExtent = false;
+    int32_t cx = 0, cy = 0;
+    int axis = -1;  // the positionH (0) or positionV (1) being read
+    bool haveOffset[2] = {false, false};
+    int32_t offset[2] = {0, 0};
+    bool simple = false;
+    int32_t simpleX = 0, simpleY = 0;
+
+    void Apply(Oa12Xfrm* x, bool anchored) const {
+      if (haveExtent) {
+        x->cx = cx;
+        x->cy = cy;
+      }
+      if (!anchored) return;
+      if (simple) {
+        x->x = simpleX;
+        x->y = simpleY;
+        return;
+      }
+      if (haveOffset[0]) x->x = offset[0];
+      if (haveOffset[1]) x->y = offset[1];
+    }
+  };
+
+  // A spreadsheet anchor being read: the tag-stack index of its start tag
+  // (-1 none), its kind, and the position and size it gives (absoluteAnchor
+  // pos and ext, oneCellAnchor ext), which place the shape it holds: in a
+  // sheet drawing the anchor, not the shape's own transform, says where a
+  // shape lies (a chart's frame is commonly written with a zero transform).
+  struct SheetAnchor {
+    int32_t top = -1;
+    uint64_t kind = 0;
+    bool havePos = false, haveExt = false;
+    int32_t x = 0, y = 0, cx = 0, cy = 0;
+  };
+
   // AlternateContent elements nested deeper than this are not looked
   // through for a Fallback (each look reads the element once more), and
   // their Choice is passed over.
@@ -400,6 +532,16 @@ class PartReader {
         case kInline: case kAnchor:
           if (tag.group == kOa12GroupFilter2) return Shape(tag);
           return 0;
+        case kTwoCellAnchor: case kOneCellAnchor: case kAbsoluteAnchor:
+          if (tag.group == kOa12GroupFilter) {
+            anchor_ = SheetAnchor{};
+            anchor_.top = state_->tagStack.top;
+            anchor_.kind = tag.id;
+          }
+          return 0;  // walked into
+        case kPos: case kExt:
+          if (anchor_.top >= 0 && state_->tagStack.top == anchor_.top + 1) AnchorPlace(tag);
+          return 0;  // attributes only
         case kGrpSp:
           return BeginGroup();
         case kTitleStyle:
@@ -468,6 +610,41 @@ class PartReader {
     return Oa12ParseStyleList(&reader_, style, state_);
   }
 
+  // The pos or ext of the spreadsheet anchor being read.
+  void AnchorPlace(const O12TagRecord& tag) {
+    const bool pos = tag.id == kPos;
+    int32_t pair[2] = {0, 0};
+    const char16_t* v = nullptr;
+    uint32_t n = 0;
+    if (UTXMLGetAttribute(&reader_, tag.group, pos ? "x" : "cx", &v, &n) == 0 && v) pair[0] = SaturatedDecimal(v, n);
+    if (UTXMLGetAttribute(&reader_, tag.group, pos ? "y" : "cy", &v, &n) == 0 && v) pair[1] = SaturatedDecimal(v, n);
+    if (pos) {
+      anchor_.havePos = true;
+      anchor_.x = pair[0];
+      anchor_.y = pair[1];
+    } else {
+      anchor_.haveExt = true;
+      anchor_.cx = std::max(0, pair[0]);
+      anchor_.cy = std::max(0, pair[1]);
+    }
+  }
+
+  // A shape held directly by a spreadsheet anchor takes the anchor's
+  // position (absoluteAnchor) and size (absoluteAnchor, oneCellAnchor).
+  // A twoCellAnchor gives cells only, which the sheet's column widths and
+  // row heights place; the shape keeps its own transform there.
+  void PlaceInAnchor(Oa12Shape* shape, int32_t shapeTop) const {
+    if (anchor_.top < 0 || shapeTop != anchor_.top + 1 || !open_.empty()) return;
+    if (anchor_.kind == kAbsoluteAnchor && anchor_.havePos) {
+      shape->xfrm.x = anchor_.x;
+      shape->xfrm.y = anchor_.y;
+    }
+    if ((anchor_.kind == kAbsoluteAnchor || anchor_.kind == kOneCellAnchor) && anchor_.haveExt) {
+      shape->xfrm.cx = anchor_.cx;
+      shape->xfrm.cy = anchor_.cy;
+    }
+  }
+
   // A group: a record in the group list whose shapes follow it in the shape
   // list; its children come to the loop of Read.
   uint16_t BeginGroup() {
@@ -504,10 +681,7 @@ class PartReader {
       const double lsy = x.chCy != 0 ? static_cast<double>(x.cy) / x.chCy : 1.0;
       GroupMap& m = out_->groupMaps[static_cast<size_t>(index)];
       const GroupMap outer = m;  // the parent's, copied at the group's start
-      m.sx = outer.sx * lsx;
-      m.sy = outer.sy * lsy;
-      m.tx = outer.tx + outer.sx * (x.x - x.chX * lsx);
-      m.ty = outer.ty + outer.sy * (x.y - x.chY * lsy);
+      ComposeGroup(&m, outer, x, lsx, lsy);
     }
     g->flags |= kOa12GroupProps;
     Oa12DestroyShape(&props);
@@ -600,12 +774,14 @@ class PartReader {
     Oa12Shape* shape = inPlace ? OA12_LIST_AT(&list, Oa12Shape, list.count) : &local;
     if (!zeroed) std::memset(static_cast<void*>(shape), 0, sizeof *shape);
     PlaceholderInfo ph;
+    const int32_t top = state_->tagStack.top;
     const uint16_t s = ReadShape(own, shape, &ph);
     if (s) {
       Oa12DestroyShape(shape);  // an entry of the block is left zeroed
       if (inPlace) out_->zeroed = std::max(out_->zeroed, list.count + 1);
       return s;
     }
+    PlaceInAnchor(shape, top);
     if (!open_.empty()) {
       const GroupMap& m = out_->groupMaps[static_cast<size_t>(open_.back().index)];
       if (shape->flags & kOa12ShapeXfrm) MapXfrm(&shape->xfrm, m);
@@ -631,6 +807,16 @@ class PartReader {
     uint16_t s = 0;
     int32_t frameId = 0;
     bool haveFrameId = false;
+    // A word-processing drawing: its extent, and for an anchored one its
+    // offsets (positionH, positionV) or its simple position.
+    const bool drawing = own.group == kOa12GroupFilter2 && (own.id == kInline || own.id == kAnchor);
+    DrawingPlace place;
+    if (drawing && own.id == kAnchor) {
+      const char16_t* v = nullptr;
+      if (UTXMLGetAttribute(&reader_, own.group, "simplePos", &v, nullptr) == 0 && v)
+        place.simple = (v[0] == u'1' && v[1] == 0) || std::u16string_view(v) == u"true" ||
+                       std::u16string_view(v) == u"on";
+    }
     for (;;) {
       O12TagRecord tag;
       s = FutStatusWord(UTXMLReadNextTag(&reader_, &tag, nullptr));
@@ -677,8 +863,39 @@ class PartReader {
             if (UTXMLGetAttribute(&reader_, tag.group, "cy", &v, &n) == 0 && v) pair[1] = O12wstrtol(v, n);
             shape->xfrm.cx = pair[0] < 0 ? 0 : pair[0];
             shape->xfrm.cy = pair[1] < 0 ? 0 : pair[1];
+            if (drawing && state_->tagStack.top == top + 1) {
+              place.haveExtent = true;
+              place.cx = shape->xfrm.cx;
+              place.cy = shape->xfrm.cy;
+            }
             break;  // attributes only: its end tag comes to this loop
           }
+          case kPositionH: case kPositionV:
+            if (drawing && state_->tagStack.top == top + 1) place.axis = tag.id == kPositionH ? 0 : 1;
+            else s = Skip();
+            break;  // walked into: its posOffset comes to this loop
+          case kPosOffset:
+            if (drawing && place.axis >= 0 && state_->tagStack.top == top + 2) {
+              char16_t text[32];
+              uint32_t got = 0;
+              if (UTXMLReadContent(&reader_, 0, text, 32, &got) == 0 && got > 0 && got < 32) {
+                place.offset[place.axis] = SaturatedDecimal(text, got);
+                place.haveOffset[place.axis] = true;
+              }
+            } else {
+              s = Skip();
+            }
+            break;  // its text and end tag come to this loop
+          case kSimplePos:
+            if (drawing && state_->tagStack.top == top + 1) {
+              const char16_t* v = nullptr;
+              uint32_t n = 0;
+              if (UTXMLGetAttribute(&reader_, tag.group, "x", &v, &n) == 0 && v) place.simpleX = SaturatedDecimal(v, n);
+              if (UTXMLGetAttribute(&reader_, tag.group, "y", &v, &n) == 0 && v) place.simpleY = SaturatedDecimal(v, n);
+            } else {
+              s = Skip();
+            }
+            break;  // attributes only
           case kTxBody:
             if (Oa12ParseTXBODY && !(shape->flags & kOa12ShapeTextBody)) {
               s = Oa12ParseTXBODY(&reader_, &shape->textBody, 1, state_);
@@ -698,7 +915,7 @@ class PartReader {
       }
       if (s) break;
     }
-    (void)own;
+    if (drawing) place.Apply(&shape->xfrm, own.id == kAnchor);
     if (haveFrameId) shape->id = frameId;
     Oa12SetCurrentShape(nullptr, state_);
     return s;
@@ -712,6 +929,7 @@ class PartReader {
   PartShapes* out_ = nullptr;
   std::vector<OpenGroup> open_;  // groups being read, innermost last
   std::vector<OpenAlternate> alternates_;  // AlternateContent elements being read, innermost last
+  SheetAnchor anchor_;  // the spreadsheet anchor being read
 };
 
 // ---- Inheritance and output ------------------------------------------------
