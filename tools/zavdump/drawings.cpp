@@ -509,6 +509,15 @@ class PartReader {
       m.tx = outer.tx + outer.sx * (x.x - x.chX * lsx);
       m.ty = outer.ty + outer.sy * (x.y - x.chY * lsy);
     }
+    // The group's fill, which its shapes with a group fill take: its own,
+    // or the enclosing group's when it takes that one itself.
+    if (!(g->flags & kOa12GroupProps)) {
+      if (props.flags & kOa12ShapeFill) {
+        Oa12CopyFill(&g->fill, &props.fill);
+      } else if ((props.flags & kOa12ShapeGroupFill) && g->parent >= 0 && g->parent < index) {
+        Oa12CopyFill(&g->fill, &OA12_LIST_AT(&out_->groups, Oa12Group, g->parent)->fill);
+      }
+    }
     g->flags |= kOa12GroupProps;
     Oa12DestroyShape(&props);
     return s;
@@ -607,6 +616,12 @@ class PartReader {
       return s;
     }
     if (!open_.empty()) {
+      // A shape with a group fill is filled as its group is.
+      const Oa12Group* g = OA12_LIST_AT(&out_->groups, Oa12Group, open_.back().index);
+      if ((shape->flags & kOa12ShapeGroupFill) && g->fill.kind != 0) {
+        Oa12CopyFill(&shape->fill, &g->fill);
+        shape->flags |= kOa12ShapeFill;
+      }
       const GroupMap& m = out_->groupMaps[static_cast<size_t>(open_.back().index)];
       if (shape->flags & kOa12ShapeXfrm) MapXfrm(&shape->xfrm, m);
       if (shape->textBody.flags & kOa12BodyXfrm) MapXfrm(&shape->textBody.xfrm, m);
