@@ -212,6 +212,9 @@ struct PartShapes {
   Oa12List groups{};
   std::vector<Placeholder> placeholders;  // by shape index
   std::vector<GroupMap> groupMaps;        // by group index
+  // By group index: the group whose fill the group's shapes with a group
+  // fill take (itself, or the one its own group fill leads to), -1 for none.
+  std::vector<int32_t> groupFills;
   // The part's text styles (null when it has none); the presentation's
   // slides, by relationship id, in order.
   std::unique_ptr<PartStyles> styles;
@@ -479,6 +482,7 @@ class PartReader {
     g->first = out_->shapes.count;
     g->last = -1;
     out_->groupMaps.push_back(open_.empty() ? GroupMap{} : out_->groupMaps[static_cast<size_t>(open_.back().index)]);
+    out_->groupFills.push_back(-1);
     open_.push_back({index, state_->tagStack.top});
     return 0;
   }
@@ -509,13 +513,17 @@ class PartReader {
       m.tx = outer.tx + outer.sx * (x.x - x.chX * lsx);
       m.ty = outer.ty + outer.sy * (x.y - x.chY * lsy);
     }
-    // The group's fill, which its shapes with a group fill take: its own,
-    // or the enclosing group's when it takes that one itself.
+    // The fill that the group's shapes with a group fill take: the group's
+    // own (kept in its record), or, when the group takes its group's fill
+    // itself, the one the enclosing group leads to. Nested groups refer to
+    // one record rather than copy it.
     if (!(g->flags & kOa12GroupProps)) {
+      int32_t& from = out_->groupFills[static_cast<size_t>(index)];
       if (props.flags & kOa12ShapeFill) {
         Oa12CopyFill(&g->fill, &props.fill);
+        from = index;
       } else if ((props.flags & kOa12ShapeGroupFill) && g->parent >= 0 && g->parent < index) {
-        Oa12CopyFill(&g->fill, &OA12_LIST_AT(&out_->groups, Oa12Group, g->parent)->fill);
+        from = out_->groupFills[static_cast<size_t>(g->parent)];
       }
     }
     g->flags |= kOa12GroupProps;
@@ -617,8 +625,9 @@ class PartReader {
     }
     if (!open_.empty()) {
       // A shape with a group fill is filled as its group is.
-      const Oa12Group* g = OA12_LIST_AT(&out_->groups, Oa12Group, open_.back().index);
-      if ((shape->flags & kOa12ShapeGroupFill) && g->fill.kind != 0) {
+      const int32_t from = out_->groupFills[static_cast<size_t>(open_.back().index)];
+      const Oa12Group* g = from >= 0 && from < out_->groups.count ? OA12_LIST_AT(&out_->groups, Oa12Group, from) : nullptr;
+      if ((shape->flags & kOa12ShapeGroupFill) && g && g->fill.kind != 0) {
         Oa12CopyFill(&shape->fill, &g->fill);
         shape->flags |= kOa12ShapeFill;
       }
