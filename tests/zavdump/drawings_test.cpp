@@ -1,6 +1,7 @@
 // zavdump's drawings over small presentations built here: group children
 // placed on the page through every group around them, nesting that never
-// reaches the process stack, slide numbers from the slide list, parts the
+// reaches the process stack, shapes with a group fill filled as their
+// group is, slide numbers from the slide list, parts the
 // package refuses reported with exit 1 and absent ones noted, markup
 // compatibility without a Fallback, a theme that stops early named in the
 // trace.
@@ -116,6 +117,64 @@ TEST(ZavdumpDrawings, DeepGroupNestingNeverReachesTheStack) {
   const auto frames = Frames(Section(r.out, "ppt/slides/slide1.xml"));
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].second, (std::vector<int>{1, 2, 4, 6}));
+}
+
+// A shape with the given fill and line elements (and an optional style).
+std::string Filled(int id, const std::string& fill, const std::string& style = "") {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"f\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+         "<p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635\" cy=\"635\"/></a:xfrm><a:prstGeom prst=\"rect\"/>" +
+         fill + "</p:spPr>" + style + "</p:sp>";
+}
+
+std::string FilledGroup(const std::string& fill, const std::string& inner) {
+  return "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"90\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+         "<p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635\" cy=\"635\"/><a:chOff x=\"0\" y=\"0\"/>"
+         "<a:chExt cx=\"635\" cy=\"635\"/></a:xfrm>" + fill + "</p:grpSpPr>" + inner + "</p:grpSp>";
+}
+
+// The brush (the hex payload of attribute 275) of each shape of a section,
+// by shape id.
+std::vector<std::pair<int, std::string>> Brushes(const std::vector<std::string>& section) {
+  std::vector<std::pair<int, std::string>> out;
+  int id = -1;
+  const std::string begin = "#62 HostBeginObject code=0x005C0010 id=", brush = "#52 HostPutGraphicsAttribute code=275 size=16 data=";
+  for (const std::string& line : section) {
+    if (line.rfind(begin, 0) == 0) id = std::atoi(line.c_str() + begin.size());
+    else if (id >= 0 && line.rfind(brush, 0) == 0) out.push_back({id, line.substr(brush.size())}), id = -1;
+  }
+  return out;
+}
+
+TEST(ZavdumpDrawings, AShapeWithAGroupFillIsFilledAsItsGroupIs) {
+  const std::string solid1 = "<a:solidFill><a:srgbClr val=\"112233\"/></a:solidFill>";
+  const std::string solid2 = "<a:solidFill><a:srgbClr val=\"445566\"/></a:solidFill>";
+  const std::string style =
+      "<p:style><a:lnRef idx=\"0\"/><a:fillRef idx=\"1\"><a:srgbClr val=\"778899\"/></a:fillRef>"
+      "<a:effectRef idx=\"0\"/><a:fontRef idx=\"minor\"/></p:style>";
+  Deck deck;
+  deck.slides = {FilledGroup(solid1, Filled(1, "<a:grpFill/>") + Filled(2, "<a:grpFill/>", style) +
+                                         FilledGroup("<a:grpFill/>", Filled(3, "<a:grpFill/>")) +
+                                         FilledGroup(solid2, Filled(4, "<a:grpFill/>")) + Filled(5, solid2) +
+                                         Filled(6, "<a:grpFill/>")) +
+                 FilledGroup("", Filled(7, "<a:grpFill/>")) + Filled(8, "<a:grpFill/>")};
+  TempFile doc(zavtest::BuildZip(deck.Members()));
+  const auto r = RunZavdump({doc.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Brush, four little-endian words: style (0 solid, 1 none), colour
+  // 0x00BBGGRR (so bytes red, green, blue), host id, transparency.
+  const std::string first = "00000000112233000000000000000000", second = "00000000445566000000000000000000",
+                    none = "01000000000000000000000000000000";
+  const std::vector<std::pair<int, std::string>> want = {
+      {1, first},   // the group's fill
+      {2, first},   // the style's fill reference does not replace it
+      {3, first},   // through a group that takes its own group's fill
+      {4, second},  // the innermost group's
+      {5, second},  // its own fill
+      {6, first},   // after the inner groups closed
+      {7, none},    // a group without a fill gives none
+      {8, none},    // outside any group
+  };
+  EXPECT_EQ(Brushes(Section(r.out, "ppt/slides/slide1.xml")), want) << r.out;
 }
 
 // Slide-number fields show the number of the slide in the presentation's

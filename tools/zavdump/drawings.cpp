@@ -222,6 +222,9 @@ struct PartShapes {
   Oa12List groups{};
   std::vector<Placeholder> placeholders;  // by shape index
   std::vector<GroupMap> groupMaps;        // by group index
+  // By group index: the group whose fill the group's shapes with a group
+  // fill take (itself, or the one its own group fill leads to), -1 for none.
+  std::vector<int32_t> groupFills;
   // The part's text styles (null when it has none); the presentation's
   // slides, by relationship id, in order.
   std::unique_ptr<PartStyles> styles;
@@ -656,6 +659,7 @@ class PartReader {
     g->first = out_->shapes.count;
     g->last = -1;
     out_->groupMaps.push_back(open_.empty() ? GroupMap{} : out_->groupMaps[static_cast<size_t>(open_.back().index)]);
+    out_->groupFills.push_back(-1);
     open_.push_back({index, state_->tagStack.top});
     return 0;
   }
@@ -682,6 +686,19 @@ class PartReader {
       GroupMap& m = out_->groupMaps[static_cast<size_t>(index)];
       const GroupMap outer = m;  // the parent's, copied at the group's start
       ComposeGroup(&m, outer, x, lsx, lsy);
+    }
+    // The fill that the group's shapes with a group fill take: the group's
+    // own (kept in its record), or, when the group takes its group's fill
+    // itself, the one the enclosing group leads to. Nested groups refer to
+    // one record rather than copy it.
+    if (!(g->flags & kOa12GroupProps)) {
+      int32_t& from = out_->groupFills[static_cast<size_t>(index)];
+      if (props.flags & kOa12ShapeFill) {
+        Oa12CopyFill(&g->fill, &props.fill);
+        from = index;
+      } else if ((props.flags & kOa12ShapeGroupFill) && g->parent >= 0 && g->parent < index) {
+        from = out_->groupFills[static_cast<size_t>(g->parent)];
+      }
     }
     g->flags |= kOa12GroupProps;
     Oa12DestroyShape(&props);
@@ -783,6 +800,13 @@ class PartReader {
     }
     PlaceInAnchor(shape, top);
     if (!open_.empty()) {
+      // A shape with a group fill is filled as its group is.
+      const int32_t from = out_->groupFills[static_cast<size_t>(open_.back().index)];
+      const Oa12Group* g = from >= 0 && from < out_->groups.count ? OA12_LIST_AT(&out_->groups, Oa12Group, from) : nullptr;
+      if ((shape->flags & kOa12ShapeGroupFill) && g && g->fill.kind != 0) {
+        Oa12CopyFill(&shape->fill, &g->fill);
+        shape->flags |= kOa12ShapeFill;
+      }
       const GroupMap& m = out_->groupMaps[static_cast<size_t>(open_.back().index)];
       if (shape->flags & kOa12ShapeXfrm) MapXfrm(&shape->xfrm, m);
       if (shape->textBody.flags & kOa12BodyXfrm) MapXfrm(&shape->textBody.xfrm, m);
