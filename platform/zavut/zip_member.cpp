@@ -220,9 +220,9 @@ class ZipMemberStream final : public IoStream {
 
   // The whole member at once, from the source's memory when it holds the
   // archive, else from a copy. Data that does not inflate cleanly to exactly
-  // the declared size is read again by the streamed reader, which gives it
-  // its status (and accepts what it accepts, such as a stream that stops
-  // without its final block at the declared size).
+  // the declared size, or whose CRC-32 fails, is read again by the streamed
+  // reader, which gives it its status (and accepts what it accepts, such as
+  // a stream that stops without its final block at the declared size).
   uint32_t InflateWhole(void* buffer, uint32_t* got) {
     IoStream* source = IoFromHandle(zip_->source());
     const uint8_t* in = source ? source->InPlace(data_, entry_.csize) : nullptr;
@@ -240,9 +240,13 @@ class ZipMemberStream final : public IoStream {
       st = Decompress(copy.data(), buffer, &clean);
     }
     if (st) return st;
-    if (!clean) return ReadStreamed(static_cast<uint8_t*>(buffer), (uint32_t)entry_.usize, got);
-    if (crc_ == Crc::kUnknown)
-      crc_ = libdeflate_crc32(0, buffer, (size_t)entry_.usize) == entry_.crc ? Crc::kGood : Crc::kBad;
+    // libdeflate accepts some streams zlib refuses (a run of code lengths
+    // past the end of a block's table): output that fails the CRC-32 is
+    // read again by the streamed reader too, so that a damaged member has
+    // the same status however it is read.
+    if (!clean || libdeflate_crc32(0, buffer, (size_t)entry_.usize) != entry_.crc)
+      return ReadStreamed(static_cast<uint8_t*>(buffer), (uint32_t)entry_.usize, got);
+    crc_ = Crc::kGood;
     *got = (uint32_t)entry_.usize;
     pos_ = entry_.usize;
     return 0;

@@ -3,6 +3,7 @@
 // report; and the caps leave large ordinary archives readable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -166,6 +167,20 @@ TEST(IoZipHostile, DamagedArchives) {
       {"deflate data cut by the compressed size", false,
        [](Bytes& b, const Layout& L) { Poke32(b, L.central[0] + kCdCsize, (uint32_t)L.csize[0] / 2); }, 0, 0,
        kIOErrZipData},
+      {"dynamic block whose last run of code lengths overruns its table (libdeflate takes it, zlib does not)",
+       false,
+       [](Bytes& b, const Layout& L) {
+         // Inflates leniently to 1,200 'A's (one zero bit each, then the
+         // end of block), neither the declared data nor its CRC-32.
+         const uint8_t header[] = {0x05, 0xC0, 0x81, 0x00, 0x00, 0x00, 0x00,
+                                   0x00, 0x90, 0x36, 0xFF, 0x53, 0x02};
+         ASSERT_GE(L.csize[0], 164u);
+         std::fill(b.begin() + (ptrdiff_t)L.data[0], b.begin() + (ptrdiff_t)L.data[0] + 164, 0);
+         std::copy(header, header + sizeof header, b.begin() + (ptrdiff_t)L.data[0]);
+         b[L.data[0] + 163] = 0x02;
+         Poke32(b, L.central[0] + kCdUsize, 1200);
+       },
+       0, 0, kIOErrZipData},
       {"CRC-32 in the directory differs", false,
        [](Bytes& b, const Layout& L) { b[L.central[0] + kCdCrc] ^= 0x40; }, 0, 0, kIOErrZipCrc},
       {"member declared empty, its data and CRC-32 kept (no data has CRC-32 0)", false,
