@@ -302,13 +302,10 @@ class ZipMemberStream final : public IoStream {
     zs_.avail_out = n;
     uint32_t st = 0;
     while (zs_.avail_out > 0) {
-      if (zs_.avail_in == 0) {
-        if ((st = Refill())) break;
-        if (zs_.avail_in == 0) {  // input exhausted before the declared size
-          st = kIOErrZipData;
-          break;
-        }
-      }
+      // With every compressed byte taken, inflate may still hold output
+      // (bits it has read, the rest of a match); once it has none it
+      // answers Z_BUF_ERROR, the data then ending before the declared size.
+      if (zs_.avail_in == 0 && (st = Refill())) break;
       uint64_t outNow = out_ + (n - zs_.avail_out);
       bool due = points_.size() < kMaxCheckpoints && outNow >= nextPoint_ && entry_.usize > spacing_;
       uint8_t* from = zs_.next_out;
@@ -349,8 +346,8 @@ class ZipMemberStream final : public IoStream {
       if (zs_.avail_in == 0) {
         uint32_t st = Refill();
         if (st) return st;
-        if (zs_.avail_in == 0) return 0;
       }
+      const bool taken = zs_.avail_in == 0;  // inflate may still hold output
       zs_.next_out = &extra;
       zs_.avail_out = 1;
       int r = inflate(&zs_, Z_NO_FLUSH);
@@ -359,6 +356,8 @@ class ZipMemberStream final : public IoStream {
         ended_ = true;
       } else if (r == Z_MEM_ERROR) {
         return kIOErrNoMemory;
+      } else if (r == Z_BUF_ERROR && taken) {
+        return 0;  // nothing more to come
       } else if (r != Z_OK) {
         return kIOErrZipData;
       }
