@@ -220,9 +220,9 @@ class ZipMemberStream final : public IoStream {
 
   // The whole member at once, from the source's memory when it holds the
   // archive, else from a copy. Data that does not inflate cleanly to exactly
-  // the declared size is read again by the streamed reader, which gives it
-  // its status (and accepts what it accepts, such as a stream that stops
-  // without its final block at the declared size).
+  // the declared size, or whose CRC-32 fails, is read again by the streamed
+  // reader, which gives it its status (and accepts what it accepts, such as
+  // a stream that stops without its final block at the declared size).
   uint32_t InflateWhole(void* buffer, uint32_t* got) {
     IoStream* source = IoFromHandle(zip_->source());
     const uint8_t* in = source ? source->InPlace(data_, entry_.csize) : nullptr;
@@ -240,9 +240,13 @@ class ZipMemberStream final : public IoStream {
       st = Decompress(copy.data(), buffer, &clean);
     }
     if (st) return st;
-    if (!clean) return ReadStreamed(static_cast<uint8_t*>(buffer), (uint32_t)entry_.usize, got);
-    if (crc_ == Crc::kUnknown)
-      crc_ = libdeflate_crc32(0, buffer, (size_t)entry_.usize) == entry_.crc ? Crc::kGood : Crc::kBad;
+    // libdeflate accepts some streams zlib refuses (a run of code lengths
+    // past the end of a block's table): output that fails the CRC-32 is
+    // read again by the streamed reader too, so that a damaged member has
+    // the same status however it is read.
+    if (!clean || libdeflate_crc32(0, buffer, (size_t)entry_.usize) != entry_.crc)
+      return ReadStreamed(static_cast<uint8_t*>(buffer), (uint32_t)entry_.usize, got);
+    crc_ = Crc::kGood;
     *got = (uint32_t)entry_.usize;
     pos_ = entry_.usize;
     return 0;
@@ -298,13 +302,10 @@ class ZipMemberStream final : public IoStream {
     zs_.avail_out = n;
     uint32_t st = 0;
     while (zs_.avail_out > 0) {
-      if (zs_.avail_in == 0) {
-        if ((st = Refill())) break;
-        if (zs_.avail_in == 0) {  // input exhausted before the declared size
-          st = kIOErrZipData;
-          break;
-        }
-      }
+      // With every compressed byte taken, inflate may still hold output
+      // (bits it has read, the rest of a match); once it has none it
+      // answers Z_BUF_ERROR, the data then ending before the declared size.
+      if (zs_.avail_in == 0 && (st = Refill())) break;
       uint64_t outNow = out_ + (n - zs_.avail_out);
       bool due = points_.size() < kMaxCheckpoints && outNow >= nextPoint_ && entry_.usize > spacing_;
       uint8_t* from = zs_.next_out;
@@ -345,8 +346,8 @@ class ZipMemberStream final : public IoStream {
       if (zs_.avail_in == 0) {
         uint32_t st = Refill();
         if (st) return st;
-        if (zs_.avail_in == 0) return 0;
       }
+      const bool taken = zs_.avail_in == 0;  // inflate may still hold output
       zs_.next_out = &extra;
       zs_.avail_out = 1;
       int r = inflate(&zs_, Z_NO_FLUSH);
@@ -355,6 +356,8 @@ class ZipMemberStream final : public IoStream {
         ended_ = true;
       } else if (r == Z_MEM_ERROR) {
         return kIOErrNoMemory;
+      } else if (r == Z_BUF_ERROR && taken) {
+        return 0;  // nothing more to come
       } else if (r != Z_OK) {
         return kIOErrZipData;
       }

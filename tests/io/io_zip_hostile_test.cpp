@@ -3,6 +3,7 @@
 // report; and the caps leave large ordinary archives readable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -166,6 +167,20 @@ TEST(IoZipHostile, DamagedArchives) {
       {"deflate data cut by the compressed size", false,
        [](Bytes& b, const Layout& L) { Poke32(b, L.central[0] + kCdCsize, (uint32_t)L.csize[0] / 2); }, 0, 0,
        kIOErrZipData},
+      {"dynamic block whose last run of code lengths overruns its table (libdeflate takes it, zlib does not)",
+       false,
+       [](Bytes& b, const Layout& L) {
+         // Inflates leniently to 1,200 'A's (one zero bit each, then the
+         // end of block), neither the declared data nor its CRC-32.
+         const uint8_t header[] = {0x05, 0xC0, 0x81, 0x00, 0x00, 0x00, 0x00,
+                                   0x00, 0x90, 0x36, 0xFF, 0x53, 0x02};
+         ASSERT_GE(L.csize[0], 164u);
+         std::fill(b.begin() + (ptrdiff_t)L.data[0], b.begin() + (ptrdiff_t)L.data[0] + 164, 0);
+         std::copy(header, header + sizeof header, b.begin() + (ptrdiff_t)L.data[0]);
+         b[L.data[0] + 163] = 0x02;
+         Poke32(b, L.central[0] + kCdUsize, 1200);
+       },
+       0, 0, kIOErrZipData},
       {"CRC-32 in the directory differs", false,
        [](Bytes& b, const Layout& L) { b[L.central[0] + kCdCrc] ^= 0x40; }, 0, 0, kIOErrZipCrc},
       {"member declared empty, its data and CRC-32 kept (no data has CRC-32 0)", false,
@@ -198,6 +213,80 @@ TEST(IoZipHostile, DamagedArchives) {
     }
     EXPECT_EQ(live, HeapTestLive());
   }
+}
+
+// A fixed-code deflate block: an 'A', then `matches` copies of 258 bytes at
+// distance 1, 13 bits each, and its end code if `end`. Inflate has taken
+// every byte of it while most of the last copy is still to come out: with
+// no end, or with 22 copies, whose end code shares the last byte with the
+// last distance code.
+Bytes FixedCodeRun(int matches, bool end) {
+  Bytes out;
+  uint32_t acc = 0, n = 0;
+  auto put = [&](uint32_t code, int bits) {  // most significant bit first
+    for (int k = bits - 1; k >= 0; --k) {
+      acc |= ((code >> k) & 1u) << n;
+      if (++n == 8) {
+        out.push_back((uint8_t)acc);
+        acc = n = 0;
+      }
+    }
+  };
+  put(0b110, 3);  // final block, fixed codes
+  put(0x30 + 'A', 8);
+  for (int i = 0; i < matches; ++i) {
+    put(0xC5, 8);  // length 258
+    put(0, 5);     // distance 1
+  }
+  if (end) put(0, 7);
+  if (n) out.push_back((uint8_t)acc);
+  return out;
+}
+
+// Once the last compressed byte is taken, inflate may still hold output:
+// read in chunks of every size, a member gives the bytes and the status of
+// a whole read, wherever a chunk ends: all of them for an intact member and
+// for a stream that stops at its declared size, the oversize status for one
+// that holds more.
+TEST(IoZipHostile, ChunkedReadsGetWhatInflateHolds) {
+  struct Member {
+    const char* what;
+    int matches;
+    bool end;
+    uint32_t size;  // declared
+    uint32_t status;
+  } members[] = {
+      {"intact, its end code in its last byte", 22, true, 1 + 258 * 22, 0},
+      {"stream stops at the declared size", 20, false, 1 + 258 * 20, 0},
+      {"stream holds more than the declared size", 20, false, 1 + 258 * 20 - 100, kIOErrZipOversize},
+  };
+  int64_t live = HeapTestLive();
+  for (const Member& c : members) {
+    SCOPED_TRACE(c.what);
+    const std::string data(c.size, 'A');
+    Bytes raw = FixedCodeRun(c.matches, c.end);
+    Writer w;
+    w.Add("a.bin", std::string(raw.begin(), raw.end()), 0);
+    Bytes b = w.Build();
+    const Layout& L = w.layout();
+    Poke16(b, L.local[0] + 8, 8);
+    Poke16(b, L.central[0] + kCdMethod, 8);
+    Poke32(b, L.central[0] + kCdCrc, (uint32_t)crc32(0, (const Bytef*)data.data(), (uInt)data.size()));
+    Poke32(b, L.central[0] + kCdUsize, c.size);
+    Handle mem, view, m;
+    ASSERT_EQ(0, Low(iotest::OpenMemory(b.data(), b.size(), &mem)));
+    ASSERT_EQ(0, Low(iotest::OpenView(mem.get(), &view)));
+    std::string got;
+    ASSERT_EQ(0, Low(iotest::OpenIndex(view.get(), 0, &m)));
+    EXPECT_EQ(c.status, Low(iotest::ReadAll(m.get(), &got, c.size))) << "read whole";
+    for (uint32_t chunk = 1; chunk <= 600; ++chunk) {
+      ASSERT_EQ(0, Low(iotest::OpenIndex(view.get(), 0, &m)));
+      uint32_t st = Low(iotest::ReadAll(m.get(), &got, chunk));
+      ASSERT_EQ(c.status, st) << "chunks of " << chunk << ", " << got.size() << " bytes read";
+      if (st == 0) ASSERT_EQ(data, got) << "chunks of " << chunk;
+    }
+  }
+  EXPECT_EQ(live, HeapTestLive());
 }
 
 TEST(IoZipHostile, DeclaredSizesAboveTheCaps) {
