@@ -86,14 +86,7 @@ class TextOutput {
   // The full buffer, whose last unit is followed in the text by next: a
   // surrogate pair that it would cut goes out whole in the next piece.
   void FlushFull(char16_t next) {
-    const char16_t last = buffer_[used_ - 1];
-    if (!Oa12CutsPair(last, next)) {
-      Flush();
-      return;
-    }
-    FUT_HOST_CALL(&t_, HostPutChars, buffer_, used_ - 1, kCharset);
-    buffer_[0] = last;
-    used_ = 1;
+    used_ = Oa12PutFullBuffer(&t_, buffer_, used_, Oa12CutsPair(buffer_[used_ - 1], next));
   }
 
   void Put(char16_t u) {

@@ -382,10 +382,7 @@ uint16_t VMLOutputTextPath(UTXMLREADER* reader, VMLState* s) {
       buffer[used++] = c;
       if (used == kTextPathBuffer) {
         // A surrogate pair cut by the full buffer goes out whole in the next piece.
-        const uint32_t piece = i + 1 < units && Oa12CutsPair(c, text[i + 1]) ? used - 1 : used;
-        FUT_HOST_CALL(&s->host, HostPutChars, buffer, piece, kCharset);
-        if (piece < used) buffer[0] = buffer[piece];
-        used -= piece;
+        used = Oa12PutFullBuffer(&s->host, buffer, used, i + 1 < units && Oa12CutsPair(c, text[i + 1]));
       }
     }
     FUT_HOST_CALL(&s->host, HostPutChars, buffer, used, kCharset);

@@ -18,14 +18,8 @@ void Oa12TextFlush(Oa12TextWriter* writer) {
 // Hands a full buffer to the host. A high surrogate at its end stays for the
 // next piece, so that no piece ends inside a surrogate pair.
 static void FlushFull(Oa12TextWriter* writer) {
-  const char16_t last = writer->buffer[kOa12TextChunk - 1];
-  if (!Oa12IsHighSurrogate(last)) {
-    Oa12TextFlush(writer);
-    return;
-  }
-  FUT_HOST_CALL(writer->table, HostPutChars, writer->buffer, kOa12TextChunk - 1, kOa12Charset);
-  writer->buffer[0] = last;
-  writer->count = 1;
+  writer->count = Oa12PutFullBuffer(writer->table, writer->buffer, kOa12TextChunk,
+                                    Oa12IsHighSurrogate(writer->buffer[kOa12TextChunk - 1]));
 }
 
 void Oa12TextPut(Oa12TextWriter* writer, const char16_t* text, uint32_t count) {

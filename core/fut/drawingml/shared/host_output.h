@@ -40,6 +40,18 @@ inline uint32_t Oa12PieceUnits(const char16_t* text, uint32_t count, uint32_t ma
   return max > 1 && Oa12CutsPair(text[max - 1], text[max]) ? max - 1 : max;
 }
 
+// Hands a full buffer of used units to the host as one piece. When cut (its
+// last unit opens a surrogate pair whose second unit is still to come), that
+// unit stays back, moved to the buffer's start, to go out with the next
+// piece. Answers the units left in the buffer: 0, or 1 when cut.
+inline uint32_t Oa12PutFullBuffer(const HostFunctionTable* table, char16_t* buffer, uint32_t used,
+                                  bool cut) {
+  const uint32_t piece = cut ? used - 1 : used;
+  FUT_HOST_CALL(table, HostPutChars, buffer, piece, kOa12Charset);
+  if (piece < used) buffer[0] = buffer[piece];
+  return used - piece;
+}
+
 // Collects characters and hands them to HostPutChars in pieces of at most
 // kOa12TextChunk units: whenever the buffer is full, before every special
 // character and at the end of the text (Oa12TextFlush).
