@@ -264,6 +264,16 @@ int32_t Saturate(double v) {
 
 constexpr int64_t kFullTurn = 21600000;
 
+// A rotation rot given under the groups of map m, on the page: added to
+// theirs, or taken from it under an odd count of single-axis flips; within
+// one full turn.
+int64_t TurnUnder(const GroupMap& m, int64_t rot) {
+  const bool mirrored = m.flipH != m.flipV;
+  int64_t turned = (m.rot + (mirrored ? -rot : rot)) % kFullTurn;
+  if (turned < 0) turned += kFullTurn;
+  return turned;
+}
+
 // A decimal length as written (blanks around it, an optional sign), held to
 // 32 bits: a value beyond them stands at the nearest limit instead of
 // wrapping. Reading stops at the first unit that is no digit.
@@ -301,10 +311,7 @@ void MapXfrm(Oa12Xfrm* x, const GroupMap& m) {
   x->y = Saturate(cy - h / 2);
   x->cx = std::max(0, Saturate(w));
   x->cy = std::max(0, Saturate(h));
-  const bool mirrored = m.flipH != m.flipV;
-  int64_t rot = (m.rot + (mirrored ? -int64_t{x->rot} : int64_t{x->rot})) % kFullTurn;
-  if (rot < 0) rot += kFullTurn;
-  x->rot = static_cast<int32_t>(rot);
+  x->rot = static_cast<int32_t>(TurnUnder(m, x->rot));
   x->flips ^= (m.flipH ? uint32_t{kOa12FlipH} : 0u) | (m.flipV ? uint32_t{kOa12FlipV} : 0u);
 }
 
@@ -339,11 +346,8 @@ void ComposeGroup(GroupMap* m, const GroupMap& outer, const Oa12Xfrm& x, double 
   m->d = oc * lb + od * ld;
   m->ex = oa * lex + ob * ley + oex;
   m->ey = oc * lex + od * ley + oey;
-  // The group's rotation and flips under the outer ones, by the rule above.
-  const bool mirrored = outer.flipH != outer.flipV;
-  int64_t rot = (outer.rot + (mirrored ? -int64_t{x.rot} : int64_t{x.rot})) % kFullTurn;
-  if (rot < 0) rot += kFullTurn;
-  m->rot = rot;
+  // The group's rotation and flips under the outer ones.
+  m->rot = TurnUnder(outer, x.rot);
   m->flipH = outer.flipH != fh;
   m->flipV = outer.flipV != fv;
 }
@@ -614,13 +618,16 @@ class PartReader {
   }
 
   // The pos or ext of the spreadsheet anchor being read.
-  void AnchorPlace(const O12TagRecord& tag) {
-    const bool pos = tag.id == kPos;
-    int32_t pair[2] = {0, 0};
+  // The length attribute name of tag, held to 32 bits; otherwise when absent.
+  int32_t LengthAttr(const O12TagRecord& tag, const char* name, int32_t otherwise) {
     const char16_t* v = nullptr;
     uint32_t n = 0;
-    if (UTXMLGetAttribute(&reader_, tag.group, pos ? "x" : "cx", &v, &n) == 0 && v) pair[0] = SaturatedDecimal(v, n);
-    if (UTXMLGetAttribute(&reader_, tag.group, pos ? "y" : "cy", &v, &n) == 0 && v) pair[1] = SaturatedDecimal(v, n);
+    return UTXMLGetAttribute(&reader_, tag.group, name, &v, &n) == 0 && v ? SaturatedDecimal(v, n) : otherwise;
+  }
+
+  void AnchorPlace(const O12TagRecord& tag) {
+    const bool pos = tag.id == kPos;
+    const int32_t pair[2] = {LengthAttr(tag, pos ? "x" : "cx", 0), LengthAttr(tag, pos ? "y" : "cy", 0)};
     if (pos) {
       anchor_.havePos = true;
       anchor_.x = pair[0];
@@ -912,10 +919,8 @@ class PartReader {
             break;  // its text and end tag come to this loop
           case kSimplePos:
             if (drawing && state_->tagStack.top == top + 1) {
-              const char16_t* v = nullptr;
-              uint32_t n = 0;
-              if (UTXMLGetAttribute(&reader_, tag.group, "x", &v, &n) == 0 && v) place.simpleX = SaturatedDecimal(v, n);
-              if (UTXMLGetAttribute(&reader_, tag.group, "y", &v, &n) == 0 && v) place.simpleY = SaturatedDecimal(v, n);
+              place.simpleX = LengthAttr(tag, "x", place.simpleX);
+              place.simpleY = LengthAttr(tag, "y", place.simpleY);
             } else {
               s = Skip();
             }
