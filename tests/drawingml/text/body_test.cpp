@@ -146,6 +146,18 @@ const BodyPrCase kBodyPrCases[] = {
      [](auto& b) { EXPECT_EQ(b.flags, (uint32_t)kOa12BodyEffects); }},
     {"rotationSaturates", "rot=\"2147483647\"", "",
      [](auto& b) { EXPECT_EQ(b.xfrm.rot, INT32_MAX); }},
+    // The first of a repeated attribute counts; attributes of another
+    // namespace and unknown ones are passed over.
+    {"firstOfRepeatedAttributesCounts",
+     "x:anchor=\"b\" anchor=\"ctr\" compatLnSpc=\"1\" anchor=\"b\" wrap=\"none\" wrap=\"square\" lIns=\"7\" lIns=\"9\"",
+     "",
+     [](auto& b) {
+       EXPECT_EQ(b.anchor, 1u);
+       EXPECT_EQ(b.lIns, 7);
+       EXPECT_EQ(b.flags, (uint32_t)(kOa12BodyAnchor | kOa12BodyNoWrap | kOa12BodyLIns));
+     }},
+    {"foreignAttributesGiveNothing", "x:lIns=\"7\" x:vert=\"vert\" x:numCol=\"3\" rtlCol=\"1\"", "",
+     [](auto& b) { EXPECT_EQ(b.flags, 0u); }},
 };
 
 void PrintTo(const BodyPrCase& c, std::ostream* os) { *os << c.name; }

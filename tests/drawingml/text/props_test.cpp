@@ -157,6 +157,28 @@ const ParaCase kParaCases[] = {
      [](auto& p) { EXPECT_EQ(p.format.present, (uint32_t)kOa12ParaBullet); }},
     {"foreignChildrenAreSkipped", "<a:pPr><x:lnSpc><a:spcPts val=\"100\"/></x:lnSpc></a:pPr>",
      [](auto& p) { EXPECT_EQ(p.format.present, 0u); }},
+    // The first of a repeated attribute counts; attributes of another
+    // namespace, unknown ones and those of the other element kind (lvl and
+    // rtl belong to pPr, defTabSz to a level) are passed over.
+    {"firstOfRepeatedAttributesCounts",
+     "<a:pPr x:algn=\"r\" algn=\"ctr\" eaLnBrk=\"0\" algn=\"r\" lvl=\"2\" lvl=\"5\" marL=\"635\" marL=\"1270\"/>",
+     [](auto& p) {
+       EXPECT_EQ(p.format.alignment, 3u);
+       EXPECT_EQ(p.level, 3u);
+       EXPECT_EQ(p.format.marL, 1);
+       EXPECT_EQ(p.format.present, (uint32_t)(kOa12ParaAlign | kOa12ParaMarL));
+     }},
+    {"pPrPassesOverDefTabSz", "<a:pPr defTabSz=\"635\" x:marL=\"635\" x:lvl=\"3\"/>",
+     [](auto& p) {
+       EXPECT_EQ(p.level, 0u);
+       EXPECT_EQ(p.format.present, 0u);
+     }},
+    {"levelPassesOverLvlAndRtl", "<a:lvl2pPr lvl=\"3\" rtl=\"1\" indent=\"635\" x:defTabSz=\"635\"/>",
+     [](auto& p) {
+       EXPECT_EQ(p.level, 0u);
+       EXPECT_EQ(p.format.indent, 1);
+       EXPECT_EQ(p.format.present, (uint32_t)kOa12ParaIndent);
+     }},
 };
 
 void PrintTo(const ParaCase& c, std::ostream* os) { *os << c.name; }

@@ -5,6 +5,7 @@
 
 #include "drawingml/shared/read_steps.h"
 #include "drawingml/shared/list_grow.h"
+#include "drawingml/text/text_attrs.h"
 #include "oa12paint.h"
 #include "oa12tags.h"
 #include "oa12textread.h"
@@ -16,49 +17,86 @@ constexpr int64_t kMaxMargin = 80640;
 // The default tab size, in twips, stays within the 32-bit range of EMU.
 constexpr int64_t kMaxDefaultTab = 3381864;
 
-// Attributes of pPr and of a list-style level.
-uint16_t ReadParaAttributes(UTXMLREADER* reader, Oa12ParaProps* props, bool styleLevel) {
-  uint16_t failure = 0;
+// Attributes of pPr and of a list-style level, read in one walk
+// (Oa12TextEachAttr); lvl and rtl belong to pPr, defTabSz to a level.
+// Ids of the attributes read (0: any other).
+constexpr uint32_t kParaAttrLvl = 1;
+constexpr uint32_t kParaAttrMarL = 2;
+constexpr uint32_t kParaAttrMarR = 3;
+constexpr uint32_t kParaAttrIndent = 4;
+constexpr uint32_t kParaAttrAlgn = 5;
+constexpr uint32_t kParaAttrRtl = 6;
+constexpr uint32_t kParaAttrDefTab = 7;
+
+uint32_t ParaAttrId(const char16_t* n) {
+  switch (n[0]) {
+    case u'l': return Oa12ReadTextIs(n, "lvl") ? kParaAttrLvl : 0;
+    case u'm':
+      return Oa12ReadTextIs(n, "marL") ? kParaAttrMarL : Oa12ReadTextIs(n, "marR") ? kParaAttrMarR : 0;
+    case u'i': return Oa12ReadTextIs(n, "indent") ? kParaAttrIndent : 0;
+    case u'a': return Oa12ReadTextIs(n, "algn") ? kParaAttrAlgn : 0;
+    case u'r': return Oa12ReadTextIs(n, "rtl") ? kParaAttrRtl : 0;
+    case u'd': return Oa12ReadTextIs(n, "defTabSz") ? kParaAttrDefTab : 0;
+    default: return 0;
+  }
+}
+
+void ReadParaAttribute(uint32_t id, const char16_t* value, Oa12ParaProps* props, bool styleLevel) {
   Oa12ParaFormat* f = &props->format;
-  int64_t v = 0;
-  if (!styleLevel && Oa12ReadMainInt(reader, "lvl", &v, &failure)) {
-    props->level = (v >= 0 && v <= 8) ? static_cast<uint32_t>(v + 1) : 0;
-  }
-  if (Oa12ReadMainInt(reader, "marL", &v, &failure)) {
-    f->marL = static_cast<int32_t>(Oa12Clamp64(Oa12EmuToTwips(v), 0, kMaxMargin));
-    f->present |= kOa12ParaMarL;
-  }
-  if (Oa12ReadMainInt(reader, "marR", &v, &failure)) {
-    f->marR = static_cast<int32_t>(Oa12Clamp64(Oa12EmuToTwips(v), 0, kMaxMargin));
-    f->present |= kOa12ParaMarR;
-  }
-  if (Oa12ReadMainInt(reader, "indent", &v, &failure)) {
-    f->indent = static_cast<int32_t>(Oa12Clamp64(Oa12EmuToTwips(v), -kMaxMargin, kMaxMargin));
-    f->present |= kOa12ParaIndent;
-  }
-  if (const char16_t* algn = Oa12ReadMainAttr(reader, "algn", &failure)) {
-    f->alignment = Oa12ReadTextIs(algn, "r") ? 2 : Oa12ReadTextIs(algn, "ctr") ? 3
-                 : Oa12ReadTextIs(algn, "just") ? 4 : 1;
-    f->present |= kOa12ParaAlign;
-  }
-  if (!styleLevel) {
-    if (const char16_t* rtl = Oa12ReadMainAttr(reader, "rtl", &failure)) {
-      uint32_t n = 0;
-      if (UTXMLGetDecDWord(rtl, &n) == 0) {
-        if (n) f->present |= kOa12ParaRtl;
-        else f->present &= ~static_cast<uint32_t>(kOa12ParaRtl);
+  switch (id) {
+    case kParaAttrLvl:
+      if (!styleLevel) {
+        const int64_t v = Oa12ReadToInt(value);
+        props->level = (v >= 0 && v <= 8) ? static_cast<uint32_t>(v + 1) : 0;
       }
-    }
+      break;
+    case kParaAttrMarL:
+      f->marL = static_cast<int32_t>(Oa12Clamp64(Oa12EmuToTwips(Oa12ReadToInt(value)), 0, kMaxMargin));
+      f->present |= kOa12ParaMarL;
+      break;
+    case kParaAttrMarR:
+      f->marR = static_cast<int32_t>(Oa12Clamp64(Oa12EmuToTwips(Oa12ReadToInt(value)), 0, kMaxMargin));
+      f->present |= kOa12ParaMarR;
+      break;
+    case kParaAttrIndent:
+      f->indent = static_cast<int32_t>(
+          Oa12Clamp64(Oa12EmuToTwips(Oa12ReadToInt(value)), -kMaxMargin, kMaxMargin));
+      f->present |= kOa12ParaIndent;
+      break;
+    case kParaAttrAlgn:
+      f->alignment = Oa12ReadTextIs(value, "r") ? 2 : Oa12ReadTextIs(value, "ctr") ? 3
+                   : Oa12ReadTextIs(value, "just") ? 4 : 1;
+      f->present |= kOa12ParaAlign;
+      break;
+    case kParaAttrRtl:
+      if (!styleLevel) {
+        uint32_t n = 0;
+        if (UTXMLGetDecDWord(value, &n) == 0) {
+          if (n) f->present |= kOa12ParaRtl;
+          else f->present &= ~static_cast<uint32_t>(kOa12ParaRtl);
+        }
+      }
+      break;
+    case kParaAttrDefTab:
+      if (styleLevel) {
+        // The value is taken as unsigned (a negative one is a huge size) and
+        // converted in 64 bits, then held to the largest size that EMU can give.
+        const int64_t v = Oa12ReadToInt(value);
+        const int64_t unsignedValue = v < 0 ? v + (INT64_C(1) << 32) : v;
+        f->defaultTab = static_cast<uint32_t>(
+            Oa12Clamp64(Oa12EmuToTwips(Oa12Clamp64(unsignedValue, 0, UINT32_MAX)), 0, kMaxDefaultTab));
+        f->present |= kOa12ParaDefTab;
+      }
+      break;
+    default:
+      break;
   }
-  if (styleLevel && Oa12ReadMainInt(reader, "defTabSz", &v, &failure)) {
-    // The value is taken as unsigned (a negative one is a huge size) and
-    // converted in 64 bits, then held to the largest size that EMU can give.
-    const int64_t unsignedValue = v < 0 ? v + (INT64_C(1) << 32) : v;
-    f->defaultTab = static_cast<uint32_t>(
-        Oa12Clamp64(Oa12EmuToTwips(Oa12Clamp64(unsignedValue, 0, UINT32_MAX)), 0, kMaxDefaultTab));
-    f->present |= kOa12ParaDefTab;
-  }
-  return failure;
+}
+
+uint16_t ReadParaAttributes(UTXMLREADER* reader, Oa12ParaProps* props, bool styleLevel) {
+  return Oa12TextEachAttr(reader, ParaAttrId, [props, styleLevel](uint32_t id, const char16_t* value) {
+    ReadParaAttribute(id, value, props, styleLevel);
+  });
 }
 
 // pPr and the list-style levels differ only in their attributes.

@@ -5,6 +5,7 @@
 
 #include "drawingml/shared/read_steps.h"
 #include "drawingml/shared/list_grow.h"
+#include "drawingml/text/text_attrs.h"
 #include "oa12shaperead.h"
 #include "oa12tags.h"
 #include "oa12textread.h"
@@ -19,52 +20,91 @@ constexpr int64_t kMaxLineReduction = 13200000;
 
 int32_t Saturate32(int64_t v) { return static_cast<int32_t>(Oa12Clamp64(v, INT32_MIN, INT32_MAX)); }
 
-void ReadInset(UTXMLREADER* reader, const char* name, int32_t* inset, uint32_t bit,
-               Oa12TextBody* body, uint16_t* failure) {
-  int64_t v = 0;
-  if (!Oa12ReadMainInt(reader, name, &v, failure)) return;
-  *inset = Saturate32(v);
+// The body's attributes, read in one walk (Oa12TextEachAttr).
+// Ids of the attributes read (0: any other).
+constexpr uint32_t kBodyAttrAnchor = 1;
+constexpr uint32_t kBodyAttrLIns = 2;
+constexpr uint32_t kBodyAttrTIns = 3;
+constexpr uint32_t kBodyAttrRIns = 4;
+constexpr uint32_t kBodyAttrBIns = 5;
+constexpr uint32_t kBodyAttrAnchorCtr = 6;
+constexpr uint32_t kBodyAttrSpcFirstLast = 7;
+constexpr uint32_t kBodyAttrWrap = 8;
+constexpr uint32_t kBodyAttrVert = 9;
+constexpr uint32_t kBodyAttrRot = 10;
+constexpr uint32_t kBodyAttrNumCol = 11;
+
+uint32_t BodyAttrId(const char16_t* n) {
+  switch (n[0]) {
+    case u'a':
+      return Oa12ReadTextIs(n, "anchor") ? kBodyAttrAnchor : Oa12ReadTextIs(n, "anchorCtr") ? kBodyAttrAnchorCtr : 0;
+    case u'l': return Oa12ReadTextIs(n, "lIns") ? kBodyAttrLIns : 0;
+    case u't': return Oa12ReadTextIs(n, "tIns") ? kBodyAttrTIns : 0;
+    case u'r':
+      return Oa12ReadTextIs(n, "rIns") ? kBodyAttrRIns : Oa12ReadTextIs(n, "rot") ? kBodyAttrRot : 0;
+    case u'b': return Oa12ReadTextIs(n, "bIns") ? kBodyAttrBIns : 0;
+    case u's': return Oa12ReadTextIs(n, "spcFirstLastPara") ? kBodyAttrSpcFirstLast : 0;
+    case u'w': return Oa12ReadTextIs(n, "wrap") ? kBodyAttrWrap : 0;
+    case u'v': return Oa12ReadTextIs(n, "vert") ? kBodyAttrVert : 0;
+    case u'n': return Oa12ReadTextIs(n, "numCol") ? kBodyAttrNumCol : 0;
+    default: return 0;
+  }
+}
+
+void ReadInset(const char16_t* value, int32_t* inset, uint32_t bit, Oa12TextBody* body) {
+  *inset = Saturate32(Oa12ReadToInt(value));
   body->flags |= bit;
 }
 
-uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
-  uint16_t failure = 0;
-  if (const char16_t* anchor = Oa12ReadMainAttr(reader, "anchor", &failure)) {
-    if (Oa12ReadTextIs(anchor, "t")) body->anchor = 2;
-    else if (Oa12ReadTextIs(anchor, "ctr")) body->anchor = 1;
-    else if (Oa12ReadTextIs(anchor, "b")) body->anchor = 3;
-    else if (Oa12ReadTextIs(anchor, "just") || Oa12ReadTextIs(anchor, "justify")) body->anchor = 4;
-    body->flags |= kOa12BodyAnchor;
-  }
-  ReadInset(reader, "lIns", &body->lIns, kOa12BodyLIns, body, &failure);
-  ReadInset(reader, "tIns", &body->tIns, kOa12BodyTIns, body, &failure);
-  ReadInset(reader, "rIns", &body->rIns, kOa12BodyRIns, body, &failure);
-  ReadInset(reader, "bIns", &body->bIns, kOa12BodyBIns, body, &failure);
-  if (const char16_t* v = Oa12ReadMainAttr(reader, "anchorCtr", &failure)) {
-    if (Oa12ReadIsTrue(v)) body->flags |= kOa12BodyAnchorCtr;
-    else body->flags &= ~static_cast<uint32_t>(kOa12BodyAnchorCtr);
-  }
-  if (Oa12ReadIsTrue(Oa12ReadMainAttr(reader, "spcFirstLastPara", &failure))) body->flags |= kOa12BodySpcFirstLast;
-  if (const char16_t* v = Oa12ReadMainAttr(reader, "wrap", &failure)) {
-    if (Oa12ReadTextIs(v, "none")) body->flags |= kOa12BodyNoWrap;
-    else body->flags &= ~static_cast<uint32_t>(kOa12BodyNoWrap);
-  }
-  if (const char16_t* v = Oa12ReadMainAttr(reader, "vert", &failure)) {
-    const uint32_t vert = Oa12TextLookup(v, kOa12VertMap, kOa12VertRows);
-    if (vert) {
-      body->vert = vert;
-      body->flags |= kOa12BodyVert;
+void ReadBodyAttribute(uint32_t id, const char16_t* v, Oa12TextBody* body) {
+  switch (id) {
+    case kBodyAttrAnchor:
+      if (Oa12ReadTextIs(v, "t")) body->anchor = 2;
+      else if (Oa12ReadTextIs(v, "ctr")) body->anchor = 1;
+      else if (Oa12ReadTextIs(v, "b")) body->anchor = 3;
+      else if (Oa12ReadTextIs(v, "just") || Oa12ReadTextIs(v, "justify")) body->anchor = 4;
+      body->flags |= kOa12BodyAnchor;
+      break;
+    case kBodyAttrLIns: ReadInset(v, &body->lIns, kOa12BodyLIns, body); break;
+    case kBodyAttrTIns: ReadInset(v, &body->tIns, kOa12BodyTIns, body); break;
+    case kBodyAttrRIns: ReadInset(v, &body->rIns, kOa12BodyRIns, body); break;
+    case kBodyAttrBIns: ReadInset(v, &body->bIns, kOa12BodyBIns, body); break;
+    case kBodyAttrAnchorCtr:
+      if (Oa12ReadIsTrue(v)) body->flags |= kOa12BodyAnchorCtr;
+      else body->flags &= ~static_cast<uint32_t>(kOa12BodyAnchorCtr);
+      break;
+    case kBodyAttrSpcFirstLast:
+      if (Oa12ReadIsTrue(v)) body->flags |= kOa12BodySpcFirstLast;
+      break;
+    case kBodyAttrWrap:
+      if (Oa12ReadTextIs(v, "none")) body->flags |= kOa12BodyNoWrap;
+      else body->flags &= ~static_cast<uint32_t>(kOa12BodyNoWrap);
+      break;
+    case kBodyAttrVert:
+      if (const uint32_t vert = Oa12TextLookup(v, kOa12VertMap, kOa12VertRows)) {
+        body->vert = vert;
+        body->flags |= kOa12BodyVert;
+      }
+      break;
+    case kBodyAttrRot:
+      body->xfrm.rot = Saturate32(static_cast<int64_t>(body->xfrm.rot) + Saturate32(Oa12ReadToInt(v)));
+      break;
+    case kBodyAttrNumCol: {
+      const int64_t n = Oa12ReadToInt(v);
+      if (n >= 2 && n <= 16) {
+        body->numCol = static_cast<uint32_t>(n);
+        body->flags |= kOa12BodyColumns;
+      }
+      break;
     }
+    default:
+      break;
   }
-  int64_t v = 0;
-  if (Oa12ReadMainInt(reader, "rot", &v, &failure)) {
-    body->xfrm.rot = Saturate32(static_cast<int64_t>(body->xfrm.rot) + Saturate32(v));
-  }
-  if (Oa12ReadMainInt(reader, "numCol", &v, &failure) && v >= 2 && v <= 16) {
-    body->numCol = static_cast<uint32_t>(v);
-    body->flags |= kOa12BodyColumns;
-  }
-  return failure;
+}
+
+uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
+  return Oa12TextEachAttr(reader, BodyAttrId,
+                          [body](uint32_t id, const char16_t* v) { ReadBodyAttribute(id, v, body); });
 }
 
 uint16_t ReadAutofit(UTXMLREADER* reader, Oa12TextBody* body) {
