@@ -66,7 +66,7 @@ class InPlaceGuides {
     // Literals the list enters are all named so; this keeps no entry for them.
     if (token == "Literal") return false;
     for (int i = count_ - 1; i >= 0; --i) {
-      if (names_[i] == token) {
+      if (sameName(i, token)) {
         *value = values_[i];
         return true;
       }
@@ -95,15 +95,27 @@ class InPlaceGuides {
 
   bool push(std::string_view name, double value) {
     if (count_ >= kRoom) return false;
-    names_[count_] = name;
+    names_[count_] = name.data();
+    sizes_[count_] = name.size();
     values_[count_] = value;
     ++count_;
     return true;
   }
 
+  // Names are short and most differ in their size or first letter.
+  bool sameName(int i, std::string_view token) const {
+    if (sizes_[i] != token.size()) return false;
+    for (size_t k = 0; k < token.size(); ++k) {
+      if (names_[i][k] != token[k]) return false;
+    }
+    return true;
+  }
+
   const double* frame_;
   int count_ = 0;
-  std::string_view names_[kRoom];
+  // Entries below count_ are set (the arrays are left uninitialised).
+  const char* names_[kRoom];
+  size_t sizes_[kRoom];
   double values_[kRoom];
 };
 
