@@ -363,7 +363,7 @@ struct OperatorRow {
 
 // The operator token of a formula selects its class; "val" is handled apart.
 // In the order of Operator.
-const OperatorRow kOperators[] = {
+constexpr OperatorRow kOperators[] = {
     {"*/", Operator::kMultiplyDivide, 3, makeOperator<fmlaMultiplyDivide>},
     {"+-", Operator::kAddSubtract, 3, makeOperator<fmlaAddSubtract>},
     {"+/", Operator::kAddDivide, 3, makeOperator<fmlaAddDivide>},
@@ -381,6 +381,14 @@ const OperatorRow kOperators[] = {
     {"sqrt", Operator::kSquareRoot, 1, makeOperator<fmlaSquareRoot>},
     {"tan", Operator::kTangent, 2, makeOperator<fmlaTangent>},
 };
+
+constexpr bool rowsInOperatorOrder() {
+  for (size_t i = 0; i < sizeof kOperators / sizeof kOperators[0]; ++i) {
+    if (static_cast<size_t>(kOperators[i].op) != i) return false;
+  }
+  return sizeof kOperators / sizeof kOperators[0] == static_cast<size_t>(Operator::kTangent) + 1;
+}
+static_assert(rowsInOperatorOrder(), "operandCount indexes kOperators by Operator");
 
 const OperatorRow* findOperatorRow(std::string_view token) {
   for (const OperatorRow& row : kOperators) {
