@@ -1,10 +1,14 @@
 // Preset text rectangles over random preset ids, boxes, adjust values, text
 // angles and whole-box flags: no crash, no undefined behaviour, and the
-// invariants that hold for every input.
+// invariants that hold for every input; the preset's edges computed in place
+// are bit for bit those of the guide list.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
+#include "fut/geometry/preset_edges.h"
+#include "fut/geometry/preset_tables.h"
 #include "oa12geometry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,6 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (box[0] == box[2] && box[1] == box[3]) {
     for (int i = 0; i < 4; ++i) {
       if (rect[i] != box[i & 1]) abort();
+    }
+  }
+  // The in-place edges against the list's, for the box as the rectangle
+  // code measures it.
+  if (id >= kOa12PresetFirst && id <= kOa12PresetLast && !futgeom::kPresetTextRects[id].wholeBox) {
+    const futgeom::PresetTextRect& row = futgeom::kPresetTextRects[id];
+    const int64_t w = static_cast<int64_t>(box[2]) - box[0], h = static_cast<int64_t>(box[3]) - box[1];
+    double frame[12] = {0, static_cast<double>(h < 0 ? -h : h), 0, static_cast<double>(w < 0 ? -w : w)};
+    Oa12GetPresetAdjustDefaults(id, &adjusts, frame);
+    const futgeom::PresetGuide* guides = &futgeom::kPresetGuides[row.firstGuide];
+    double quick[4], listed[4];
+    if (futgeom::PresetEdgesInPlace(guides, row.guideCount, row.edges, frame, quick)) {
+      futgeom::PresetEdgesByGuideList(guides, row.guideCount, row.edges, frame, listed);
+      if (memcmp(quick, listed, sizeof quick) != 0) abort();
     }
   }
   return 0;

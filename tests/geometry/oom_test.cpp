@@ -1,5 +1,5 @@
 // Allocation failures inside the guide engine: the list stays valid and owns
-// what it entered, and Oa12CalcPresetTextRect leaves the rectangle as it came.
+// what it entered, and Oa12CalcPresetTextRect asks for no allocation.
 // This program replaces the global allocator with one that can be told to
 // fail, so it is built apart from the other geometry tests.
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 
 #include "../common/failing_new.h"
 #include "fut/geometry/oa12guides/oa12guides.h"
+#include "fut/geometry/preset_edges.h"
+#include "fut/geometry/preset_tables.h"
 #include "oa12geometry.h"
 
 namespace {
@@ -22,6 +24,10 @@ uint32_t PresetId(const char* name) {
   return 0;
 }
 
+// The presets' text rectangles are computed in place: with every allocation
+// failing they come out as they do otherwise. The guide list that stands
+// behind the in-place evaluation fails cleanly at each of its allocations
+// (the rectangle is written only after it has given every edge).
 TEST(GeometryOutOfMemory, TextRectIsAllOrNothing) {
   const std::array<int32_t, 4> box = {100, 200, 10100, 5200};
   Oa12PresetAdjusts none = {};
@@ -29,19 +35,38 @@ TEST(GeometryOutOfMemory, TextRectIsAllOrNothing) {
     std::array<int32_t, 4> good = box;
     Oa12CalcPresetTextRect(PresetId(preset), 90, 0, 2, &none, good.data());
     ASSERT_NE(good, box);
+    std::array<int32_t, 4> rect = box;
+    g_failed = false;
+    g_failAfter = 0;
+    Oa12CalcPresetTextRect(PresetId(preset), 90, 0, 2, &none, rect.data());
+    g_failAfter = -1;
+    EXPECT_FALSE(g_failed) << preset << ": an allocation was asked for";
+    EXPECT_EQ(rect, good) << preset;
+
+    const futgeom::PresetTextRect& row = futgeom::kPresetTextRects[PresetId(preset)];
+    const futgeom::PresetGuide* guides = &futgeom::kPresetGuides[row.firstGuide];
+    double frame[12] = {0, 5000, 0, 10000};
+    Oa12GetPresetAdjustDefaults(PresetId(preset), &none, frame);
+    double inPlace[4];
+    ASSERT_TRUE(futgeom::PresetEdgesInPlace(guides, row.guideCount, row.edges, frame, inPlace));
     int failures = 0;
     for (long n = 0;; ++n) {
-      std::array<int32_t, 4> rect = box;
+      double edges[4] = {0, 0, 0, 0};
+      bool threw = false;
       g_failed = false;
       g_failAfter = n;
-      Oa12CalcPresetTextRect(PresetId(preset), 90, 0, 2, &none, rect.data());
+      try {
+        futgeom::PresetEdgesByGuideList(guides, row.guideCount, row.edges, frame, edges);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
       g_failAfter = -1;
+      EXPECT_EQ(threw, g_failed) << preset << " failing allocation " << n;
       if (!g_failed) {
-        EXPECT_EQ(rect, good) << preset;
+        for (int e = 0; e < 4; ++e) EXPECT_EQ(edges[e], inPlace[e]) << preset << " edge " << e;
         break;
       }
       ++failures;
-      EXPECT_EQ(rect, box) << preset << " failing allocation " << n;
     }
     EXPECT_GT(failures, 10) << preset;
   }

@@ -3,24 +3,13 @@
 #include <stdint.h>
 
 #include "fut/geometry/int32_convert.h"
-#include "fut/geometry/oa12guides/oa12guides.h"
+#include "fut/geometry/preset_edges.h"
 #include "fut/geometry/preset_tables.h"
 #include "oa12geometry.h"
 
 namespace {
 
 using futgeom::TruncateToInt32;
-
-// Evaluates one edge name: box edges directly, every other name through the
-// guide list (its newest definition).
-double edgeValue(gd::gdShapeGuideList& list, const char* name, double w, double h) {
-  const std::string n(name);
-  if (n == "l" || n == "t") return 0;
-  if (n == "r") return w;
-  if (n == "b") return h;
-  gd::gdShapeGuide* g = list.resolveOperand(n);
-  return g != nullptr ? g->evaluate(false, 0) : 0;
-}
 
 void computeTextRect(uint32_t presetId, uint32_t textAngle, uint16_t wholeBox,
                      const Oa12PresetAdjusts* adjusts, int32_t rect[4]) {
@@ -37,16 +26,15 @@ void computeTextRect(uint32_t presetId, uint32_t textAngle, uint16_t wholeBox,
   if (wholeBox != 1 && known && !row.wholeBox) {
     double frame[12] = {0, h, 0, w, 0, 0, 0, 0, 0, 0, 0, 0};
     Oa12GetPresetAdjustDefaults(presetId, adjusts, frame);
-    gd::gdShapeGuideList list;
-    list.setFrame(frame);
-    for (uint32_t i = 0; i < row.guideCount; ++i) {
-      const futgeom::PresetGuide& g = futgeom::kPresetGuides[row.firstGuide + i];
-      list.addGuide(g.name, g.formula);
-    }
-    el = edgeValue(list, row.edges[0], w, h);
-    et = edgeValue(list, row.edges[1], w, h);
-    er = edgeValue(list, row.edges[2], w, h);
-    eb = edgeValue(list, row.edges[3], w, h);
+    // In place where it can be (every preset so far), else through a list.
+    const futgeom::PresetGuide* guides = &futgeom::kPresetGuides[row.firstGuide];
+    double edges[4];
+    if (!futgeom::PresetEdgesInPlace(guides, row.guideCount, row.edges, frame, edges))
+      futgeom::PresetEdgesByGuideList(guides, row.guideCount, row.edges, frame, edges);
+    el = edges[0];
+    et = edges[1];
+    er = edges[2];
+    eb = edges[3];
   }
 
   const int64_t hw = (R - L) / 2, hh = (B - T) / 2;

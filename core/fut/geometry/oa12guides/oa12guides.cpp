@@ -45,34 +45,6 @@ bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Reads leading white space, an optional sign and decimal digits, saturating
-// at the 32-bit signed limits. *end is the index after the last digit, or 0
-// when there is no digit (nothing was read).
-int32_t leadingInteger(const std::string& s, size_t* end) {
-  size_t i = 0;
-  while (i < s.size() && isSpace(s[i])) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    negative = s[i] == '-';
-    ++i;
-  }
-  size_t digits = i;
-  int64_t magnitude = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-    if (magnitude <= INT64_C(0x100000000)) magnitude = magnitude * 10 + (s[i] - '0');
-    ++i;
-  }
-  if (i == digits) {
-    *end = 0;
-    return 0;
-  }
-  *end = i;
-  int64_t v = negative ? -magnitude : magnitude;
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 // "val " and the value as an output stream in the classic locale writes a
 // double by default: printf's %g with six significant digits, which is what
 // to_chars gives for the general format at precision 6. Built in place, so
@@ -145,6 +117,54 @@ void dumpOperands(std::ostream& os, int indent, const std::string& name,
 }
 
 }  // namespace
+
+int32_t leadingInteger(std::string_view s, size_t* end) {
+  size_t i = 0;
+  while (i < s.size() && isSpace(s[i])) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  size_t digits = i;
+  int64_t magnitude = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    if (magnitude <= INT64_C(0x100000000)) magnitude = magnitude * 10 + (s[i] - '0');
+    ++i;
+  }
+  if (i == digits) {
+    *end = 0;
+    return 0;
+  }
+  *end = i;
+  int64_t v = negative ? -magnitude : magnitude;
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+double operate(Operator op, double x, double y, double z) {
+  switch (op) {
+    case Operator::kMultiplyDivide: return z == 0 ? 0.0 : (x * y) / z;
+    case Operator::kAddSubtract: return (x + y) - z;
+    case Operator::kAddDivide: return z == 0 ? 0.0 : (x + y) / z;
+    case Operator::kIfElse: return x > 0 ? y : z;
+    case Operator::kAbs: return x < 0 ? -x : x;
+    case Operator::kArcTan:
+      return (x == 0 && y == 0) ? 0.0 : ((std::atan2(y, x) * 180) / kPi) * 60000;
+    case Operator::kCosineArcTan: return x * std::cos(std::atan2(z, y));
+    case Operator::kCosine: return x * std::cos(((y * kPi) / 60000) / 180);
+    case Operator::kMaximum: return x > y ? x : y;
+    case Operator::kMinimum: return x < y ? x : y;
+    case Operator::kModulo: return std::sqrt((x * x + y * y) + z * z);
+    case Operator::kPin: return x > y ? x : (y > z ? z : y);
+    case Operator::kSineArcTan: return x * std::sin(std::atan2(z, y));
+    case Operator::kSine: return x * std::sin(((y * kPi) / 60000) / 180);
+    case Operator::kSquareRoot: return std::sqrt(x < 0 ? -x : x);
+    case Operator::kTangent: return x * std::tan(((y * kPi) / 60000) / 180);
+  }
+  return 0;
+}
 
 // ---- gdShapeGuide ----
 
@@ -295,34 +315,31 @@ double fmla3::finish(bool trace, int depth, double result) {
 
 // ---- the operators ----
 
-#define GD_OPERATOR(cls, base, label, count, expr)                         \
+#define GD_OPERATOR(cls, base, label, op)                                  \
   cls::cls(gdShapeGuideList* owner, const std::string& name)               \
       : base(owner, name, label) {}                                        \
   double cls::evaluate(bool trace, int depth) {                            \
     double v[3] = {0, 0, 0};                                               \
     if (!evaluateOperands(trace, depth, v)) return 0;                      \
-    const double x = v[0], y = v[1], z = v[2];                             \
-    (void)x, (void)y, (void)z;                                             \
-    return finish(trace, depth, (expr));                                   \
+    return finish(trace, depth, operate(Operator::op, v[0], v[1], v[2]));  \
   }
 
-GD_OPERATOR(fmlaMultiplyDivide, fmla3, "Multiply Divide", 3, z == 0 ? 0.0 : (x * y) / z)
-GD_OPERATOR(fmlaAddSubtract, fmla3, "Add Subtract", 3, (x + y) - z)
-GD_OPERATOR(fmlaAddDivide, fmla3, "Add Divide", 3, z == 0 ? 0.0 : (x + y) / z)
-GD_OPERATOR(fmlaIfElse, fmla3, "If Else", 3, x > 0 ? y : z)
-GD_OPERATOR(fmlaAbs, fmla1, "Absolute Value", 1, x < 0 ? -x : x)
-GD_OPERATOR(fmlaArcTan, fmla2, "ArcTan", 2,
-            (x == 0 && y == 0) ? 0.0 : ((std::atan2(y, x) * 180) / kPi) * 60000)
-GD_OPERATOR(fmlaCosineArcTan, fmla3, "Cosine ArcTan", 3, x * std::cos(std::atan2(z, y)))
-GD_OPERATOR(fmlaCosine, fmla2, "Cosine", 2, x * std::cos(((y * kPi) / 60000) / 180))
-GD_OPERATOR(fmlaMaximum, fmla2, "Maximum", 2, x > y ? x : y)
-GD_OPERATOR(fmlaMinimum, fmla2, "Minimum", 2, x < y ? x : y)
-GD_OPERATOR(fmlaModulo, fmla3, "Modulo", 3, std::sqrt((x * x + y * y) + z * z))
-GD_OPERATOR(fmlaPin, fmla3, "Pin", 3, x > y ? x : (y > z ? z : y))
-GD_OPERATOR(fmlaSineArcTan, fmla3, "Sine ArcTan", 3, x * std::sin(std::atan2(z, y)))
-GD_OPERATOR(fmlaSine, fmla2, "Sine", 2, x * std::sin(((y * kPi) / 60000) / 180))
-GD_OPERATOR(fmlaSquareRoot, fmla1, "Square Root", 1, std::sqrt(x < 0 ? -x : x))
-GD_OPERATOR(fmlaTangent, fmla2, "Tangent", 2, x * std::tan(((y * kPi) / 60000) / 180))
+GD_OPERATOR(fmlaMultiplyDivide, fmla3, "Multiply Divide", kMultiplyDivide)
+GD_OPERATOR(fmlaAddSubtract, fmla3, "Add Subtract", kAddSubtract)
+GD_OPERATOR(fmlaAddDivide, fmla3, "Add Divide", kAddDivide)
+GD_OPERATOR(fmlaIfElse, fmla3, "If Else", kIfElse)
+GD_OPERATOR(fmlaAbs, fmla1, "Absolute Value", kAbs)
+GD_OPERATOR(fmlaArcTan, fmla2, "ArcTan", kArcTan)
+GD_OPERATOR(fmlaCosineArcTan, fmla3, "Cosine ArcTan", kCosineArcTan)
+GD_OPERATOR(fmlaCosine, fmla2, "Cosine", kCosine)
+GD_OPERATOR(fmlaMaximum, fmla2, "Maximum", kMaximum)
+GD_OPERATOR(fmlaMinimum, fmla2, "Minimum", kMinimum)
+GD_OPERATOR(fmlaModulo, fmla3, "Modulo", kModulo)
+GD_OPERATOR(fmlaPin, fmla3, "Pin", kPin)
+GD_OPERATOR(fmlaSineArcTan, fmla3, "Sine ArcTan", kSineArcTan)
+GD_OPERATOR(fmlaSine, fmla2, "Sine", kSine)
+GD_OPERATOR(fmlaSquareRoot, fmla1, "Square Root", kSquareRoot)
+GD_OPERATOR(fmlaTangent, fmla2, "Tangent", kTangent)
 
 #undef GD_OPERATOR
 
@@ -339,20 +356,46 @@ gdShapeGuide* makeOperator(gdShapeGuideList* owner, const std::string& name) {
 
 struct OperatorRow {
   const char* token;
+  Operator op;
+  int operands;
   OperatorFactory make;
 };
 
 // The operator token of a formula selects its class; "val" is handled apart.
-const OperatorRow kOperators[] = {
-    {"*/", makeOperator<fmlaMultiplyDivide>}, {"+-", makeOperator<fmlaAddSubtract>},
-    {"+/", makeOperator<fmlaAddDivide>},      {"?:", makeOperator<fmlaIfElse>},
-    {"abs", makeOperator<fmlaAbs>},           {"at2", makeOperator<fmlaArcTan>},
-    {"cat2", makeOperator<fmlaCosineArcTan>}, {"cos", makeOperator<fmlaCosine>},
-    {"max", makeOperator<fmlaMaximum>},       {"min", makeOperator<fmlaMinimum>},
-    {"mod", makeOperator<fmlaModulo>},        {"pin", makeOperator<fmlaPin>},
-    {"sat2", makeOperator<fmlaSineArcTan>},   {"sin", makeOperator<fmlaSine>},
-    {"sqrt", makeOperator<fmlaSquareRoot>},   {"tan", makeOperator<fmlaTangent>},
+// In the order of Operator.
+constexpr OperatorRow kOperators[] = {
+    {"*/", Operator::kMultiplyDivide, 3, makeOperator<fmlaMultiplyDivide>},
+    {"+-", Operator::kAddSubtract, 3, makeOperator<fmlaAddSubtract>},
+    {"+/", Operator::kAddDivide, 3, makeOperator<fmlaAddDivide>},
+    {"?:", Operator::kIfElse, 3, makeOperator<fmlaIfElse>},
+    {"abs", Operator::kAbs, 1, makeOperator<fmlaAbs>},
+    {"at2", Operator::kArcTan, 2, makeOperator<fmlaArcTan>},
+    {"cat2", Operator::kCosineArcTan, 3, makeOperator<fmlaCosineArcTan>},
+    {"cos", Operator::kCosine, 2, makeOperator<fmlaCosine>},
+    {"max", Operator::kMaximum, 2, makeOperator<fmlaMaximum>},
+    {"min", Operator::kMinimum, 2, makeOperator<fmlaMinimum>},
+    {"mod", Operator::kModulo, 3, makeOperator<fmlaModulo>},
+    {"pin", Operator::kPin, 3, makeOperator<fmlaPin>},
+    {"sat2", Operator::kSineArcTan, 3, makeOperator<fmlaSineArcTan>},
+    {"sin", Operator::kSine, 2, makeOperator<fmlaSine>},
+    {"sqrt", Operator::kSquareRoot, 1, makeOperator<fmlaSquareRoot>},
+    {"tan", Operator::kTangent, 2, makeOperator<fmlaTangent>},
 };
+
+constexpr bool rowsInOperatorOrder() {
+  for (size_t i = 0; i < sizeof kOperators / sizeof kOperators[0]; ++i) {
+    if (static_cast<size_t>(kOperators[i].op) != i) return false;
+  }
+  return sizeof kOperators / sizeof kOperators[0] == static_cast<size_t>(Operator::kTangent) + 1;
+}
+static_assert(rowsInOperatorOrder(), "operandCount indexes kOperators by Operator");
+
+const OperatorRow* findOperatorRow(std::string_view token) {
+  for (const OperatorRow& row : kOperators) {
+    if (token == row.token) return &row;
+  }
+  return nullptr;
+}
 
 // Built-in guides that are fixed angles, in 60000ths of a degree.
 struct ConstantBuiltin {
@@ -389,6 +432,37 @@ const BoxBuiltin kBoxBuiltins[] = {
     {"vc", Base::kVc, Op::kMul, 1},
 };
 
+bool angleBuiltin(std::string_view name, double* value) {
+  for (const ConstantBuiltin& c : kAngleBuiltins) {
+    if (name == c.name) {
+      *value = c.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+const BoxBuiltin* findBoxBuiltin(std::string_view name) {
+  for (const BoxBuiltin& c : kBoxBuiltins) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+double boxValue(const BoxBuiltin& c, double T, double B, double L, double R) {
+  const double W = std::fabs(R - L), H = std::fabs(B - T);
+  double base = 0;
+  switch (c.base) {
+    case Base::kW: base = W; break;
+    case Base::kH: base = H; break;
+    case Base::kSs: base = W > H ? H : W; break;
+    case Base::kLs: base = W > H ? W : H; break;
+    case Base::kHc: base = (L + R) * 0.5; break;
+    case Base::kVc: base = (T + B) * 0.5; break;
+  }
+  return c.op == Op::kMul ? (c.factor == 1 ? base : base * c.factor) : base / c.factor;
+}
+
 // Built-ins that are formulas over other built-ins.
 struct FormulaBuiltin {
   const char* name;
@@ -416,6 +490,24 @@ const SumBuiltin kSumBuiltins[] = {
 
 }  // namespace
 
+bool findOperator(std::string_view token, Operator* op) {
+  const OperatorRow* row = findOperatorRow(token);
+  if (row == nullptr) return false;
+  *op = row->op;
+  return true;
+}
+
+int operandCount(Operator op) { return kOperators[static_cast<int>(op)].operands; }
+
+bool constantBuiltin(std::string_view name, double t, double b, double l, double r,
+                     double* value) {
+  if (angleBuiltin(name, value)) return true;
+  const BoxBuiltin* c = findBoxBuiltin(name);
+  if (c == nullptr) return false;
+  *value = boxValue(*c, t, b, l, r);
+  return true;
+}
+
 gdShapeGuideList::gdShapeGuideList() = default;
 
 gdShapeGuideList::~gdShapeGuideList() {
@@ -428,15 +520,16 @@ void gdShapeGuideList::enter(gdShapeGuide* guide) {
   owned.release();
 }
 
+const char* const kFrameGuideNames[kFrameGuides] = {"t",    "b",    "l",    "r",    "adj",
+                                                    "adj1", "adj2", "adj3", "adj4", "adj5",
+                                                    "adj6", "adj7", "adj8"};
+const int kFrameGuideSource[kFrameGuides] = {0, 1, 2, 3, 4, 4, 5, 6, 7, 8, 9, 10, 11};
+
 void gdShapeGuideList::setFrame(const double frame[12]) {
-  static const char* const kNames[13] = {"t",    "b",    "l",    "r",    "adj",
-                                         "adj1", "adj2", "adj3", "adj4", "adj5",
-                                         "adj6", "adj7", "adj8"};
-  static const int kSource[13] = {0, 1, 2, 3, 4, 4, 5, 6, 7, 8, 9, 10, 11};
-  gdShapeGuide** const slots[13] = {&t,    &b,    &l,    &r,    &adj,  &adj1, &adj2,
-                                    &adj3, &adj4, &adj5, &adj6, &adj7, &adj8};
-  for (int i = 0; i < 13; ++i) {
-    gdShapeGuide* g = new fmlaLiteral(this, kNames[i], frame[kSource[i]]);
+  gdShapeGuide** const slots[kFrameGuides] = {&t,    &b,    &l,    &r,    &adj,  &adj1, &adj2,
+                                              &adj3, &adj4, &adj5, &adj6, &adj7, &adj8};
+  for (int i = 0; i < kFrameGuides; ++i) {
+    gdShapeGuide* g = new fmlaLiteral(this, kFrameGuideNames[i], frame[kFrameGuideSource[i]]);
     enter(g);
     *slots[i] = g;
   }
@@ -447,14 +540,12 @@ gdShapeGuide* gdShapeGuideList::addGuide(const char* name, const char* formula) 
   const std::string text(formula != nullptr ? formula : "");
   const std::vector<std::string> tokens = splitTokens(text);
   const std::string& op = tokens[0];
-  for (const OperatorRow& row : kOperators) {
-    if (op == row.token) {
-      std::unique_ptr<gdShapeGuide> g(row.make(this, guideName));
-      g->setFormula(text);
-      gdShapeGuide* made = g.release();
-      enter(made);  // takes the guide over, also when it throws
-      return made;
-    }
+  if (const OperatorRow* row = findOperatorRow(op)) {
+    std::unique_ptr<gdShapeGuide> g(row->make(this, guideName));
+    g->setFormula(text);
+    gdShapeGuide* made = g.release();
+    enter(made);  // takes the guide over, also when it throws
+    return made;
   }
   if (op == "val") {
     std::unique_ptr<gdShapeGuide> g(new fmlaLiteral(this, guideName));
@@ -471,31 +562,17 @@ gdShapeGuide* gdShapeGuideList::makeBuiltin(const std::string& name) {
   if (name == "b") return b;
   if (name == "l") return l;
   if (name == "r") return r;
-  for (const ConstantBuiltin& c : kAngleBuiltins) {
-    if (name == c.name) {
-      gdShapeGuide* g = new fmlaLiteral(this, name, c.value);
-      enter(g);
-      return g;
-    }
+  double value = 0;
+  if (angleBuiltin(name, &value)) {
+    gdShapeGuide* g = new fmlaLiteral(this, name, value);
+    enter(g);
+    return g;
   }
-  for (const BoxBuiltin& c : kBoxBuiltins) {
-    if (name != c.name) continue;
+  if (const BoxBuiltin* c = findBoxBuiltin(name)) {
     if (t == nullptr || b == nullptr || l == nullptr || r == nullptr) return nullptr;
     const double T = t->evaluate(false, 0), B = b->evaluate(false, 0);
     const double L = l->evaluate(false, 0), R = r->evaluate(false, 0);
-    const double W = std::fabs(R - L), H = std::fabs(B - T);
-    double base = 0;
-    switch (c.base) {
-      case Base::kW: base = W; break;
-      case Base::kH: base = H; break;
-      case Base::kSs: base = W > H ? H : W; break;
-      case Base::kLs: base = W > H ? W : H; break;
-      case Base::kHc: base = (L + R) * 0.5; break;
-      case Base::kVc: base = (T + B) * 0.5; break;
-    }
-    const double value = c.op == Op::kMul ? (c.factor == 1 ? base : base * c.factor)
-                                          : base / c.factor;
-    gdShapeGuide* g = new fmlaLiteral(this, name, value);
+    gdShapeGuide* g = new fmlaLiteral(this, name, boxValue(*c, T, B, L, R));
     enter(g);
     return g;
   }

@@ -4,11 +4,55 @@
 #ifndef FUT_GEOMETRY_OA12GUIDES_H
 #define FUT_GEOMETRY_OA12GUIDES_H
 
+#include <stddef.h>
+#include <stdint.h>
+
 #include <list>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace gd {
+
+// The seventeen formula operators but "val", in the order of their tokens.
+enum class Operator {
+  kMultiplyDivide,  // "*/"
+  kAddSubtract,     // "+-"
+  kAddDivide,       // "+/"
+  kIfElse,          // "?:"
+  kAbs,             // "abs"
+  kArcTan,          // "at2"
+  kCosineArcTan,    // "cat2"
+  kCosine,          // "cos"
+  kMaximum,         // "max"
+  kMinimum,         // "min"
+  kModulo,          // "mod"
+  kPin,             // "pin"
+  kSineArcTan,      // "sat2"
+  kSine,            // "sin"
+  kSquareRoot,      // "sqrt"
+  kTangent,         // "tan"
+};
+
+// The operator a formula's first token names; false for any other token.
+bool findOperator(std::string_view token, Operator* op);
+// How many operands the operator takes (1 to 3).
+int operandCount(Operator op);
+// The operator's value over its operands (those it does not take are unused).
+double operate(Operator op, double x, double y, double z);
+// Leading white space, an optional sign and decimal digits, saturating at
+// the 32-bit signed limits. *end is the index after the last digit, or 0
+// when there is no digit (nothing was read, the value is 0).
+int32_t leadingInteger(std::string_view s, size_t* end);
+// The value of a built-in guide that is a constant: a fixed angle, or a
+// length derived from the frame box t, b, l, r. False for any other name.
+bool constantBuiltin(std::string_view name, double t, double b, double l, double r,
+                     double* value);
+// The frame guides that setFrame enters, in order, and the slot of its
+// frame that each takes.
+inline constexpr int kFrameGuides = 13;
+extern const char* const kFrameGuideNames[kFrameGuides];
+extern const int kFrameGuideSource[kFrameGuides];
 
 class gdShapeGuideList;
 

@@ -1,0 +1,150 @@
+// The edges of a preset's text box: through the guide list, and in place.
+#include "fut/geometry/preset_edges.h"
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+
+#include "fut/geometry/oa12guides/oa12guides.h"
+
+namespace futgeom {
+
+namespace {
+
+// The box edges, which need no guide; false for any other name.
+bool boxEdge(std::string_view name, const double frame[12], double* value) {
+  if (name == "l" || name == "t") {
+    *value = 0;
+    return true;
+  }
+  if (name == "r" || name == "b") {
+    *value = name == "r" ? frame[3] : frame[1];
+    return true;
+  }
+  return false;
+}
+
+// The guide values of one preset, named as a guide list names its guides
+// and looked up as it looks them up (the newest of a name first).
+class InPlaceGuides {
+ public:
+  explicit InPlaceGuides(const double frame[12]) : frame_(frame) {
+    for (int i = 0; i < gd::kFrameGuides; ++i)
+      push(gd::kFrameGuideNames[i], frame[gd::kFrameGuideSource[i]]);
+  }
+
+  // Enters a guide as gdShapeGuideList::addGuide does.
+  bool add(const char* name, const char* formula) {
+    std::string_view rest(formula != nullptr ? formula : "");
+    const std::string_view op = nextToken(&rest);
+    double value = 0;
+    if (op == "val") {
+      size_t end = 0;
+      value = gd::leadingInteger(nextToken(&rest), &end);
+    } else {
+      gd::Operator kind;
+      if (!gd::findOperator(op, &kind)) return false;  // the list makes a built-in of it
+      double v[3] = {0, 0, 0};
+      for (int i = 0; i < gd::operandCount(kind); ++i) {
+        if (!resolve(nextToken(&rest), &v[i])) return false;
+      }
+      value = gd::operate(kind, v[0], v[1], v[2]);
+    }
+    return push(name != nullptr ? name : "", value);
+  }
+
+  // The value of an operand token, as gdShapeGuideList::resolveOperand binds
+  // it and the guide it binds to evaluates.
+  bool resolve(std::string_view token, double* value) {
+    size_t end = 0;
+    const int32_t literal = gd::leadingInteger(token, &end);
+    if (token.empty() || end == token.size()) {
+      *value = static_cast<double>(literal);
+      return true;
+    }
+    // Literals the list enters are all named so; this keeps no entry for them.
+    if (token == "Literal") return false;
+    for (int i = count_ - 1; i >= 0; --i) {
+      if (sameName(i, token)) {
+        *value = values_[i];
+        return true;
+      }
+    }
+    // Unbound: the list would enter a guide named by the token itself.
+    gd::Operator kind;
+    if (token == "val" || gd::findOperator(token, &kind)) return false;
+    if (!gd::constantBuiltin(token, frame_[0], frame_[1], frame_[2], frame_[3], value))
+      return false;
+    return push(token, *value);
+  }
+
+ private:
+  // Room for the frame guides, the longest preset's guides and every
+  // constant built-in.
+  static constexpr int kRoom = 320;
+
+  // The token before the next blank (or the end); the rest after the blank.
+  // Past the last token every token is empty.
+  static std::string_view nextToken(std::string_view* rest) {
+    const size_t blank = rest->find(' ');
+    const std::string_view token = rest->substr(0, blank);
+    *rest = blank == std::string_view::npos ? std::string_view() : rest->substr(blank + 1);
+    return token;
+  }
+
+  bool push(std::string_view name, double value) {
+    if (count_ >= kRoom) return false;
+    names_[count_] = name.data();
+    sizes_[count_] = name.size();
+    values_[count_] = value;
+    ++count_;
+    return true;
+  }
+
+  // Names are short and most differ in their size or first letter.
+  bool sameName(int i, std::string_view token) const {
+    if (sizes_[i] != token.size()) return false;
+    for (size_t k = 0; k < token.size(); ++k) {
+      if (names_[i][k] != token[k]) return false;
+    }
+    return true;
+  }
+
+  const double* frame_;
+  int count_ = 0;
+  // Entries below count_ are set (the arrays are left uninitialised).
+  const char* names_[kRoom];
+  size_t sizes_[kRoom];
+  double values_[kRoom];
+};
+
+}  // namespace
+
+void PresetEdgesByGuideList(const PresetGuide* guides, uint32_t count, const char* const names[4],
+                            const double frame[12], double edges[4]) {
+  gd::gdShapeGuideList list;
+  list.setFrame(frame);
+  for (uint32_t i = 0; i < count; ++i) list.addGuide(guides[i].name, guides[i].formula);
+  for (int e = 0; e < 4; ++e) {
+    if (boxEdge(names[e], frame, &edges[e])) continue;
+    gd::gdShapeGuide* g = list.resolveOperand(names[e]);
+    edges[e] = g != nullptr ? g->evaluate(false, 0) : 0;
+  }
+}
+
+bool PresetEdgesInPlace(const PresetGuide* guides, uint32_t count, const char* const names[4],
+                        const double frame[12], double edges[4]) {
+  InPlaceGuides values(frame);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!values.add(guides[i].name, guides[i].formula)) return false;
+  }
+  double found[4];
+  for (int e = 0; e < 4; ++e) {
+    if (!boxEdge(names[e], frame, &found[e]) && !values.resolve(names[e], &found[e])) return false;
+  }
+  for (int e = 0; e < 4; ++e) edges[e] = found[e];
+  return true;
+}
+
+}  // namespace futgeom
