@@ -73,10 +73,12 @@ inline PkgHandleExt* PkgExt(PKGFile* h) {
 
 // The part's table from the cache (a copy, its strings appended to the
 // part's pool): true when it was kept and copied; false leaves h as it was.
-bool PkgCachedRels(PkgRelsCache* cache, const char* path, PKGFile* h);
+// path: pathLength bytes and a NUL.
+bool PkgCachedRels(PkgRelsCache* cache, const char* path, uint32_t pathLength, PKGFile* h);
 // Keeps a copy of h's table as just read (its strings from pool unit base
 // on); does nothing when memory or the cache's bound does not allow it.
-void PkgCacheRels(PkgRelsCache** cache, const char* path, const PKGFile* h, uint32_t base);
+void PkgCacheRels(PkgRelsCache** cache, const char* path, uint32_t pathLength, const PKGFile* h,
+                  uint32_t base);
 void PkgFreeRelsCache(PkgRelsCache* cache);
 void PkgFreeRelsNames(PkgRelsNames* names);
 
