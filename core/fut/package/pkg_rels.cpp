@@ -543,17 +543,33 @@ inline bool LengthFits(PkgRelsNames* r, uint32_t i, uint32_t length) {
   return r->length[i] == length || (r->length[i] > length && r->Names()[r->offset[i] + length] == '/');
 }
 
+// Folds path[0, n) into out as FoldByte folds each byte, sixteen at a time
+// (bytes from 0x80 on compare below 'A' as signed bytes and stay).
+void FoldPath(const char* path, uint32_t n, char* out) {
+  uint32_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(path + k));
+    const __m128i capital =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+    v = _mm_or_si128(v, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
+    const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+    v = _mm_xor_si128(v, _mm_and_si128(backslash, _mm_set1_epi8('\\' ^ '/')));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v);
+  }
+  for (; k < n; ++k) out[k] = FoldByte(path[k]);
+}
+
 // False when the package's view surely has no member and no pieces named
-// path (length bytes): no gathered name starts with it folded.
+// path (length bytes, less than kIOMaxPath): no gathered name starts with it
+// folded. The gathered names are folded already: the path is folded once,
+// and the names of one folder, which share long beginnings, are compared
+// with it as bytes.
 bool MayBeMember(PkgRelsNames* r, const char* path, uint32_t length) {
   if (!r) return true;
-  for (uint32_t i = 0; i < r->count; ++i) {
-    const char* name = r->Names() + r->offset[i];
-    if (!LengthFits(r, i, length)) continue;
-    uint32_t k = 0;
-    while (k < length && name[k] == FoldByte(path[k])) ++k;
-    if (k == length) return true;
-  }
+  char folded[kIOMaxPath];
+  FoldPath(path, length, folded);
+  for (uint32_t i = 0; i < r->count; ++i)
+    if (LengthFits(r, i, length) && std::memcmp(r->Names() + r->offset[i], folded, length) == 0) return true;
   return false;
 }
 
