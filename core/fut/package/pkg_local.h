@@ -57,6 +57,12 @@ struct PkgHandleExt {
   uint32_t closed;    // package handle: closed by its caller
   uint32_t nextById;  // the entry after the last one found by Id: where a walk
                       // of the table in its order asks next
+  // A part opened through a package's ZIP view: the member stream it opened
+  // and the length of the path it was opened by, which is the length of the
+  // member's path as the stream reports it (the view finds only names of
+  // the path's length). Null while unknown.
+  HIOFILE pathStream;
+  uint32_t pathLength;
 };
 // The first pool units of a handle the library makes lie in its own block,
 // after the record behind it (poolHandle stays null until the pool grows
@@ -119,6 +125,9 @@ uint32_t PkgFolderLength(const char* path);
 // Encodes units as the UTF-8 member path of spec; 0, or 0xFFF6 when it does
 // not fit with its NUL.
 uint32_t PkgEncodeMemberPath(const char16_t* units, uint32_t count, char* path, uint32_t capacity);
+// The same, with the path's length (before its NUL) in *length on success.
+uint32_t PkgEncodeMemberPathLength(const char16_t* units, uint32_t count, char* path, uint32_t capacity,
+                                   uint32_t* length);
 
 // The open parameters of a member of archive named by path, the path still
 // to be written: every field but the path's bytes is set (clearing the whole

@@ -577,10 +577,12 @@ bool MayBeMember(PkgRelsNames* r, const char* path, uint32_t length) {
 // path is path (pathLength bytes): 0, 0xFFFA when there surely is none, or
 // 0xFFF6. Most parts have none, and most of those are told by the lengths
 // of the gathered names alone, before the name is composed.
-uint32_t RelsPartSpec(const PKGFile* h, const char* path, uint32_t pathLength, IOSPECZIPNODEtag* spec) {
+// lengthsFit: a gathered name is known to fit the name's length.
+uint32_t RelsPartSpec(const PKGFile* h, const char* path, uint32_t pathLength, IOSPECZIPNODEtag* spec,
+                      bool lengthsFit = false) {
   if (pathLength + 12 > kIOMaxPath) return kFutPkgNameTooLong;
   PkgRelsNames* r = RelsNamesOf(h);
-  if (r) {
+  if (r && !lengthsFit) {
     uint32_t i = 0;
     while (i < r->count && !LengthFits(r, i, pathLength + 11)) ++i;
     if (i == r->count) return kFutPkgAbsent;
@@ -684,13 +686,28 @@ __attribute__((noinline)) uint32_t LoadRelsNow(PKGFile* h) {
   // copy of the table then read whole.
   const PkgHandleExt* ext = PkgExt(h);
   PKGFile* root = ext ? ext->root : nullptr;
+  // A part opened through the package's view, whose names are gathered (so
+  // the view is a ZIP view, which opened a member of the path's length):
+  // most such parts are told to have no relationships part by that length,
+  // without asking the stream for the path.
+  bool lengthsFit = false;
+  if (ext && ext->pathStream && ext->pathStream == h->partStream && h->partStream != h->archive) {
+    const uint32_t n = ext->pathLength;
+    if (n + 12 > kIOMaxPath) return kFutPkgNameTooLong;
+    if (PkgRelsNames* r = RelsNamesOf(h)) {
+      uint32_t i = 0;
+      while (i < r->count && !LengthFits(r, i, n + 11)) ++i;
+      if (i == r->count) return kFutPkgAbsent;
+      lengthsFit = true;
+    }
+  }
   char path[kIOMaxPath];
   uint32_t s = PkgMemberPath(h, path);
   if (s != kFutOk) return s;
   const uint32_t pathLength = static_cast<uint32_t>(std::strlen(path));
   // A part whose relationships part surely is not there has none cached.
   IOSPECZIPNODEtag spec;
-  s = RelsPartSpec(h, path, pathLength, &spec);
+  s = RelsPartSpec(h, path, pathLength, &spec, lengthsFit);
   if (s != kFutOk) return s;
   const bool keyed = root && root != h && h->partStream != h->archive && h->poolUsed > 0 && path[0];
   if (keyed && PkgCachedRels(PkgExt(root)->cache, path, pathLength, h)) return kFutOk;
