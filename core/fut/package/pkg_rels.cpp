@@ -441,6 +441,10 @@ struct PkgRelsNames {
   uint32_t used, capacity;  // bytes of the folded names, after the record
   uint32_t offset[kMost];
   uint32_t length[kMost];
+  // Bit n % 64 set: some name is n bytes long or has a '/' at byte n (a
+  // path of n bytes may then name it or a piece in its folder); most paths
+  // asked for are told by it that no name can.
+  uint64_t fits;
   void* block;
   char* Names() { return reinterpret_cast<char*>(this + 1); }
 };
@@ -485,6 +489,7 @@ PkgRelsNames* GatherRelsNames(HIOFILE archive) {
   PkgRelsNames* r = static_cast<PkgRelsNames*>(p);
   r->count = r->used = 0;
   r->capacity = capacity;
+  r->fits = 0;
   r->block = block;
   char name[kIOMaxPath];
   for (uint32_t i = 0; i < count; ++i) {
@@ -519,6 +524,16 @@ PkgRelsNames* GatherRelsNames(HIOFILE archive) {
     r->length[r->count] = n;
     r->used += n;
     ++r->count;
+    r->fits |= uint64_t(1) << (n % 64);
+    uint32_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + k));
+      for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')))); m;
+           m &= m - 1)
+        r->fits |= uint64_t(1) << ((k + static_cast<uint32_t>(__builtin_ctz(m))) % 64);
+    }
+    for (; k < n; ++k)
+      if (name[k] == '/') r->fits |= uint64_t(1) << (k % 64);
   }
   return r;
 }
@@ -541,6 +556,15 @@ PkgRelsNames* RelsNamesOf(const PKGFile* h) {
 // bytes: the name itself, or a piece in its folder (a look at the lengths).
 inline bool LengthFits(PkgRelsNames* r, uint32_t i, uint32_t length) {
   return r->length[i] == length || (r->length[i] > length && r->Names()[r->offset[i] + length] == '/');
+}
+
+// Some gathered name could be a member or a piece named by a path of length
+// bytes.
+inline bool AnyLengthFits(PkgRelsNames* r, uint32_t length) {
+  if (!(r->fits >> (length % 64) & 1)) return false;
+  for (uint32_t i = 0; i < r->count; ++i)
+    if (LengthFits(r, i, length)) return true;
+  return false;
 }
 
 // Folds path[0, n) into out as FoldByte folds each byte, sixteen at a time
@@ -582,11 +606,7 @@ uint32_t RelsPartSpec(const PKGFile* h, const char* path, uint32_t pathLength, I
                       bool lengthsFit = false) {
   if (pathLength + 12 > kIOMaxPath) return kFutPkgNameTooLong;
   PkgRelsNames* r = RelsNamesOf(h);
-  if (r && !lengthsFit) {
-    uint32_t i = 0;
-    while (i < r->count && !LengthFits(r, i, pathLength + 11)) ++i;
-    if (i == r->count) return kFutPkgAbsent;
-  }
+  if (r && !lengthsFit && !AnyLengthFits(r, pathLength + 11)) return kFutPkgAbsent;
   uint32_t folder = PkgFolderLength(path);
   PkgPathSpec(spec, h->archive);
   std::memcpy(spec->path, path, folder);
@@ -695,9 +715,7 @@ __attribute__((noinline)) uint32_t LoadRelsNow(PKGFile* h) {
     const uint32_t n = ext->pathLength;
     if (n + 12 > kIOMaxPath) return kFutPkgNameTooLong;
     if (PkgRelsNames* r = RelsNamesOf(h)) {
-      uint32_t i = 0;
-      while (i < r->count && !LengthFits(r, i, n + 11)) ++i;
-      if (i == r->count) return kFutPkgAbsent;
+      if (!AnyLengthFits(r, n + 11)) return kFutPkgAbsent;
       lengthsFit = true;
     }
   }
