@@ -463,12 +463,15 @@ TEST(PkgOpen, InterleavedPieces) {
 // Relationships parts found however the archive spells them (case,
 // backslashes, in pieces), and absent ones next to names that share their
 // start, in a package with few relationships parts and in one with more than
-// the package keeps names of: every part reads the same table in both.
+// the package keeps names of: every part reads the same table in both. A
+// part is found from its member's own name, however the relationship that
+// opened it spells it.
 TEST(PkgOpen, RelationshipsPartsFoundHoweverSpelled) {
   struct Part {
     const char* name;    // the part
     const char* rels;    // its relationships part's member (null: none)
     bool pieces;
+    const char* target = nullptr;  // the relationship's target (null: the name)
   } parts[] = {
       {"word/a.xml", "word/_rels/a.xml.rels", false},
       {"word/b.xml", "Word/_RELS/B.XML.RELS", false},
@@ -478,13 +481,15 @@ TEST(PkgOpen, RelationshipsPartsFoundHoweverSpelled) {
       {"word/f.xml", nullptr, false},                     // beside f.xml.relsx below
       {"word/deeper/g.xml", "word/deeper/_rels/g.xml.rels", false},
       {"h.xml", nullptr, false},
+      {"word/i.xml", "word/_rels/i.xml.rels", false, "./WORD/I.XML"},
+      {"word/j.xml", nullptr, false, "Word/J.xml"},
   };
   for (int extra : {0, 80}) {
     SCOPED_TRACE(extra);
     ZipBuilder z;
     std::vector<Rel> top;
     for (const Part& p : parts)
-      top.push_back({"r" + std::string(p.name), kStyles, p.name, ""});
+      top.push_back({"r" + std::string(p.name), kStyles, p.target ? p.target : p.name, ""});
     z.Add("_rels/.rels", Rels(top));
     for (const Part& p : parts) {
       z.Add(p.name, "<part/>");

@@ -119,9 +119,8 @@ void PkgFreeRelsCache(PkgRelsCache* c) {
   Free(c);
 }
 
-bool PkgCachedRels(PkgRelsCache* c, const char* path, PKGFile* h) {
+bool PkgCachedRels(PkgRelsCache* c, const char* path, uint32_t n, PKGFile* h) {
   if (!c || c->used == 0) return false;
-  const uint32_t n = static_cast<uint32_t>(std::strlen(path));
   if (!(c->lengths >> (n % 64) & 1)) return false;
   const CachedTable* e = SlotOf(c, path, n, PathHash(path, n, SeedOf(c)));
   if (e->hash == 0) return false;
@@ -159,7 +158,7 @@ bool PkgCachedRels(PkgRelsCache* c, const char* path, PKGFile* h) {
   return true;
 }
 
-void PkgCacheRels(PkgRelsCache** cache, const char* path, const PKGFile* h, uint32_t base) {
+void PkgCacheRels(PkgRelsCache** cache, const char* path, uint32_t n, const PKGFile* h, uint32_t base) {
   if (!h->relsLoaded || h->relCount != h->relsFilled || base > h->poolUsed) return;
   for (uint32_t i = 0; i < h->relCount; ++i) {
     const PKGRel& r = h->rels[i];
@@ -174,7 +173,6 @@ void PkgCacheRels(PkgRelsCache** cache, const char* path, const PKGFile* h, uint
     std::memset(c, 0, sizeof *c);
     *cache = c;
   }
-  const uint32_t n = static_cast<uint32_t>(std::strlen(path));
   const uint32_t units = h->poolUsed - base;
   const uint32_t slots = h->targetIndex ? h->targetSlots : 0;
   const uint64_t relBytes = uint64_t(h->relCount) * sizeof(PKGRel), indexBytes = uint64_t(slots) * 8,

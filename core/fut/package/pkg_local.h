@@ -57,6 +57,12 @@ struct PkgHandleExt {
   uint32_t closed;    // package handle: closed by its caller
   uint32_t nextById;  // the entry after the last one found by Id: where a walk
                       // of the table in its order asks next
+  // A part opened through a package's ZIP view: the member stream it opened
+  // and the length of the path it was opened by, which is the length of the
+  // member's path as the stream reports it (the view finds only names of
+  // the path's length). Null while unknown.
+  HIOFILE pathStream;
+  uint32_t pathLength;
 };
 // The first pool units of a handle the library makes lie in its own block,
 // after the record behind it (poolHandle stays null until the pool grows
@@ -73,10 +79,12 @@ inline PkgHandleExt* PkgExt(PKGFile* h) {
 
 // The part's table from the cache (a copy, its strings appended to the
 // part's pool): true when it was kept and copied; false leaves h as it was.
-bool PkgCachedRels(PkgRelsCache* cache, const char* path, PKGFile* h);
+// path: pathLength bytes and a NUL.
+bool PkgCachedRels(PkgRelsCache* cache, const char* path, uint32_t pathLength, PKGFile* h);
 // Keeps a copy of h's table as just read (its strings from pool unit base
 // on); does nothing when memory or the cache's bound does not allow it.
-void PkgCacheRels(PkgRelsCache** cache, const char* path, const PKGFile* h, uint32_t base);
+void PkgCacheRels(PkgRelsCache** cache, const char* path, uint32_t pathLength, const PKGFile* h,
+                  uint32_t base);
 void PkgFreeRelsCache(PkgRelsCache* cache);
 void PkgFreeRelsNames(PkgRelsNames* names);
 
@@ -117,6 +125,9 @@ uint32_t PkgFolderLength(const char* path);
 // Encodes units as the UTF-8 member path of spec; 0, or 0xFFF6 when it does
 // not fit with its NUL.
 uint32_t PkgEncodeMemberPath(const char16_t* units, uint32_t count, char* path, uint32_t capacity);
+// The same, with the path's length (before its NUL) in *length on success.
+uint32_t PkgEncodeMemberPathLength(const char16_t* units, uint32_t count, char* path, uint32_t capacity,
+                                   uint32_t* length);
 
 // The open parameters of a member of archive named by path, the path still
 // to be written: every field but the path's bytes is set (clearing the whole

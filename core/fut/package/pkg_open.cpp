@@ -42,12 +42,17 @@ uint32_t FinishOpen(PKGFile* dest, PKGFile* source, bool emptyAbsent, PKGFile** 
   }
   IOSPECZIPNODEtag spec;
   PkgPathSpec(&spec, dest->archive);
-  uint32_t s = PkgEncodeMemberPath(PkgPoolString(dest, dest->targetOffset, dest->targetLength),
-                                   dest->targetLength, spec.path, sizeof spec.path);
+  uint32_t length = 0;
+  uint32_t s = PkgEncodeMemberPathLength(PkgPoolString(dest, dest->targetOffset, dest->targetLength),
+                                         dest->targetLength, spec.path, sizeof spec.path, &length);
   if (s == kFutOk) s = PkgOpenMember(&spec, &dest->partStream);
   if (s != kFutOk) {
     PKGDeinit(dest);
     return s;
+  }
+  if (PkgHandleExt* ext = PkgExt(dest)) {
+    ext->pathStream = dest->partStream;
+    ext->pathLength = length;
   }
   *out = dest;
   return kFutOk;

@@ -441,6 +441,10 @@ struct PkgRelsNames {
   uint32_t used, capacity;  // bytes of the folded names, after the record
   uint32_t offset[kMost];
   uint32_t length[kMost];
+  // Bit n % 64 set: some name is n bytes long or has a '/' at byte n (a
+  // path of n bytes may then name it or a piece in its folder); most paths
+  // asked for are told by it that no name can.
+  uint64_t fits;
   void* block;
   char* Names() { return reinterpret_cast<char*>(this + 1); }
 };
@@ -485,6 +489,7 @@ PkgRelsNames* GatherRelsNames(HIOFILE archive) {
   PkgRelsNames* r = static_cast<PkgRelsNames*>(p);
   r->count = r->used = 0;
   r->capacity = capacity;
+  r->fits = 0;
   r->block = block;
   char name[kIOMaxPath];
   for (uint32_t i = 0; i < count; ++i) {
@@ -519,53 +524,103 @@ PkgRelsNames* GatherRelsNames(HIOFILE archive) {
     r->length[r->count] = n;
     r->used += n;
     ++r->count;
+    r->fits |= uint64_t(1) << (n % 64);
+    uint32_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + k));
+      for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')))); m;
+           m &= m - 1)
+        r->fits |= uint64_t(1) << ((k + static_cast<uint32_t>(__builtin_ctz(m))) % 64);
+    }
+    for (; k < n; ++k)
+      if (name[k] == '/') r->fits |= uint64_t(1) << (k % 64);
   }
   return r;
 }
 
-// False when the package's view surely has no member and no pieces named
-// path (length bytes): no gathered name starts with it folded.
-bool MayBeMember(const PKGFile* h, const char* path, uint32_t length) {
+// The gathered names of h's package (gathered on the first call), or null
+// when there are none to tell by (any name may then be a member).
+PkgRelsNames* RelsNamesOf(const PKGFile* h) {
   PkgHandleExt* ext = PkgExt(const_cast<PKGFile*>(h));
   PKGFile* root = ext ? ext->root : nullptr;
   PkgHandleExt* rootExt = root ? PkgExt(root) : nullptr;
-  if (!rootExt || root->archive != h->archive) return true;
+  if (!rootExt || root->archive != h->archive) return nullptr;
   if (rootExt->relsNamesState == 0) {
     rootExt->relsNames = GatherRelsNames(h->archive);
     rootExt->relsNamesState = rootExt->relsNames ? 1 : 2;
   }
-  PkgRelsNames* r = rootExt->relsNames;
-  if (!r) return true;
-  for (uint32_t i = 0; i < r->count; ++i) {
-    // The name itself, or a piece in its folder.
-    const char* name = r->Names() + r->offset[i];
-    if (r->length[i] < length || (r->length[i] > length && name[length] != '/')) continue;
-    uint32_t k = 0;
-    while (k < length && name[k] == FoldByte(path[k])) ++k;
-    if (k == length) return true;
+  return rootExt->relsNames;
+}
+
+// Gathered name i could be a member or a piece named by a path of length
+// bytes: the name itself, or a piece in its folder (a look at the lengths).
+inline bool LengthFits(PkgRelsNames* r, uint32_t i, uint32_t length) {
+  return r->length[i] == length || (r->length[i] > length && r->Names()[r->offset[i] + length] == '/');
+}
+
+// Some gathered name could be a member or a piece named by a path of length
+// bytes.
+inline bool AnyLengthFits(PkgRelsNames* r, uint32_t length) {
+  if (!(r->fits >> (length % 64) & 1)) return false;
+  for (uint32_t i = 0; i < r->count; ++i)
+    if (LengthFits(r, i, length)) return true;
+  return false;
+}
+
+// Folds path[0, n) into out as FoldByte folds each byte, sixteen at a time
+// (bytes from 0x80 on compare below 'A' as signed bytes and stay).
+void FoldPath(const char* path, uint32_t n, char* out) {
+  uint32_t k = 0;
+  for (; k + 16 <= n; k += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(path + k));
+    const __m128i capital =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+    v = _mm_or_si128(v, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
+    const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+    v = _mm_xor_si128(v, _mm_and_si128(backslash, _mm_set1_epi8('\\' ^ '/')));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v);
   }
+  for (; k < n; ++k) out[k] = FoldByte(path[k]);
+}
+
+// False when the package's view surely has no member and no pieces named
+// path (length bytes, less than kIOMaxPath): no gathered name starts with it
+// folded. The gathered names are folded already: the path is folded once,
+// and the names of one folder, which share long beginnings, are compared
+// with it as bytes.
+bool MayBeMember(PkgRelsNames* r, const char* path, uint32_t length) {
+  if (!r) return true;
+  char folded[kIOMaxPath];
+  FoldPath(path, length, folded);
+  for (uint32_t i = 0; i < r->count; ++i)
+    if (LengthFits(r, i, length) && std::memcmp(r->Names() + r->offset[i], folded, length) == 0) return true;
   return false;
 }
 
 // The open parameters of the relationships part of the part whose member
-// path is path: 0, 0xFFFA when there surely is none, or 0xFFF6.
-uint32_t RelsPartSpec(const PKGFile* h, const char* path, IOSPECZIPNODEtag* spec) {
-  uint32_t pathLength = static_cast<uint32_t>(std::strlen(path));
+// path is path (pathLength bytes): 0, 0xFFFA when there surely is none, or
+// 0xFFF6. Most parts have none, and most of those are told by the lengths
+// of the gathered names alone, before the name is composed.
+// lengthsFit: a gathered name is known to fit the name's length.
+uint32_t RelsPartSpec(const PKGFile* h, const char* path, uint32_t pathLength, IOSPECZIPNODEtag* spec,
+                      bool lengthsFit = false) {
   if (pathLength + 12 > kIOMaxPath) return kFutPkgNameTooLong;
+  PkgRelsNames* r = RelsNamesOf(h);
+  if (r && !lengthsFit && !AnyLengthFits(r, pathLength + 11)) return kFutPkgAbsent;
   uint32_t folder = PkgFolderLength(path);
   PkgPathSpec(spec, h->archive);
   std::memcpy(spec->path, path, folder);
   std::memcpy(spec->path + folder, "_rels/", 6);
   std::memcpy(spec->path + folder + 6, path + folder, pathLength - folder);
   std::memcpy(spec->path + pathLength + 6, ".rels", 6);
-  return MayBeMember(h, spec->path, pathLength + 11) ? kFutOk : kFutPkgAbsent;
+  return MayBeMember(r, spec->path, pathLength + 11) ? kFutOk : kFutPkgAbsent;
 }
 
 // The relationships part of the part whose member path is path.
 uint32_t OpenRelsPartOf(const PKGFile* h, const char* path, HIOFILE* out) {
   *out = nullptr;
   IOSPECZIPNODEtag spec;
-  uint32_t s = RelsPartSpec(h, path, &spec);
+  uint32_t s = RelsPartSpec(h, path, static_cast<uint32_t>(std::strlen(path)), &spec);
   return s == kFutOk ? PkgOpenMember(&spec, out) : s;
 }
 
@@ -641,35 +696,61 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
   return status;
 }
 
-uint32_t PKGLoadRels(PKGFile* h) {
-  if (!h) return kFutNullArgument;
-  if (h->relsLoaded) return kFutOk;
+namespace {
+
+// PKGLoadRels for a handle whose table is not loaded yet (the lookups call
+// it first thing, and mostly find the table loaded: that test stays inline,
+// clear of this function's frame).
+__attribute__((noinline)) uint32_t LoadRelsNow(PKGFile* h) {
   // A part read before (by another handle of the same package) takes a
   // copy of the table then read whole.
   const PkgHandleExt* ext = PkgExt(h);
   PKGFile* root = ext ? ext->root : nullptr;
+  // A part opened through the package's view, whose names are gathered (so
+  // the view is a ZIP view, which opened a member of the path's length):
+  // most such parts are told to have no relationships part by that length,
+  // without asking the stream for the path.
+  bool lengthsFit = false;
+  if (ext && ext->pathStream && ext->pathStream == h->partStream && h->partStream != h->archive) {
+    const uint32_t n = ext->pathLength;
+    if (n + 12 > kIOMaxPath) return kFutPkgNameTooLong;
+    if (PkgRelsNames* r = RelsNamesOf(h)) {
+      if (!AnyLengthFits(r, n + 11)) return kFutPkgAbsent;
+      lengthsFit = true;
+    }
+  }
   char path[kIOMaxPath];
   uint32_t s = PkgMemberPath(h, path);
   if (s != kFutOk) return s;
+  const uint32_t pathLength = static_cast<uint32_t>(std::strlen(path));
   // A part whose relationships part surely is not there has none cached.
   IOSPECZIPNODEtag spec;
-  s = RelsPartSpec(h, path, &spec);
+  s = RelsPartSpec(h, path, pathLength, &spec, lengthsFit);
   if (s != kFutOk) return s;
   const bool keyed = root && root != h && h->partStream != h->archive && h->poolUsed > 0 && path[0];
-  if (keyed && PkgCachedRels(PkgExt(root)->cache, path, h)) return kFutOk;
+  if (keyed && PkgCachedRels(PkgExt(root)->cache, path, pathLength, h)) return kFutOk;
   const uint32_t base = h->poolUsed;
   HIOFILE rels = nullptr;
   s = PkgOpenMember(&spec, &rels);
   if (s != kFutOk) return s;
   s = PKGReadRels(rels, h);
   rels->Close(rels);
-  if (s == kFutOk && keyed) PkgCacheRels(&PkgExt(root)->cache, path, h, base);
+  if (s == kFutOk && keyed) PkgCacheRels(&PkgExt(root)->cache, path, pathLength, h, base);
   return s;
+}
+
+inline uint32_t LoadRels(PKGFile* h) { return h->relsLoaded ? kFutOk : LoadRelsNow(h); }
+
+}  // namespace
+
+uint32_t PKGLoadRels(PKGFile* h) {
+  if (!h) return kFutNullArgument;
+  return LoadRels(h);
 }
 
 uint32_t PKGFindRelById(uint32_t* index, const char16_t* id, PKGFile* h) {
   if (!index || !id || !h) return kFutNullArgument;
-  uint32_t s = PKGLoadRels(h);
+  uint32_t s = LoadRels(h);
   if (s != kFutOk) return s;
   const char16_t* pool = h->pool;
   // Entry i has the Id: its units, then the Id's NUL (no Id in a table holds
@@ -681,11 +762,21 @@ uint32_t PKGFindRelById(uint32_t* index, const char16_t* id, PKGFile* h) {
       if (u[k] != id[k]) return false;
     return id[e.idLength] == 0;
   };
+  // Entries i - 1 and i have the same Id (both read from the pool, whose
+  // Ids are whole: compared from the end, where Ids in order differ).
+  auto sameAsBefore = [&](uint32_t i) {
+    const PKGRel& a = h->rels[i - 1];
+    const PKGRel& b = h->rels[i];
+    if (a.idLength != b.idLength) return false;
+    for (uint32_t k = a.idLength; k-- > 0;)
+      if (pool[a.idOffset + k] != pool[b.idOffset + k]) return false;
+    return true;
+  };
   // Callers mostly ask for the Ids in table order: the entry after the last
   // one found answers when it has the Id and the one before it does not.
   PkgHandleExt* ext = PkgExt(h);
   if (ext && ext->nextById < h->relCount && is(ext->nextById) &&
-      (ext->nextById == 0 || !is(ext->nextById - 1))) {
+      (ext->nextById == 0 || !sameAsBefore(ext->nextById))) {
     *index = ext->nextById++;
     return kFutOk;
   }
@@ -732,7 +823,7 @@ uint32_t PKGFindRelByTarget(uint32_t* index, const char16_t* target, uint32_t le
 
 uint32_t PKGFindRelByType(uint32_t* index, const char* type, PKGFile* h) {
   if (!index || !type || !h) return kFutNullArgument;
-  uint32_t s = PKGLoadRels(h);
+  uint32_t s = LoadRels(h);
   if (s != kFutOk) return s;
   const size_t length = std::strlen(type);
   if (length > 0xFFFFFFFFu) return kFutRelAbsent;

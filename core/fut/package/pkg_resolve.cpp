@@ -107,6 +107,12 @@ uint32_t PkgMemberPath(PKGFile* h, char* buffer) {
 }
 
 uint32_t PkgEncodeMemberPath(const char16_t* u, uint32_t count, char* path, uint32_t capacity) {
+  uint32_t length = 0;
+  return PkgEncodeMemberPathLength(u, count, path, capacity, &length);
+}
+
+uint32_t PkgEncodeMemberPathLength(const char16_t* u, uint32_t count, char* path, uint32_t capacity,
+                                   uint32_t* length) {
   // ASCII units, the usual case, are their bytes: copied while they fit
   // with room for the NUL.
   const uint32_t fits = capacity == 0 ? 0 : count < capacity - 1 ? count : capacity - 1;
@@ -151,6 +157,7 @@ uint32_t PkgEncodeMemberPath(const char16_t* u, uint32_t count, char* path, uint
     }
   }
   path[o] = 0;
+  *length = o;
   return kFutOk;
 }
 
