@@ -1260,6 +1260,7 @@ class Presentation {
     name_ = name;
     PartShapes shapes;
     if (ReadPart(package_, name, state_, host_, &shapes) == 0) {
+      shapeless_ = shapes.shapes.count == 0 && shapes.groups.count == 0;
       PKGFile* part = OpenPart(package_, name);
       uint32_t number = 0;
       for (const std::u16string& id : shapes.slideIds) {
@@ -1275,6 +1276,10 @@ class Presentation {
     }
     Destroy(&shapes);
   }
+
+  // Whether the part read whole, holding no shapes or groups: reading it
+  // again among the drawing parts would send nothing.
+  bool Shapeless(const std::string& name) const { return shapeless_ && name == name_; }
 
   // The slide's number (1 for the first of the slide list), 0 when the
   // list does not name it.
@@ -1302,6 +1307,7 @@ class Presentation {
   Oa12State* state_;
   zavhost::RecordingHost& host_;
   std::string name_;
+  bool shapeless_ = false;
   std::map<std::string, uint32_t> numbers_;
   std::map<int32_t, Oa12ListStyle> defaults_;
 };
@@ -1497,7 +1503,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const uint16_t legacyIndex = legacy.empty() ? kOa12NoVmlCache : vml.Cache(legacy);
         if (legacyIndex != kOa12NoVmlCache) Oa12SetVmlInfo(vml.handle(), legacyIndex, state);
         TakeSpare(&shapes, &spare);
-        const uint16_t s = ReadPart(package, e.name, state, host, &shapes);
+        const uint16_t s = deck.Shapeless(e.name) ? 0 : ReadPart(package, e.name, state, host, &shapes);
         char line[512];
         if (s) {
           std::snprintf(line, sizeof line, "zavdump: %s %s: status 0x%X", KindName(e.kind), e.name.c_str(), s);
