@@ -534,3 +534,40 @@ TEST(ZavdumpDrawings, AThemeThatStopsEarlyIsNamed) {
     EXPECT_EQ(named, c.named) << c.name << "\n" << r.out;
   }
 }
+
+// The presentation part is read for its slide list before the drawing
+// parts; among them it is read again only when it holds shapes, which then
+// go out as any part's do.
+TEST(ZavdumpDrawings, AShapeInThePresentationPartGoesOut) {
+  Deck plain;
+  plain.slides = {Rect(2, 1, 1, 1, 1)};
+  std::string presentation;
+  for (const auto& m : plain.Members())
+    if (m.first == "ppt/presentation.xml") presentation = m.second;
+  const size_t size = presentation.find("<p:sldSz");
+  ASSERT_NE(size, std::string::npos);
+  struct Case {
+    const char* name;
+    std::string presentation;
+    const char* line;  // the presentation part's line in the trace, or null
+  } cases[] = {
+      {"noShape", presentation, nullptr},
+      {"oneShape", presentation.substr(0, size) + Rect(7, 2, 2, 3, 3) + presentation.substr(size),
+       "zavdump: part ppt/presentation.xml: 1 shapes"},
+  };
+  for (const Case& c : cases) {
+    Deck deck;
+    deck.slides = plain.slides;
+    deck.omit = {"ppt/presentation.xml"};
+    deck.extra = {{"ppt/presentation.xml", c.presentation}};
+    zavtest::ZipBuilder z;
+    for (const auto& m : deck.Members()) z.Add(m.first, m.second);
+    TempFile doc(z.Finish());
+    const auto r = RunZavdump({doc.path()});
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
+    EXPECT_NE(r.out.find("zavdump: slide ppt/slides/slide1.xml: 1 shapes"), std::string::npos) << c.name;
+    const bool named = r.out.find("zavdump: part ppt/presentation.xml") != std::string::npos;
+    EXPECT_EQ(named, c.line != nullptr) << c.name << "\n" << r.out;
+    if (c.line) EXPECT_NE(r.out.find(c.line), std::string::npos) << c.name << "\n" << r.out;
+  }
+}
