@@ -500,13 +500,32 @@ TEST(ZavdumpDrawings, AlternateContentWithoutFallbackReadsItsFirstChoice) {
 
 // A theme part that stops early (the reader's status is not 0) is named in
 // the trace, as table styles are; the slides are read and the run succeeds.
+// The text of a member of deck ("" when it has none).
+std::string MemberOf(const Deck& deck, const std::string& name) {
+  for (const auto& m : deck.Members())
+    if (m.first == name) return m.second;
+  return "";
+}
+
+// zavdump over a deck of one slide holding one shape, with one member
+// given as text instead of its own; the slide must go out whole.
+zavdumptest::Outcome RunWithMember(const std::string& name, const std::string& text) {
+  Deck deck;
+  deck.slides = {Rect(2, 1, 1, 1, 1)};
+  deck.omit = {name};
+  deck.extra = {{name, text}};
+  zavtest::ZipBuilder z;
+  for (const auto& m : deck.Members()) z.Add(m.first, m.second);
+  TempFile doc(z.Finish());
+  auto r = RunZavdump({doc.path()});
+  EXPECT_NE(r.out.find("zavdump: slide ppt/slides/slide1.xml: 1 shapes"), std::string::npos) << name;
+  return r;
+}
+
 TEST(ZavdumpDrawings, AThemeThatStopsEarlyIsNamed) {
-  const std::string shape = Rect(2, 1, 1, 1, 1);
   Deck whole;
-  whole.slides = {shape};
-  std::string theme;
-  for (const auto& m : whole.Members())
-    if (m.first == "ppt/theme/theme1.xml") theme = m.second;
+  whole.slides = {Rect(2, 1, 1, 1, 1)};
+  const std::string theme = MemberOf(whole, "ppt/theme/theme1.xml");
   ASSERT_FALSE(theme.empty());
   const size_t fontScheme = theme.find("<a:fontScheme");
   ASSERT_NE(fontScheme, std::string::npos);
@@ -520,17 +539,38 @@ TEST(ZavdumpDrawings, AThemeThatStopsEarlyIsNamed) {
       {"rootOnly", theme.substr(0, theme.find("<a:themeElements")), true},
   };
   for (const Case& c : cases) {
-    Deck deck;
-    deck.slides = {shape};
-    deck.omit = {"ppt/theme/theme1.xml"};
-    deck.extra = {{"ppt/theme/theme1.xml", c.theme}};
-    zavtest::ZipBuilder z;
-    for (const auto& m : deck.Members()) z.Add(m.first, m.second);
-    TempFile doc(z.Finish());
-    const auto r = RunZavdump({doc.path()});
+    const auto r = RunWithMember("ppt/theme/theme1.xml", c.theme);
     EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
-    EXPECT_NE(r.out.find("zavdump: slide ppt/slides/slide1.xml: 1 shapes"), std::string::npos) << c.name;
     const bool named = r.out.find("zavdump: theme ppt/theme/theme1.xml: status 0x") != std::string::npos;
     EXPECT_EQ(named, c.named) << c.name << "\n" << r.out;
+  }
+}
+
+// The presentation part is read for its slide list before the drawing
+// parts; among them it is read again only when it holds shapes, which then
+// go out as any part's do.
+TEST(ZavdumpDrawings, AShapeInThePresentationPartGoesOut) {
+  Deck plain;
+  plain.slides = {Rect(2, 1, 1, 1, 1)};
+  const std::string presentation = MemberOf(plain, "ppt/presentation.xml");
+  const size_t size = presentation.find("<p:sldSz");
+  ASSERT_NE(size, std::string::npos);
+  struct Case {
+    const char* name;
+    std::string presentation;
+    const char* line;  // the presentation part's line in the trace, or null
+  } cases[] = {
+      {"noShape", presentation, nullptr},
+      {"oneShape", presentation.substr(0, size) + Rect(7, 2, 2, 3, 3) + presentation.substr(size),
+       "zavdump: part ppt/presentation.xml: 1 shapes"},
+  };
+  for (const Case& c : cases) {
+    const auto r = RunWithMember("ppt/presentation.xml", c.presentation);
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
+    const bool named = r.out.find("zavdump: part ppt/presentation.xml") != std::string::npos;
+    EXPECT_EQ(named, c.line != nullptr) << c.name << "\n" << r.out;
+    if (c.line) {
+      EXPECT_NE(r.out.find(c.line), std::string::npos) << c.name << "\n" << r.out;
+    }
   }
 }

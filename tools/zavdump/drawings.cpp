@@ -354,8 +354,7 @@ void ComposeGroup(GroupMap* m, const GroupMap& outer, const Oa12Xfrm& x, double 
 
 class PartReader {
  public:
-  PartReader(Oa12State* state, zavhost::RecordingHost& host, const std::string& name)
-      : state_(state), host_(host), name_(name) {}
+  explicit PartReader(Oa12State* state) : state_(state) {}
 
   // Starts the reader on the part, registers the vocabularies.
   uint16_t Start(PKGFile* part) {
@@ -951,8 +950,6 @@ class PartReader {
   }
 
   Oa12State* state_;
-  zavhost::RecordingHost& host_;
-  std::string name_;
   UTXMLREADER reader_{};
   bool started_ = false;
   PartShapes* out_ = nullptr;
@@ -1166,17 +1163,23 @@ std::string MemberPath(PKGFile* part) {
   return path;
 }
 
+// Opens a part by its member path: 0, or the status of the open (part is
+// then null).
+uint16_t OpenPart(PKGFile* package, const std::string& name, PKGFile** part) {
+  const uint16_t s = FutStatusWord(PKGOpenFileByTarget(part, (u"/" + WalkUtf16(name)).c_str(), package));
+  if (s) *part = nullptr;
+  return s;
+}
+
 PKGFile* OpenPart(PKGFile* package, const std::string& name) {
   PKGFile* part = nullptr;
-  if ((PKGOpenFileByTarget(&part, (u"/" + WalkUtf16(name)).c_str(), package) & 0xFFFF) != 0) return nullptr;
+  OpenPart(package, name, &part);
   return part;
 }
 
-// The member path of the first relationship of the given kind from part.
-std::string RelatedPart(PKGFile* package, const std::string& name, PartKind kind) {
-  if (name.empty()) return "";
-  PKGFile* part = OpenPart(package, name);
-  if (!part) return "";
+// The member path of the first relationship of the given kind from an open
+// part, or "".
+std::string RelatedOf(PKGFile* part, PartKind kind) {
   std::string found;
   const std::string type = std::string(kRelBase) +
                            (kind == kLayout ? "slideLayout" : kind == kTheme ? "theme" : "slideMaster");
@@ -1186,21 +1189,37 @@ std::string RelatedPart(PKGFile* package, const std::string& name, PartKind kind
     found = MemberPath(related);
     PKGCloseFile(related);
   }
+  return found;
+}
+
+// As RelatedOf, for a part given by its member path.
+std::string RelatedPart(PKGFile* package, const std::string& name, PartKind kind) {
+  if (name.empty()) return "";
+  PKGFile* part = OpenPart(package, name);
+  if (!part) return "";
+  std::string found = RelatedOf(part, kind);
   PKGCloseFile(part);
   return found;
 }
 
-uint16_t ReadPart(PKGFile* package, const std::string& name, Oa12State* state,
-                  zavhost::RecordingHost& host, PartShapes* out) {
-  PKGFile* part = nullptr;
-  uint16_t s = FutStatusWord(PKGOpenFileByTarget(&part, (u"/" + WalkUtf16(name)).c_str(), package));
-  if (s) return s;
+// Reads an open part into out.
+uint16_t ReadPart(PKGFile* part, Oa12State* state, PartShapes* out) {
+  uint16_t s = 0;
   {
-    PartReader reader(state, host, name);
+    PartReader reader(state);
     s = reader.Start(part);
     if (!s) s = reader.Read(out);
   }
   Oa12SetPkgFile(nullptr, state);
+  return s;
+}
+
+// Opens a part by its member path and reads it into out.
+uint16_t ReadPart(PKGFile* package, const std::string& name, Oa12State* state, PartShapes* out) {
+  PKGFile* part = nullptr;
+  uint16_t s = OpenPart(package, name, &part);
+  if (s) return s;
+  s = ReadPart(part, state, out);
   PKGCloseFile(part);
   return s;
 }
@@ -1249,8 +1268,7 @@ void IdentityMap(Oa12ColorMap* map, Oa12State* state) {
 // through the theme current while it is read).
 class Presentation {
  public:
-  Presentation(PKGFile* package, Oa12State* state, zavhost::RecordingHost& host)
-      : package_(package), state_(state), host_(host) {}
+  Presentation(PKGFile* package, Oa12State* state) : package_(package), state_(state) {}
   ~Presentation() {
     for (auto& d : defaults_) Oa12DestroyStyleList(&d.second);
   }
@@ -1259,7 +1277,8 @@ class Presentation {
   void Read(const std::string& name) {
     name_ = name;
     PartShapes shapes;
-    if (ReadPart(package_, name, state_, host_, &shapes) == 0) {
+    if (ReadPart(package_, name, state_, &shapes) == 0) {
+      shapeless_ = shapes.shapes.count == 0 && shapes.groups.count == 0;
       PKGFile* part = OpenPart(package_, name);
       uint32_t number = 0;
       for (const std::u16string& id : shapes.slideIds) {
@@ -1276,6 +1295,10 @@ class Presentation {
     Destroy(&shapes);
   }
 
+  // Whether the part read whole, holding no shapes or groups: reading it
+  // again among the drawing parts would send nothing.
+  bool Shapeless(const std::string& name) const { return shapeless_ && name == name_; }
+
   // The slide's number (1 for the first of the slide list), 0 when the
   // list does not name it.
   uint32_t SlideNumber(const std::string& slide) const {
@@ -1290,7 +1313,7 @@ class Presentation {
     auto it = defaults_.find(theme);
     if (it != defaults_.end()) return &it->second;
     PartShapes shapes;
-    const bool ok = ReadPart(package_, name_, state_, host_, &shapes) == 0;
+    const bool ok = ReadPart(package_, name_, state_, &shapes) == 0;
     Oa12ListStyle& slot = defaults_[theme];
     if (ok) slot = shapes.TakeDefaultStyle();
     Destroy(&shapes);
@@ -1300,8 +1323,8 @@ class Presentation {
  private:
   PKGFile* package_;
   Oa12State* state_;
-  zavhost::RecordingHost& host_;
   std::string name_;
+  bool shapeless_ = false;
   std::map<std::string, uint32_t> numbers_;
   std::map<int32_t, Oa12ListStyle> defaults_;
 };
@@ -1436,12 +1459,12 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   };
 
   {
-    Presentation deck(package, state, host);
+    Presentation deck(package, state);
     if (!presentation.empty()) deck.Read(presentation);
     std::map<std::string, PartShapes> kept;     // masters and layouts, for their placeholders
     std::map<std::string, int32_t> themes;      // each master's theme
-    // A part's layout, master or theme, found once: every slide of a layout
-    // asks for the layout's master.
+    // A layout's master and a master's theme, found once: every slide of a
+    // layout asks for the layout's master.
     std::map<std::pair<std::string, int>, std::string> relatedParts;
     SpareShapes spare;  // the block of the last part sent and not kept
     // The placeholder index of each kept part, made when a part first
@@ -1452,10 +1475,12 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
       if (it == indexes.end()) it = indexes.emplace(p, PlaceholderIndex(p)).first;
       return it->second;
     };
-    auto related = [&](const std::string& name, PartKind kind) -> const std::string& {
+    // open: the part itself when it is open, else null.
+    auto related = [&](const std::string& name, PartKind kind, PKGFile* open) -> const std::string& {
       const auto key = std::make_pair(name, static_cast<int>(kind));
       auto it = relatedParts.find(key);
-      if (it == relatedParts.end()) it = relatedParts.emplace(key, RelatedPart(package, name, kind)).first;
+      if (it == relatedParts.end())
+        it = relatedParts.emplace(key, open ? RelatedOf(open, kind) : RelatedPart(package, name, kind)).first;
       return it->second;
     };
     // Masters first, then layouts, then everything else, so that a slide's
@@ -1465,15 +1490,22 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const int want = e.kind == kMaster ? 0 : e.kind == kLayout ? 1 : 2;
         if (want != pass) continue;
         const bool deckPart = e.kind == kMaster || e.kind == kLayout || e.kind == kSlide;
-        // The part's layout and master, and the master's theme.
+        // The part, opened once for its related parts and its reading (the
+        // presentation part, read already, is not read again when it holds
+        // no shapes).
+        const bool read = !deck.Shapeless(e.name);
+        PKGFile* part = nullptr;
+        const uint16_t opened = read ? OpenPart(package, e.name, &part) : 0;
+        // The part's layout and master, and the master's theme. Each slide
+        // is read once, so its layout is looked up without keeping it.
         std::string layout, master;
-        if (e.kind == kSlide) layout = related(e.name, kLayout);
+        if (e.kind == kSlide && part) layout = RelatedOf(part, kLayout);
         if (e.kind == kMaster) master = e.name;
-        if (e.kind == kLayout) master = related(e.name, kMaster);
-        if (e.kind == kSlide) master = related(layout, kMaster);
+        if (e.kind == kLayout) master = related(e.name, kMaster, part);
+        if (e.kind == kSlide) master = related(layout, kMaster, nullptr);
         int32_t themeIndex = firstTheme;
         if (e.kind == kMaster) {
-          const int32_t own = ReadTheme(package, related(e.name, kTheme), state, host);
+          const int32_t own = ReadTheme(package, related(e.name, kTheme, part), state, host);
           themes[e.name] = own >= 0 ? own : firstTheme;
         }
         if (themes.count(master)) themeIndex = themes[master];
@@ -1497,7 +1529,8 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const uint16_t legacyIndex = legacy.empty() ? kOa12NoVmlCache : vml.Cache(legacy);
         if (legacyIndex != kOa12NoVmlCache) Oa12SetVmlInfo(vml.handle(), legacyIndex, state);
         TakeSpare(&shapes, &spare);
-        const uint16_t s = ReadPart(package, e.name, state, host, &shapes);
+        const uint16_t s = !read ? 0 : opened ? opened : ReadPart(part, state, &shapes);
+        if (part) PKGCloseFile(part);
         char line[512];
         if (s) {
           std::snprintf(line, sizeof line, "zavdump: %s %s: status 0x%X", KindName(e.kind), e.name.c_str(), s);
