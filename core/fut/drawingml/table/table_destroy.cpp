@@ -69,7 +69,10 @@ void Oa12DestroyTable(Oa12Table* table) {
     for (int32_t r = 0; r < table->rows.count; ++r) {
       Oa12TableRow* row = OA12_LIST_AT(&table->rows, Oa12TableRow, r);
       if (row->cells) {
-        const Oa12CellPrefetch ahead(row->cells, row->cellCount);
+        const Oa12TableRow* next =
+            r + 1 < table->rows.count ? OA12_LIST_AT(&table->rows, Oa12TableRow, r + 1) : nullptr;
+        const Oa12CellPrefetch ahead(row->cells, row->cellCount, next ? next->cells : nullptr,
+                                     next ? next->cellCount : 0);
         for (int32_t c = 0; c < row->cellCount; ++c) {
           ahead.Next(c);
           DestroyCell(&row->cells[c]);

@@ -266,7 +266,11 @@ void Oa12OutputTable(Oa12Table* table, Oa12State* state, const HostFunctionTable
     FUT_HOST_CALL(host, HostBeginTableRow, 0u, EmuToTwipsUnsigned(row->height), 2u, 0u,
                   static_cast<uint16_t>(1), sent);
     int64_t spanLeft = 0;  // cells after a gridSpan start that still run on
-    const Oa12CellPrefetch ahead(row->cells, sent);
+    const Oa12TableRow* next =
+        r + 1 < rows ? OA12_LIST_AT(&table->rows, Oa12TableRow, r + 1) : nullptr;
+    const int32_t nextCells = next && next->cells ? next->cellCount : 0;
+    const Oa12CellPrefetch ahead(row->cells, sent, next ? next->cells : nullptr,
+                                 nextCells > 0xFFFF ? 0xFFFF : nextCells);
     for (int32_t c = 0; c < sent; ++c) {
       ahead.Next(c);
       Resolve(table, r, c);

@@ -24,19 +24,32 @@ inline void Oa12PrefetchLines(const void* block, size_t bytes) {
 // cell c, the record lines of cell c + 4, the borders and first paragraph of
 // cell c + 3 (whose record lines came in meanwhile), that paragraph's first
 // run for cell c + 2, and its text for cell c + 1. Each stage reads only
-// lines asked for a cell earlier, so following a pointer seldom waits.
+// lines asked for a cell earlier, so following a pointer seldom waits. Near
+// the end of a row the stages run on into the first cells of the next row
+// (live cells the walk reaches next), so that a row does not start cold.
 class Oa12CellPrefetch {
  public:
-  Oa12CellPrefetch(const Oa12TableCell* cells, int32_t count) : cells_(cells), count_(count) {}
+  Oa12CellPrefetch(const Oa12TableCell* cells, int32_t count, const Oa12TableCell* next = nullptr,
+                   int32_t nextCount = 0)
+      : cells_(cells), count_(count), next_(next), nextCount_(next ? nextCount : 0) {}
 
   void Next(int32_t c) const {
-    if (c + 4 < count_) Record(&cells_[c + 4]);
-    if (c + 3 < count_) Pointed(&cells_[c + 3]);
-    if (c + 2 < count_) FirstRun(&cells_[c + 2]);
-    if (c + 1 < count_) RunText(&cells_[c + 1]);
+    if (const Oa12TableCell* cell = Ahead(c, 4)) Record(cell);
+    if (const Oa12TableCell* cell = Ahead(c, 3)) Pointed(cell);
+    if (const Oa12TableCell* cell = Ahead(c, 2)) FirstRun(cell);
+    if (const Oa12TableCell* cell = Ahead(c, 1)) RunText(cell);
   }
 
  private:
+  // The live cell `distance` cells after cell c of the row, in this row or
+  // the next; NULL past both.
+  const Oa12TableCell* Ahead(int32_t c, int32_t distance) const {
+    const int32_t at = c + distance;
+    if (at < count_) return &cells_[at];
+    const int32_t on = at - count_;
+    return on >= 0 && on < nextCount_ ? &next_[on] : nullptr;
+  }
+
   static void Line(const void* p) { __builtin_prefetch(p, 1, 3); }
 
   template <typename T>
@@ -93,6 +106,8 @@ class Oa12CellPrefetch {
 
   const Oa12TableCell* cells_;
   int32_t count_;
+  const Oa12TableCell* next_;
+  int32_t nextCount_;
 };
 
 #endif
