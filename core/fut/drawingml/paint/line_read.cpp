@@ -2,7 +2,6 @@
 
 #include "drawingml/paint/fill_choice.h"
 #include "drawingml/shared/read_steps.h"
-#include "drawingml/shared/each_attr.h"
 #include "drawingml/shared/host_output.h"
 #include "oa12paint.h"
 #include "oa12tags.h"
@@ -35,11 +34,6 @@ uint32_t EndSize(const char16_t* text) {
   return 2;
 }
 
-// A line end's attributes: type 1, len 2, w 3 (0: any other).
-uint32_t LineEndAttrId(const char16_t* n) {
-  return Oa12ReadTextIs(n, "type") ? 1 : Oa12ReadTextIs(n, "len") ? 2 : Oa12ReadTextIs(n, "w") ? 3 : 0;
-}
-
 }  // namespace
 
 uint16_t Oa12ParseLineEnd(UTXMLREADER* reader, Oa12LineEnd* end) {
@@ -47,19 +41,14 @@ uint16_t Oa12ParseLineEnd(UTXMLREADER* reader, Oa12LineEnd* end) {
   end->type = 0;
   end->length = 2;
   end->width = 2;
-  // type, len and w, read in one walk (Oa12ReadEachAttr).
-  return Oa12ReadEachAttr(reader, kOa12GroupMain, 14u, LineEndAttrId,
-                          [end](uint32_t which, const char16_t* v, uint32_t) {
-    if (which == 1) {
-      uint64_t id = 0;
-      if (UTXMLFindStringInMap(v, kOa12LineEndMap, kOa12LineEndMapRows, &id) == 0)
-        end->type = static_cast<uint32_t>(id);
-    } else if (which == 2) {
-      end->length = EndSize(v);
-    } else {
-      end->width = EndSize(v);
-    }
-  });
+  uint16_t failure = 0;
+  const char16_t* type = Oa12PaintAttr(reader, kOa12GroupMain, "type", &failure);
+  uint64_t id = 0;
+  if (type && UTXMLFindStringInMap(type, kOa12LineEndMap, kOa12LineEndMapRows, &id) == 0)
+    end->type = static_cast<uint32_t>(id);
+  end->length = EndSize(Oa12PaintAttr(reader, kOa12GroupMain, "len", &failure));
+  end->width = EndSize(Oa12PaintAttr(reader, kOa12GroupMain, "w", &failure));
+  return failure;
 }
 
 uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {

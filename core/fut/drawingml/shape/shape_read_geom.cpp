@@ -201,8 +201,8 @@ uint16_t Oa12ParsePT(UTXMLREADER* reader, Oa12Path* path, Oa12State* state) {
       status = Oa12AddPoint(&path->points);
       if (status) break;
       Oa12PathPoint* p = OA12_LIST_AT(&path->points, Oa12PathPoint, path->points.count - 1);
-      uint32_t met = 0;
-      status = Oa12ShapeDecPair(reader, "x", "y", &p->x, &p->y, &met);
+      Oa12ShapeDec(reader, kOa12GroupMain, "x", &p->x, &status);
+      Oa12ShapeDec(reader, kOa12GroupMain, "y", &p->y, &status);
       ++read;
       if (status) break;
       continue;  // the pt end tag comes to this loop

@@ -7,7 +7,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "drawingml/shared/each_attr.h"
 #include "drawingml/shared/read_steps.h"
 #include "fut_base.h"
 #include "o12tagrecord.h"
@@ -103,24 +102,6 @@ inline bool Oa12ShapeDec(UTXMLREADER* reader, uint32_t group, const char* name, 
   if (!text) return false;
   *value = O12wstrtol(text, units);
   return true;
-}
-// Two decimal attributes of the current start tag in the main group (a path
-// point's x and y), read in one walk (Oa12ReadEachAttr): *first and *second
-// take those met, bits 1 and 2 of *met tell which; answers the failure as
-// Oa12ShapeDec leaves it. Where both are asked of each tag, as for offsets
-// and extents, two lookups cost less: the walk decodes every name it meets.
-inline uint16_t Oa12ShapeDecPair(UTXMLREADER* reader, const char* firstName, const char* secondName,
-                                 int32_t* first, int32_t* second, uint32_t* met) {
-  *met = 0;
-  return Oa12ReadEachAttr(
-      reader, kOa12GroupMain, 6u,
-      [firstName, secondName](const char16_t* n) -> uint32_t {
-        return Oa12ReadTextIs(n, firstName) ? 1 : Oa12ReadTextIs(n, secondName) ? 2 : 0;
-      },
-      [first, second, met](uint32_t id, const char16_t* v, uint32_t units) {
-        *(id == 1 ? first : second) = O12wstrtol(v, units);
-        *met |= id;
-      });
 }
 // The next attribute of the current start tag (UTXMLGetNextAttribute):
 // true for one; false when none is left, and also when the XML reader could

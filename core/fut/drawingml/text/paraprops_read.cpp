@@ -5,7 +5,7 @@
 
 #include "drawingml/shared/read_steps.h"
 #include "drawingml/shared/list_grow.h"
-#include "drawingml/shared/each_attr.h"
+#include "drawingml/text/text_attrs.h"
 #include "oa12paint.h"
 #include "oa12tags.h"
 #include "oa12textread.h"
@@ -18,7 +18,7 @@ constexpr int64_t kMaxMargin = 80640;
 constexpr int64_t kMaxDefaultTab = 3381864;
 
 // Attributes of pPr and of a list-style level, read in one walk
-// (Oa12ReadEachAttr); lvl and rtl belong to pPr, defTabSz to a level.
+// (Oa12TextEachAttr); lvl and rtl belong to pPr, defTabSz to a level.
 // Ids of the attributes read (0: any other).
 constexpr uint32_t kParaAttrLvl = 1;
 constexpr uint32_t kParaAttrMarL = 2;
@@ -94,9 +94,7 @@ void ReadParaAttribute(uint32_t id, const char16_t* value, Oa12ParaProps* props,
 }
 
 uint16_t ReadParaAttributes(UTXMLREADER* reader, Oa12ParaProps* props, bool styleLevel) {
-  constexpr uint32_t kAll = (1u << (kParaAttrDefTab + 1)) - 2;
-  return Oa12ReadEachAttr(reader, kOa12GroupMain, kAll, ParaAttrId,
-                          [props, styleLevel](uint32_t id, const char16_t* value, uint32_t) {
+  return Oa12TextEachAttr(reader, ParaAttrId, [props, styleLevel](uint32_t id, const char16_t* value) {
     ReadParaAttribute(id, value, props, styleLevel);
   });
 }

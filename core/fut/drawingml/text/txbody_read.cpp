@@ -5,7 +5,7 @@
 
 #include "drawingml/shared/read_steps.h"
 #include "drawingml/shared/list_grow.h"
-#include "drawingml/shared/each_attr.h"
+#include "drawingml/text/text_attrs.h"
 #include "oa12shaperead.h"
 #include "oa12tags.h"
 #include "oa12textread.h"
@@ -20,7 +20,7 @@ constexpr int64_t kMaxLineReduction = 13200000;
 
 int32_t Saturate32(int64_t v) { return static_cast<int32_t>(Oa12Clamp64(v, INT32_MIN, INT32_MAX)); }
 
-// The body's attributes, read in one walk (Oa12ReadEachAttr).
+// The body's attributes, read in one walk (Oa12TextEachAttr).
 // Ids of the attributes read (0: any other).
 constexpr uint32_t kBodyAttrAnchor = 1;
 constexpr uint32_t kBodyAttrLIns = 2;
@@ -103,10 +103,8 @@ void ReadBodyAttribute(uint32_t id, const char16_t* v, Oa12TextBody* body) {
 }
 
 uint16_t ReadBodyAttributes(UTXMLREADER* reader, Oa12TextBody* body) {
-  constexpr uint32_t kAll = (1u << (kBodyAttrNumCol + 1)) - 2;
-  return Oa12ReadEachAttr(reader, kOa12GroupMain, kAll, BodyAttrId, [body](uint32_t id, const char16_t* v, uint32_t) {
-    ReadBodyAttribute(id, v, body);
-  });
+  return Oa12TextEachAttr(reader, BodyAttrId,
+                          [body](uint32_t id, const char16_t* v) { ReadBodyAttribute(id, v, body); });
 }
 
 uint16_t ReadAutofit(UTXMLREADER* reader, Oa12TextBody* body) {
