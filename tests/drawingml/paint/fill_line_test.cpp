@@ -285,6 +285,10 @@ TEST(PaintLine, ReaderRules) {
        " <a:custDash><a:ds d=\"1\" sp=\"2\"/></a:custDash> <a:extLst/> </a:lnL>", 20, 0, 7, 0x40},
       {"<a:lnB><a:miter lim=\"800000\"/><a:bevel/><a:headEnd type=\"triangle\" len=\"lg\"/>"
        "<a:tailEnd w=\"sm\" len=\"med\"/></a:lnB>", 20, 0, 7, 0x34},
+      // A line end's attributes: the first of a repeated name counts, those
+      // of another namespace are passed over.
+      {"<a:ln><a:headEnd xmlns:x=\"urn:other\" x:type=\"oval\" x:w=\"lg\" type=\"arrow\" len=\"sm\""
+       " type=\"oval\" len=\"lg\"/></a:ln>", 20, 0, 7, 0x10},
   };
   for (const auto& c : cases) {
     Oa12Line line{};
@@ -306,6 +310,11 @@ TEST(PaintLine, ReaderRules) {
       EXPECT_EQ(line.head.width, 2u);
       EXPECT_EQ(line.tail.type, 0u);
       EXPECT_EQ(line.tail.width, 3u);
+    }
+    if (c.present == 0x10) {
+      EXPECT_EQ(line.head.type, 1u);
+      EXPECT_EQ(line.head.length, 3u);
+      EXPECT_EQ(line.head.width, 2u);
     }
     Oa12DestroyLine(&line);
   }

@@ -178,6 +178,23 @@ TEST(ShapeReaders, CustomPathsValidity) {
   EXPECT_EQ(static_cast<const Oa12Path*>(bad.paths.items)->valid, 0u);
   Oa12DestroyShape(&bad);
   Oa12DestroyShape(&shape);
+  // A point's coordinates: the first of a repeated name counts, those of
+  // another namespace are passed over, a missing one stays 0.
+  Oa12Shape point{};
+  ASSERT_EQ(ReadElement("<a:custGeom><a:pathLst><a:path xmlns:x=\"urn:other\"><a:moveTo><a:pt x:x=\"9\""
+                        " y=\"2\" x=\"1\" y=\"7\" x=\"5\"/></a:moveTo><a:lnTo><a:pt x:y=\"4\" x=\"3\"/>"
+                        "</a:lnTo></a:path></a:pathLst></a:custGeom>",
+                        "custGeom", &point, state.get(), Oa12ParseCUSTGEOM),
+            0);
+  ASSERT_EQ(point.paths.count, 1);
+  const Oa12Path* path = static_cast<const Oa12Path*>(point.paths.items);
+  ASSERT_EQ(path->points.count, 2);
+  const Oa12PathPoint* at = static_cast<const Oa12PathPoint*>(path->points.items);
+  EXPECT_EQ(at[0].x, 1);
+  EXPECT_EQ(at[0].y, 2);
+  EXPECT_EQ(at[1].x, 3);
+  EXPECT_EQ(at[1].y, 0);
+  Oa12DestroyShape(&point);
 }
 
 TEST(ShapeReaders, NonVisualProperties) {
