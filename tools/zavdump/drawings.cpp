@@ -120,7 +120,7 @@ struct TypeLeaf {
   }
 };
 
-TypeLeaf LeafOf(const std::u16string& t) {
+TypeLeaf LeafOf(std::u16string_view t) {
   // Eight units a step from the end while they hold no '/'.
   size_t from = t.size();
   const __m128i slash = _mm_set1_epi16(u'/');
@@ -133,7 +133,7 @@ TypeLeaf LeafOf(const std::u16string& t) {
 
 // The kind of part a relationship of this type (with this leaf) names: the
 // leaf after the common base.
-PartKind KindOfType(const std::u16string& t, const TypeLeaf& leaf) {
+PartKind KindOfType(std::u16string_view t, const TypeLeaf& leaf) {
   constexpr size_t kBase = sizeof kRelBase - 1;
   // No leaf name holds a '/': only a leaf right after the base can match.
   static constexpr auto kBase16 = [] {

@@ -19,9 +19,11 @@ bool SameId(const PKGFile* h, uint32_t a, uint32_t b) {
 }
 
 
-void Assign(std::u16string* out, const char16_t* s, uint32_t n) {
-  if (s) out->assign(s, n);
-  else out->clear();
+// A string of a handle's table where it lies (its NUL follows it). The
+// table stays put once loaded: opening a part adds to the part's own pool.
+std::u16string_view PoolString(const PKGFile* h, uint32_t offset, uint32_t length) {
+  if (!h->pool) return u"";
+  return {h->pool + offset, length};
 }
 
 uint64_t StreamSize(HIOFILE s) {
@@ -127,7 +129,7 @@ constexpr size_t kKeptMost = 256;
 // Whether the handle a part was reached with can stand for the one opening
 // it again by its name would give: the name is ASCII and the target as it
 // stands, so that the name opens the same member by the same path.
-bool OpensAlike(const std::string& name, const std::u16string& target) {
+bool OpensAlike(std::string_view name, std::u16string_view target) {
   if (name.size() != target.size()) return false;
   // Eight at a time: the bytes widened equal the units, none of them NUL or
   // beyond ASCII.
@@ -178,9 +180,9 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, Wa
   for (uint32_t i = 0; i < source->relCount; ++i) {
     const PKGRel& e = source->rels[i];
     w.index = i;
-    Assign(&w.id, source->pool + e.idOffset, e.idLength);
-    Assign(&w.type, source->pool + e.typeOffset, e.typeLength);
-    Assign(&w.target, source->pool + e.targetOffset, e.targetLength);
+    w.id = PoolString(source, e.idOffset, e.idLength);
+    w.type = PoolString(source, e.typeOffset, e.typeLength);
+    w.target = PoolString(source, e.targetOffset, e.targetLength);
     w.external = e.external != 0;
     w.status = 0;
     w.part.clear();
@@ -195,7 +197,7 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, Wa
     if (w.external && !firstOfId) {
       w.status = 0xFFF4;  // what the Id would answer if it were this one's
     } else if (firstOfId) {
-      w.status = PKGOpenFileByRelId(&part, w.id.c_str(), source) & 0xFFFF;
+      w.status = PKGOpenFileByRelId(&part, w.id.data(), source) & 0xFFFF;
     } else {
       absolute.assign(1, u'/');
       absolute += w.target;
@@ -217,7 +219,7 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, Wa
       if (sizes) {
         w.size = StreamSize(stream);
         if (firstOfId)
-          w.rangeStatus = PKGGetFileRange(&w.range, w.id.c_str(), source) & 0xFFFF;
+          w.rangeStatus = PKGGetFileRange(&w.range, w.id.data(), source) & 0xFFFF;
         else
           w.rangeStatus = (stream->GetInfo(stream, kIOInfoByteRange, &w.range) & 0xFFFF) ? 0xFFF5 : 0;
       }
@@ -265,7 +267,7 @@ size_t CopyAscii(const char16_t* s, size_t n, char* out) {
 
 }  // namespace
 
-std::string WalkUtf8(const std::u16string& s) {
+std::string WalkUtf8(std::u16string_view s) {
   // Most names and types are ASCII: their units are copied in one pass.
   const size_t n = s.size();
   std::string o(n, '\0');

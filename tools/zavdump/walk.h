@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "pkg.h"
 
 struct WalkEntry {
   std::string source;        // member path of the source part; "" for the package
   uint32_t index = 0;        // position in the source's table
-  std::u16string id, type, target;
+  // In the source's table, valid only during the visit; each is followed by
+  // a NUL in the table (so id.data() names the Id to the package calls).
+  std::u16string_view id, type, target;
   bool external = false;
   uint32_t status = 0;       // status of opening the target (0 opened)
   std::string part;          // member path of the opened part (UTF-8), when opened
@@ -35,7 +38,7 @@ using WalkVisitor = std::function<int(const WalkEntry&, PKGFile* part)>;
 uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit, bool sizes = true);
 
 // UTF-16 to UTF-8 (lone surrogates become U+FFFD) and back.
-std::string WalkUtf8(const std::u16string& s);
+std::string WalkUtf8(std::u16string_view s);
 std::u16string WalkUtf16(const std::string& s);
 
 // Reads a part stream from its start to its end.
