@@ -739,7 +739,7 @@ __attribute__((noinline)) uint32_t LoadRelsNow(PKGFile* h) {
   return s;
 }
 
-inline uint32_t LoadRels(PKGFile* h) { return h->relsLoaded ? kFutOk : LoadRelsNow(h); }
+inline uint32_t LoadRels(PKGFile* h) { return h->relsLoaded ? static_cast<uint32_t>(kFutOk) : LoadRelsNow(h); }
 
 }  // namespace
 
