@@ -1277,21 +1277,22 @@ class Presentation {
   void Read(const std::string& name) {
     name_ = name;
     PartShapes shapes;
-    if (ReadPart(package_, name, state_, &shapes) == 0) {
+    // Opened once for its reading and for its slides' relationships.
+    PKGFile* part = OpenPart(package_, name);
+    if (part && ReadPart(part, state_, &shapes) == 0) {
       shapeless_ = shapes.shapes.count == 0 && shapes.groups.count == 0;
-      PKGFile* part = OpenPart(package_, name);
       uint32_t number = 0;
       for (const std::u16string& id : shapes.slideIds) {
         ++number;
         PKGFile* slide = nullptr;
-        if (part && (PKGOpenFileByRelId(&slide, id.c_str(), part) & 0xFFFF) == 0 && slide) {
+        if ((PKGOpenFileByRelId(&slide, id.c_str(), part) & 0xFFFF) == 0 && slide) {
           numbers_.emplace(MemberPath(slide), number);
           PKGCloseFile(slide);
         }
       }
-      if (part) PKGCloseFile(part);
       defaults_[Oa12GetCurrentTheme(state_)] = shapes.TakeDefaultStyle();
     }
+    if (part) PKGCloseFile(part);
     Destroy(&shapes);
   }
 
