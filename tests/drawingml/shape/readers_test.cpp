@@ -437,6 +437,44 @@ uint16_t RecordElement(uint32_t code, void* arg, const void* info) {
 
 }  // namespace
 
+TEST(ShapeReaders, GraphicDataUriNamesTheKindOnlyInFull) {
+  HeapBalance heap;
+  State state;
+  const std::string host = "http://schemas.openxmlformats.org/";
+  const struct {
+    std::string uri;
+    uint32_t kind;
+  } cases[] = {
+      {host + "drawingml/2006/table", kOa12KindTable},
+      {host + "drawingml/2006/3/table", kOa12KindTable},
+      {host + "drawingml/2006/chart", kOa12KindChart},
+      {host + "drawingml/2006/3/chart", kOa12KindChart},
+      {host + "drawingml/2006/diagram", kOa12KindDiagram},
+      {host + "presentationml/2006/ole", kOa12KindLegacy},
+      {host + "presentationml/2006/3/ole", kOa12KindLegacy},
+      {host + "officeDocument/2006/relationships/oleObject", kOa12KindLegacy},
+      {host + "drawingml/2006/compatibility", kOa12KindLegacy},
+      {host + "drawingml/2006/picture", kOa12KindNone},
+      // Near misses name no kind.
+      {host, kOa12KindNone},
+      {"http://schemas.openxmlformats.org", kOa12KindNone},
+      {"", kOa12KindNone},
+      {host + "drawingml/2006/tabl", kOa12KindNone},
+      {host + "drawingml/2006/tables", kOa12KindNone},
+      {host + "drawingml/2006/Diagram", kOa12KindNone},
+      {"https://schemas.openxmlformats.org/drawingml/2006/table", kOa12KindNone},
+      {"http://schemas.openxmlformats.org/drawingml/2006/table/", kOa12KindNone},
+      {"drawingml/2006/table", kOa12KindNone},
+  };
+  for (const auto& c : cases) {
+    const std::string body = "<a:graphic><a:graphicData uri=\"" + c.uri + "\"/></a:graphic>";
+    Oa12Shape shape{};
+    ASSERT_EQ(ReadElement(body, "graphic", &shape, state.get(), Oa12ParseGRAPHIC), 0) << body;
+    EXPECT_EQ(shape.kind, c.kind) << body;
+    Oa12DestroyShape(&shape);
+  }
+}
+
 TEST(ShapeReaders, GraphicDataKindsAndFilterElements) {
   HeapBalance heap;
   State state;

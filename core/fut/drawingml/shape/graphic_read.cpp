@@ -13,22 +13,36 @@
 namespace {
 
 struct UriKind {
-  const char* uri;
-  uint32_t kind;  // kOa12KindNone: the picture namespace, read on unchanged
+  const char* tail;  // the uri after kUriHost
+  uint32_t kind;     // kOa12KindNone: the picture namespace, read on unchanged
 };
 
+// The host part every known uri starts with, compared once.
+constexpr char kUriHost[] = "http://schemas.openxmlformats.org/";
+constexpr uint32_t kUriHostUnits = sizeof kUriHost - 1;
+
 const UriKind kUriKinds[] = {
-    {"http://schemas.openxmlformats.org/drawingml/2006/table", kOa12KindTable},
-    {"http://schemas.openxmlformats.org/drawingml/2006/3/table", kOa12KindTable},
-    {"http://schemas.openxmlformats.org/drawingml/2006/chart", kOa12KindChart},
-    {"http://schemas.openxmlformats.org/drawingml/2006/3/chart", kOa12KindChart},
-    {"http://schemas.openxmlformats.org/drawingml/2006/diagram", kOa12KindDiagram},
-    {"http://schemas.openxmlformats.org/presentationml/2006/ole", kOa12KindLegacy},
-    {"http://schemas.openxmlformats.org/presentationml/2006/3/ole", kOa12KindLegacy},
-    {"http://schemas.openxmlformats.org/officeDocument/2006/relationships/oleObject", kOa12KindLegacy},
-    {"http://schemas.openxmlformats.org/drawingml/2006/compatibility", kOa12KindLegacy},
-    {"http://schemas.openxmlformats.org/drawingml/2006/picture", kOa12KindNone},
+    {"drawingml/2006/table", kOa12KindTable},
+    {"drawingml/2006/3/table", kOa12KindTable},
+    {"drawingml/2006/chart", kOa12KindChart},
+    {"drawingml/2006/3/chart", kOa12KindChart},
+    {"drawingml/2006/diagram", kOa12KindDiagram},
+    {"presentationml/2006/ole", kOa12KindLegacy},
+    {"presentationml/2006/3/ole", kOa12KindLegacy},
+    {"officeDocument/2006/relationships/oleObject", kOa12KindLegacy},
+    {"drawingml/2006/compatibility", kOa12KindLegacy},
+    {"drawingml/2006/picture", kOa12KindNone},
 };
+
+// The row whose uri the text is in full, or NULL. The rows differ, so the
+// first that matches is the only one.
+const UriKind* FindUriKind(const char16_t* uri) {
+  for (uint32_t i = 0; i < kUriHostUnits; ++i)
+    if (uri[i] != static_cast<unsigned char>(kUriHost[i])) return nullptr;
+  for (const UriKind& row : kUriKinds)
+    if (Oa12ReadTextIs(uri + kUriHostUnits, row.tail)) return &row;
+  return nullptr;
+}
 
 // An element of the filter's own group: offered to the element callback.
 // Without a callback (or when the callback returns at once) the calling
@@ -110,9 +124,7 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
   const char16_t* uri = Oa12ShapeAttr(reader, kOa12GroupMain, "uri", nullptr, &failure);
   if (failure) return failure;
   if (uri) {
-    const UriKind* found = nullptr;
-    for (const UriKind& row : kUriKinds)
-      if (Oa12ReadTextIs(uri, row.uri)) found = &row;
+    const UriKind* found = FindUriKind(uri);
     if (!found) return 0;  // the content is left to the caller
     if (found->kind != kOa12KindNone) shape->kind = found->kind;
     if (found->kind == kOa12KindChart) {
