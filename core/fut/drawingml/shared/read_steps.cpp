@@ -3,8 +3,26 @@
 
 #include "drawingml/shared/read_steps.h"
 
+#include <stddef.h>
+#include <string.h>
+
 #include "fut_types.h"
 #include "o12tagstack.h"
+
+namespace {
+
+// The pop's test: the identity word and the tag id, the record's first eight
+// bytes, compared as one word.
+inline bool SameElement(const O12TagRecord& a, const O12TagRecord& b) {
+  static_assert(offsetof(O12TagRecord, identity) == 0 && offsetof(O12TagRecord, id) == 4,
+                "identity and id lead the record");
+  uint64_t x, y;
+  memcpy(&x, &a, sizeof x);
+  memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
+}  // namespace
 
 uint16_t Oa12ReadStep(UTXMLREADER* reader, Oa12State* state, int32_t entryTop, O12TagRecord* tag,
                       int* step) {
@@ -28,8 +46,7 @@ uint16_t Oa12ReadStep(UTXMLREADER* reader, Oa12State* state, int32_t entryTop, O
       return 0;
     }
     const int32_t top = stack.top;
-    if (top >= 0 && stack.entries && top < stack.capacity &&
-        stack.entries[top].identity == tag->identity && stack.entries[top].id == tag->id) {
+    if (top >= 0 && stack.entries && top < stack.capacity && SameElement(stack.entries[top], *tag)) {
       stack.top = top - 1;
     } else {
       const uint16_t popped = FutStatusWord(O12TagStackPop(tag, &stack));
