@@ -1549,9 +1549,19 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
           inheritance.emplace(e.kind == kSlide ? layoutShapes : e.kind == kLayout ? masterShapes : nullptr,
                               masterShapes, deck.DefaultStyle(), indexOf);
         }
-        std::snprintf(line, sizeof line, "zavdump: %s %s: %d shapes", KindName(e.kind), e.name.c_str(),
-                      shapes.shapes.count);
-        if (e.kind != kWordPart || shapes.shapes.count > 0) host.Record(line);
+        if (e.kind != kWordPart || shapes.shapes.count > 0) {
+          // Joined by hand (every part has this line): the text, and the cut
+          // at the buffer's size, of "zavdump: %s %s: %d shapes".
+          std::string summary = "zavdump: ";
+          summary += KindName(e.kind);
+          summary += ' ';
+          summary += e.name.c_str();
+          summary += ": ";
+          summary += std::to_string(shapes.shapes.count);
+          summary += " shapes";
+          if (summary.size() >= sizeof line) summary.resize(sizeof line - 1);
+          host.Record(std::move(summary));
+        }
         // Slide-number fields show the slide's number; on layouts and
         // masters the state's initial 0.
         Oa12SetSlideNumber(e.kind == kSlide ? deck.SlideNumber(e.name) : 0, state);

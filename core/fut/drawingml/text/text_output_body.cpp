@@ -204,10 +204,11 @@ void Oa12OutputTextBody(Oa12Shape* shape, Oa12State* state, const HostFunctionTa
 
   if (wrapped) FUT_HOST_CALL(table, HostEndObject, kOa12ObjTextBody, id);
 
-  // Close the list levels the bullets opened.
-  for (uint32_t level = 0; level < kOa12ListLevels; ++level) {
-    if (state->listLevelMask & (1u << level))
-      FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrListLevel, kOa12ListKind, level, 0u);
+  // Close the list levels the bullets opened, lowest first.
+  const uint32_t levels = (1u << kOa12ListLevels) - 1;
+  for (uint32_t open = state->listLevelMask & levels; open != 0; open &= open - 1) {
+    const uint32_t level = static_cast<uint32_t>(__builtin_ctz(open));
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrListLevel, kOa12ListKind, level, 0u);
   }
   state->listLevelMask = 0;
 

@@ -52,6 +52,28 @@ void PutSlideNumber(Oa12State* state, const HostFunctionTable* table) {
   Oa12PutTextThroughBuffer(table, digits, n);
 }
 
+// One piece of a run's text between two specials (or the run's ends). A
+// piece shorter than a host chunk goes to the host straight from the run,
+// as the writer would hand it over in one call; a longer one goes through
+// the writer, which cuts it into chunks. The writer is empty at the start
+// of every piece: each special flushes it.
+void PutPiece(Oa12TextWriter* writer, const char16_t* text, uint32_t count) {
+  if (count >= kOa12TextChunk)
+    Oa12TextPut(writer, text, count);
+  else if (count > 0)
+    FUT_HOST_CALL(writer->table, HostPutChars, text, count, kOa12Charset);
+}
+
+// Trailing spaces of the last piece go out after the underline is switched
+// off: the piece up to its trailing spaces, the switch, then the spaces.
+void PutTrailingSpaces(const HostFunctionTable* table, const char16_t* text, uint32_t count) {
+  uint32_t k = count;
+  while (k > 0 && text[k - 1] == u' ') --k;
+  if (k > 0) FUT_HOST_CALL(table, HostPutChars, text, k, kOa12Charset);
+  SetChar(table, kOa12CharAttrUnderline, 0);
+  FUT_HOST_CALL(table, HostPutChars, text + k, count - k, kOa12Charset);
+}
+
 // The run's text: tabs and CR LF pairs become specials; at the end, with
 // the trailing-spaces filter in a wrapping body, trailing spaces go out
 // after the underline is switched off.
@@ -61,7 +83,7 @@ void PutRunText(const Oa12Run& run, const Oa12State* state, const HostFunctionTa
   const uint32_t count = static_cast<uint32_t>(run.text.count);
   Oa12TextWriter writer;
   Oa12TextBegin(&writer, table);
-  uint32_t start = 0;  // first unit not yet handed to the writer
+  uint32_t start = 0;  // first unit not yet handed on
   const __m128i tab = _mm_set1_epi16(u'\t'), cr = _mm_set1_epi16(u'\r');
   for (uint32_t i = 0; i < count; ++i) {
     // Eight units a step while they hold neither a tab nor a CR.
@@ -72,27 +94,33 @@ void PutRunText(const Oa12Run& run, const Oa12State* state, const HostFunctionTa
     }
     if (i >= count) break;
     if (text[i] == u'\t') {
-      Oa12TextPut(&writer, text + start, i - start);
+      PutPiece(&writer, text + start, i - start);
       Oa12TextPutSpecial(&writer, kOa12SpecialTab);
       start = i + 1;
     } else if (text[i] == u'\r' && i + 1 < count && text[i + 1] == u'\n') {
-      Oa12TextPut(&writer, text + start, i - start);
+      PutPiece(&writer, text + start, i - start);
       Oa12TextPutSpecial(&writer, kOa12SpecialLineBreak);
       start = i + 2;
       ++i;
     }
   }
-  Oa12TextPut(&writer, text + start, count - start);
 
-  const Oa12TextBody* body = Oa12CurrentTextBody(state);
-  const bool wraps = !body || !(body->flags & kOa12BodyNoWrap);
-  if (state && state->formatId == kFormatTrailingSpaces && wraps && writer.count > 0 &&
-      writer.buffer[writer.count - 1] == u' ') {
-    uint32_t k = writer.count;
-    while (k > 0 && writer.buffer[k - 1] == u' ') --k;
-    if (k > 0) FUT_HOST_CALL(table, HostPutChars, writer.buffer, k, kOa12Charset);
-    SetChar(table, kOa12CharAttrUnderline, 0);
-    FUT_HOST_CALL(table, HostPutChars, writer.buffer + k, writer.count - k, kOa12Charset);
+  const uint32_t rest = count - start;
+  bool trailing = false;
+  if (state && state->formatId == kFormatTrailingSpaces) {
+    const Oa12TextBody* body = Oa12CurrentTextBody(state);
+    trailing = !body || !(body->flags & kOa12BodyNoWrap);
+  }
+  if (rest < kOa12TextChunk) {
+    if (trailing && rest > 0 && text[count - 1] == u' ')
+      PutTrailingSpaces(table, text + start, rest);
+    else
+      PutPiece(&writer, text + start, rest);
+    return;
+  }
+  Oa12TextPut(&writer, text + start, rest);
+  if (trailing && writer.count > 0 && writer.buffer[writer.count - 1] == u' ') {
+    PutTrailingSpaces(table, writer.buffer, writer.count);
     writer.count = 0;
   }
   Oa12TextFlush(&writer);

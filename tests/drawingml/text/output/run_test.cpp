@@ -67,6 +67,16 @@ TEST(TextOutRun, SegmentsIntoChunksAndSpecials) {
       {"trailing spaces, body does not wrap", u"ab  ", 2262, kOa12BodyNoWrap, false, {"4:\"ab  \""}},
       {"trailing spaces, other format", u"ab  ", 1, 0, false, {"4:\"ab  \""}},
       {"inner spaces only", u"a  b", 2262, 0, false, {"4:\"a  b\""}},
+      {"spaces before a tab stay, 2262", u"a \tb", 2262, 0, false, {"2:\"a \"", "special 1", "1:\"b\""}},
+      {"one unit short of a chunk", Letters(2047), 1, 0, false, {"2047:\"abcdefghijk"}},
+      {"a chunk and a unit, then a tab", Letters(2049) + u"\tz", 1, 0, false,
+       {"2048:\"abcdefghijk", "1:\"u\"", "special 1", "1:\"z\""}},
+      {"a pair across the chunk's end, then a tab", Letters(2047) + u"\U0001F600\tz", 1, 0, false,
+       {"2047:\"abcdefghijk", "2:\"\xF0\x9F\x98\x80\"", "special 1", "1:\"z\""}},
+      {"a chunk ending in a high surrogate, then a tab", Letters(2047) + u"\xD83D\tz", 1, 0, false,
+       {"2047:\"abcdefghijk", "1:\"\\uD83D\"", "special 1", "1:\"z\""}},
+      {"trailing spaces after a full chunk, 2262", Letters(2050) + u"  ", 2262, 0, false,
+       {"2048:\"abcdefghijk", "2:\"uv\"", "u0", "2:\"  \""}},
   };
   for (const SegmentCase& c : cases) {
     SCOPED_TRACE(c.name);
