@@ -70,7 +70,7 @@ struct Elem {
   uint32_t hash;
   uint32_t bindBase, bindEnd;  // its declarations in the live binding array
   int32_t node;                // its frozen node, when frozen
-  uint32_t slot, slotStamp;    // its name's cache slot (see Attr)
+  uint32_t slot, slotStamp;    // its name's cache slot, valid while the slot's stamp is this
 };
 
 // A frozen element: nodes only ever point to earlier nodes.
@@ -90,7 +90,6 @@ struct Attr {
   const char16_t* value;    // decoded on first use
   uint32_t valueLen;
   bool plain;               // the value is printable ASCII without '&': widened as it stands
-  uint32_t slot, slotStamp; // its name's cache slot, valid while the slot's stamp is this
   const char16_t* name;
   const char16_t* prefix;
 };
@@ -562,6 +561,18 @@ uint32_t PrefixLength(const uint8_t* s, uint32_t n) {
   for (uint32_t k = 0; k < n; ++k)
     if (s[k] == ':') return k + 1 < n ? k : 0;  // a trailing colon is no prefix
   return 0;
+}
+
+// PrefixLength for a name of the part: one block for a name of at most 16
+// bytes (the part's padding covers the read).
+ZAV_HOT uint32_t ShortPrefixLength(const uint8_t* s, uint32_t n) {
+  if (n > 16) return PrefixLength(s, n);
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':')))) &
+                     ((1u << n) - 1);
+  if (!m) return 0;
+  const uint32_t k = static_cast<uint32_t>(__builtin_ctz(m));
+  return k + 1 < n ? k : 0;
 }
 
 // The first of bytes a or b in [p, end), or end. Reads in 16-byte blocks
@@ -1118,22 +1129,18 @@ uint16_t LexStartTag(Reader* r) {
     a.value = a.name = a.prefix = nullptr;
     a.valueLen = 0;
     a.plain = plain;
-    a.slot = kNoSlot;
     a.decl = 0;
     if (aLen >= 5 && b[a0] == 'x' && memcmp(b + a0, "xmlns", 5) == 0) {
       if (aLen == 5) a.decl = 1;
       else if (b[a0 + 5] == ':' && aLen > 6) a.decl = 2;
     }
+    // The name's slot and local name are taken when the attributes are
+    // walked: a lookup by name compares the bytes of the part.
     if (a.decl) {
       a.prefixLen = 5;
       hasDecl = true;
-    } else if (NameSlot* ns = NameOf(r, a0, aLen, Hash(b + a0, aLen))) {
-      a.prefixLen = ns->prefixLen;
-      a.slot = static_cast<uint32_t>(ns - r->names);
-      a.slotStamp = ns->stamp;
-      a.name = CachedLocal(r, ns);
     } else {
-      a.prefixLen = PrefixLength(b + a0, aLen);
+      a.prefixLen = ShortPrefixLength(b + a0, aLen);
     }
   }
   if (!selfClosing && r->depth >= kUTXMLMaxDepth) return Fail(r, kUTXMLErrDepth);
@@ -1162,8 +1169,8 @@ uint16_t LexStartTag(Reader* r) {
     ++r->bindGen;
   }
   uint32_t limit = r->binds.n;
-  // The element's slot last: looking up the attributes' names may have
-  // taken over slots, never after this.
+  // The element's slot. Walking the attributes takes their slots later, which
+  // may take this one over: the open element keeps its stamp to tell.
   NameSlot* ns = NameOf(r, r->qOff, r->qLen, r->qHash);
   if (ns) {
     r->prefixLen = ns->prefixLen;
@@ -1178,8 +1185,6 @@ uint16_t LexStartTag(Reader* r) {
     if (a.decl) continue;
     if (a.prefixLen == 0) {
       a.map = r->map;  // an unprefixed attribute is in its element's group
-    } else if (a.slot != kNoSlot && r->names[a.slot].stamp == a.slotStamp) {
-      ResolveCached(r, &r->names[a.slot], limit, a.qOff, &a.map, &a.uriOff, &a.uriLen);
     } else {
       Resolve(r, limit, a.qOff, a.prefixLen, true, &a.map, &a.uriOff, &a.uriLen);
     }
@@ -2021,6 +2026,9 @@ ZAVUT_API uint32_t UTXMLGetNextAttribute(UTXMLREADER* reader, uint32_t* group,
     if (a.decl && !decls) continue;
     r->lastAttr = static_cast<int32_t>(i);
     if (!AttrValue(r, a)) return kFutNoMemory;
+    if (!a.name && !a.decl) {
+      if (NameSlot* ns = NameOf(r, a.qOff, a.qLen, Hash(r->buf + a.qOff, a.qLen))) a.name = CachedLocal(r, ns);
+    }
     if (!a.name) {
       uint32_t skip = a.decl == 1 ? 5 : a.prefixLen ? a.prefixLen + 1 : 0;
       a.name = DecodeSpan(r, a.qOff + skip, a.qLen - skip, false, nullptr);
