@@ -68,6 +68,13 @@ uint32_t EmuToTwipsUnsigned(uint32_t emu) {
   return static_cast<uint32_t>((static_cast<uint64_t>(emu) + 318) / 635);
 }
 
+// The cells of a row that go out: its count, held to the host's 16-bit
+// field (a row without a cell block has none).
+int32_t CellsSent(const Oa12TableRow* row) {
+  const int32_t cells = row->cells ? row->cellCount : 0;
+  return cells > 0xFFFF ? 0xFFFF : cells;
+}
+
 // Continues the automatic numbering through the paragraphs of one cell.
 void ContinueNumbering(Oa12TextBody* body) {
   if (!body->paras.block) return;
@@ -261,16 +268,14 @@ void Oa12OutputTable(Oa12Table* table, Oa12State* state, const HostFunctionTable
   const int32_t rows = table->rows.block ? table->rows.count : 0;
   for (int32_t r = 0; r < rows; ++r) {
     Oa12TableRow* row = OA12_LIST_AT(&table->rows, Oa12TableRow, r);
-    const int32_t cells = row->cells ? row->cellCount : 0;
-    const uint16_t sent = static_cast<uint16_t>(cells > 0xFFFF ? 0xFFFF : cells);
+    const uint16_t sent = static_cast<uint16_t>(CellsSent(row));
     FUT_HOST_CALL(host, HostBeginTableRow, 0u, EmuToTwipsUnsigned(row->height), 2u, 0u,
                   static_cast<uint16_t>(1), sent);
     int64_t spanLeft = 0;  // cells after a gridSpan start that still run on
     const Oa12TableRow* next =
         r + 1 < rows ? OA12_LIST_AT(&table->rows, Oa12TableRow, r + 1) : nullptr;
-    const int32_t nextCells = next && next->cells ? next->cellCount : 0;
     const Oa12CellPrefetch ahead(row->cells, sent, next ? next->cells : nullptr,
-                                 nextCells > 0xFFFF ? 0xFFFF : nextCells);
+                                 next ? CellsSent(next) : 0);
     for (int32_t c = 0; c < sent; ++c) {
       ahead.Next(c);
       Resolve(table, r, c);
