@@ -33,7 +33,10 @@ class Oa12CellPrefetch {
                    int32_t nextCount = 0)
       : cells_(cells), count_(count), next_(next), nextCount_(next ? nextCount : 0) {}
 
-  void Next(int32_t c) const {
+  // Always inlined into the walk: out of line, a function whose only effect
+  // is prefetching counts as free of side effects, and the compiler drops
+  // its calls (the lines were then never asked for).
+  [[gnu::always_inline]] void Next(int32_t c) const {
     if (const Oa12TableCell* cell = Ahead(c, 4)) Record(cell);
     if (const Oa12TableCell* cell = Ahead(c, 3)) Pointed(cell);
     if (const Oa12TableCell* cell = Ahead(c, 2)) FirstRun(cell);
