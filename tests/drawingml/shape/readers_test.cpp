@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "oa12adjust.h"
 #include "oa12paint.h"
 #include "pkg.h"
 #include "shape_fixture.h"
@@ -88,6 +90,19 @@ TEST(ShapeReaders, PresetIdsFollowByteOrderOfNames) {
     EXPECT_LE(Oa12PresetHostCode(id), 1006u);
   }
   EXPECT_EQ(Oa12PresetHostCode(188), 0u);
+  // Every name of the map reads as its own row, and only the whole name
+  // does: the most common one (rect) is tried first, so its near misses
+  // must fall through to the search.
+  for (const UTXMLMAPENTRY& row : PresetShapeTypeMap) {
+    std::u16string name(row.name, row.name + strlen(row.name));
+    EXPECT_EQ(Oa12PresetId(name.c_str()), row.id) << row.name;
+    EXPECT_EQ(Oa12PresetId((name + u"x").c_str()), 0u) << row.name;
+    name.back() = static_cast<char16_t>(name.back() + 0x100);  // same low byte
+    EXPECT_EQ(Oa12PresetId(name.c_str()), 0u) << row.name;
+  }
+  for (const char16_t* miss : {u"rec", u"rect ", u" rect", u"recT", u"rectangle", u"r"})
+    EXPECT_EQ(Oa12PresetId(miss), 0u);
+  EXPECT_EQ(Oa12PresetId(nullptr), 0u);
   // The adjust names: adj and adj1 share the first slot; hf and vf are not mapped.
   EXPECT_EQ(Oa12AdjustNameIndex(u"adj"), 1u);
   EXPECT_EQ(Oa12AdjustNameIndex(u"adj1"), 2u);

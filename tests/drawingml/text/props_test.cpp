@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "text_fixture.h"
 
@@ -321,6 +323,24 @@ TEST_P(CharProps, ReadsAsTabled) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CharProps, ::testing::ValuesIn(kCharCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every language of the map reads through rPr's lang (the reader passes
+// over names that cannot be in the map before it looks one up); names that
+// only start like a mapped one, or differ in case, give none.
+TEST(TextProps, LangGivesEachMappedLanguageAndNoOther) {
+  std::vector<std::pair<std::string, uint32_t>> cases;
+  for (uint32_t i = 0; i < kOa12LanguageRows; ++i) cases.emplace_back(kOa12LanguageMap[i].name, kOa12LanguageMap[i].id);
+  for (const char* other : {"en-US", "he", "zh-Hans-CN", "ja-jp", "Ko-KR", "", "x-IL", "i"})
+    cases.emplace_back(other, 0u);
+  for (const auto& [name, id] : cases) {
+    HeapBalance balance;
+    Snippet doc(("<a:rPr lang=\"" + name + "\"/>").c_str());
+    Oa12CharProps props = {};
+    EXPECT_EQ(Oa12ParseRPR(doc.reader(), &props, doc.state()), 0) << name;
+    EXPECT_EQ(props.language, id) << name;
+    EXPECT_EQ(props.values, id == 5u ? (uint32_t)kOa12CharValueRtl : 0u) << name;
+  }
+}
 
 TEST(TextProps, NestedElementsOfTheirOwnKindAreMalformed) {
   struct {

@@ -62,8 +62,13 @@ bool ValidCount(uint16_t command, uint16_t points) {
 }  // namespace
 
 uint32_t Oa12PresetId(const char16_t* name) {
+  if (!name) return 0;
+  // Most preset shapes are rectangles: their row is tried before the
+  // search (the names are unique, so a match is the search's answer).
+  const UTXMLMAPENTRY& rect = PresetShapeTypeMap[kOa12PresetRect - 1];
+  if (Oa12ReadTextIs(name, rect.name)) return static_cast<uint32_t>(rect.id);
   uint64_t id = 0;
-  if (!name || UTXMLFindStringInMap(name, PresetShapeTypeMap, kOa12PresetCount, &id) != 0) return 0;
+  if (UTXMLFindStringInMap(name, PresetShapeTypeMap, kOa12PresetCount, &id) != 0) return 0;
   return static_cast<uint32_t>(id);
 }
 

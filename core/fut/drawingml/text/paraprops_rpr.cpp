@@ -15,6 +15,16 @@ namespace {
 
 constexpr int64_t kMaxSize = 80000;  // twips: 4000 points
 
+// False when a language name cannot be in kOa12LanguageMap (or is missing):
+// its first unit is none of the map's (he-IL, ja-JP, ko-KR, zh-Hans, zh-Hant).
+bool MayBeMappedLanguage(const char16_t* value) {
+  if (!value) return false;
+  switch (value[0]) {
+    case u'h': case u'j': case u'k': case u'z': return true;
+    default: return false;
+  }
+}
+
 void ReadCharAttribute(uint32_t id, const char16_t* value, Oa12CharProps* p) {
   switch (id) {
     case kOa12AttrB:
@@ -66,6 +76,9 @@ void ReadCharAttribute(uint32_t id, const char16_t* value, Oa12CharProps* p) {
       p->present |= kOa12CharBaseline;
       break;
     case kOa12AttrLang: {
+      // Nearly every run names a language the map lacks (en-US and the
+      // like); only a name starting as a mapped one is looked up.
+      if (!MayBeMappedLanguage(value)) break;
       const uint32_t lang = Oa12TextLookup(value, kOa12LanguageMap, kOa12LanguageRows);
       if (!lang) break;
       p->language = lang;
