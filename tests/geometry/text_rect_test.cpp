@@ -104,6 +104,34 @@ TEST(GeometryTextRect, WholeBoxFlagAndUnknownIdsGiveTheTurnedBox) {
   EXPECT_NE(TextRect(PresetId("can"), 0, box, 2), box);
 }
 
+// Whole-box rectangles whose turned edges fall outside 32 bits take
+// INT32_MIN there, as a preset's computed edges do; INT32_MIN itself is an
+// edge that stays.
+TEST(GeometryTextRect, WholeBoxEdgesOutsideTheRangeGiveTheMinimum) {
+  const Rect reversed = {INT32_MAX, 0, INT32_MIN, 10};
+  const Rect wide = {INT32_MIN, -5, INT32_MAX, INT32_MAX};
+  const struct {
+    Rect box;
+    uint32_t angle;
+    Rect expected;
+  } cases[] = {
+      {reversed, 0, {INT32_MAX, 0, INT32_MIN, 10}},
+      {reversed, 90, {-5, INT32_MIN, 5, INT32_MIN}},
+      {reversed, 180, {INT32_MIN, 0, INT32_MIN, 10}},
+      {reversed, 270, {-5, INT32_MIN, 5, -2147483642}},
+      {wide, 0, {INT32_MIN, -5, INT32_MAX, INT32_MAX}},
+      {wide, 90, {-1073741827, -1073741826, 1073741825, INT32_MIN}},
+      {wide, 180, {INT32_MIN, -5, INT32_MAX, INT32_MAX}},
+      {wide, 270, {-1073741827, -1073741827, 1073741825, INT32_MIN}},
+  };
+  for (const auto& c : cases) {
+    for (uint32_t id : {PresetId("rect"), 0u, 0xFFFFFFFFu}) {
+      EXPECT_EQ(TextRect(id, c.angle, c.box, 0), c.expected) << id << " " << c.angle;
+    }
+    EXPECT_EQ(TextRect(PresetId("can"), c.angle, c.box, 1), c.expected) << c.angle;
+  }
+}
+
 TEST(GeometryTextRect, ZeroBoxGivesItsCorner) {
   const Rect box = {100, 200, 100, 200};
   for (uint32_t id = 0; id <= 188; ++id) {

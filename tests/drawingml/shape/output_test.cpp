@@ -196,6 +196,7 @@ TEST(ShapeOutput, TransformEntries) {
     int32_t rot;
     size_t bytes;  // 0: no record 782
     bool end;      // record 783 at the end
+    uint32_t twips = 0;  // the shape's lengths are already in twips
   } cases[] = {
       {143, 0, 0, 0, false},
       {143, 0, 5400000, 68, true},
@@ -203,12 +204,17 @@ TEST(ShapeOutput, TransformEntries) {
       {143, kOa12FlipH | kOa12FlipV, 60000, 148, true},
       {kOa12KindLegacy, 0, 0, 68, true},
       {kOa12KindLegacy, kOa12FlipV, 5400000, 108, true},  // no rotate entry in an OLE frame
+      {143, 0, 0, 0, false, 1},
+      {143, kOa12FlipH, 0, 68, true, 1},
   };
   for (const Case& c : cases) {
     State state;
     Oa12Shape shape = FrameShape(c.kind);
     shape.xfrm.flips = c.flips;
     shape.xfrm.rot = c.rot;
+    shape.xfrm.chX = 7;
+    shape.xfrm.chCy = 9;
+    shape.twips = c.twips;
     Oa12OutputShape(nullptr, &shape, state.get());
     const auto r = Records(state.host, 782);
     if (c.bytes == 0) {
@@ -218,8 +224,22 @@ TEST(ShapeOutput, TransformEntries) {
       EXPECT_EQ(r[0].rfind("size=" + std::to_string(c.bytes) + " ", 0), 0u) << r[0];
     }
     EXPECT_EQ(Records(state.host, 783).size(), c.end ? 1u : 0u);
-    // The output frame holds the transform in twips.
-    EXPECT_EQ(state->saved.frame.xfrm.cx, 1440);
+    // The output frame holds the transform in twips: converted from EMU
+    // unless the shape's lengths are twips already; the rest as it is.
+    const Oa12Xfrm& f = state->saved.frame.xfrm;
+    const Oa12Xfrm want = {c.flips, c.rot, c.twips ? 635 : 1, c.twips ? 1270 : 2,
+                           c.twips ? 1440 * 635 : 1440, c.twips ? 720 * 635 : 720, 7, 0, 0, 9};
+    EXPECT_EQ(std::memcmp(&f, &want, sizeof want), 0)
+        << f.x << " " << f.y << " " << f.cx << " " << f.cy << " " << f.chX << " " << f.chCy;
+    if (!r.empty()) {
+      // The record's box is the frame's: left, top, right, bottom.
+      const std::string box = r[0].substr(r[0].find("data=") + 5 + 8, 32);
+      char hex[33] = {0};
+      const int32_t words[4] = {want.x, want.y, want.x + want.cx, want.y + want.cy};
+      const auto* b = reinterpret_cast<const unsigned char*>(words);
+      for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", b[i]);
+      EXPECT_EQ(box, hex) << r[0];
+    }
     EXPECT_EQ(state->saved.frame.kind, c.kind);
   }
 }
@@ -235,13 +255,13 @@ TEST(ShapeOutput, LineEndsAndPens) {
       {0, 2, 2, 3, (1u << 16) | 1u, 0, 0x202},               // zero becomes 1
       {40000, 1, 2, 2, (25000u << 16) | 50000u, 4, 0x206},   // width 100000 first, then length
   };
+  // Each case as the head and as the tail, the other end holding other
+  // codes (another type; the same type with another length or width):
+  // alone, and within the whole line (pen, head, tail).
   for (const Case& c : cases) {
-    state.host.Clear();
-    Oa12Line line{};
-    line.width = c.width;
-    line.head = {c.type, c.lengthCode, c.widthCode};
-    Oa12OutputLineEnd(kOa12AttrLineHead, &line, &state->host);
-    ASSERT_EQ(state.host.lines().size(), 1u);
+    const Oa12LineEnd others[] = {{5, 1, 2},
+                                  {c.type, c.lengthCode % 3 + 1, c.widthCode},
+                                  {c.type, c.lengthCode, c.widthCode % 3 + 1}};
     HostLineEnd want{};
     want.style = c.style;
     want.fixed = kHostLineEndFixed;
@@ -250,7 +270,26 @@ TEST(ShapeOutput, LineEndsAndPens) {
     char hex[64] = {0};
     const auto* b = reinterpret_cast<const unsigned char*>(&want);
     for (size_t i = 0; i < sizeof want; ++i) std::snprintf(hex + 2 * i, 3, "%02x", b[i]);
-    EXPECT_NE(state.host.lines()[0].find(hex), std::string::npos) << state.host.lines()[0];
+    for (const Oa12LineEnd& other : others) {
+      for (uint32_t code : {kOa12AttrLineHead, kOa12AttrLineTail}) {
+        const bool head = code == kOa12AttrLineHead;
+        const std::string expected = "code=" + std::to_string(code) + " size=24 data=" + hex;
+        Oa12Line line{};
+        line.width = c.width;
+        (head ? line.head : line.tail) = {c.type, c.lengthCode, c.widthCode};
+        (head ? line.tail : line.head) = other;
+        state.host.Clear();
+        Oa12OutputLineEnd(code, &line, &state->host);
+        ASSERT_EQ(state.host.lines().size(), 1u);
+        EXPECT_NE(state.host.lines()[0].find(expected), std::string::npos) << state.host.lines()[0];
+        state.host.Clear();
+        Oa12OutputLine(&line, state.get(), &state->host);
+        ASSERT_EQ(state.host.lines().size(), 3u);
+        EXPECT_NE(state.host.lines()[0].find("code=257 "), std::string::npos) << state.host.lines()[0];
+        const std::string& sent = state.host.lines()[head ? 1 : 2];
+        EXPECT_NE(sent.find(expected), std::string::npos) << sent;
+      }
+    }
   }
   // Pens: dash styles, joins and caps, the gradient's first visible stop,
   // and a fully transparent line colour.
