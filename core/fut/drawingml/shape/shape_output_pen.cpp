@@ -94,9 +94,12 @@ Oa12Pen* Oa12GetLinePen(Oa12Pen* pen, const Oa12Line* line, Oa12State* state) {
   return pen;
 }
 
-void Oa12OutputLineEnd(uint32_t code, const Oa12Line* line, const HostFunctionTable* table) {
-  const Oa12LineEnd& end = code == kOa12AttrLineTail ? line->tail : line->head;
-  const uint32_t w = line->width;
+namespace {
+
+// The record of one end of a line of width w. Inlined into the line output,
+// which sends both ends of every line.
+inline __attribute__((always_inline)) HostLineEnd LineEndRecord(const Oa12LineEnd& end,
+                                                                 uint32_t w) {
   uint32_t length = EndSize(end.length, w);
   uint32_t width = EndSize(end.width, w);
   while (width > 65535) {
@@ -116,6 +119,14 @@ void Oa12OutputLineEnd(uint32_t code, const Oa12Line* line, const HostFunctionTa
   record.flags = 0x202;
   if (record.style == 4 || record.style == 5 || record.style == 3 || record.style == 1)
     record.flags |= 0x4;
+  return record;
+}
+
+}  // namespace
+
+void Oa12OutputLineEnd(uint32_t code, const Oa12Line* line, const HostFunctionTable* table) {
+  const HostLineEnd record =
+      LineEndRecord(code == kOa12AttrLineTail ? line->tail : line->head, line->width);
   FUT_HOST_CALL(table, HostPutGraphicsAttribute, code, sizeof record, &record);
 }
 
@@ -123,6 +134,11 @@ void Oa12OutputLine(const Oa12Line* line, Oa12State* state, const HostFunctionTa
   Oa12Pen pen;
   Oa12GetLinePen(&pen, line, state);
   FUT_HOST_CALL(table, HostPutGraphicsAttribute, kOa12AttrPen, sizeof pen, &pen);
-  Oa12OutputLineEnd(kOa12AttrLineHead, line, table);
-  Oa12OutputLineEnd(kOa12AttrLineTail, line, table);
+  const HostLineEnd head = LineEndRecord(line->head, line->width);
+  FUT_HOST_CALL(table, HostPutGraphicsAttribute, kOa12AttrLineHead, sizeof head, &head);
+  // Most lines have the same ends (none given), whose records are the same.
+  const bool same = line->tail.type == line->head.type && line->tail.length == line->head.length &&
+                    line->tail.width == line->head.width;
+  const HostLineEnd tail = same ? head : LineEndRecord(line->tail, line->width);
+  FUT_HOST_CALL(table, HostPutGraphicsAttribute, kOa12AttrLineTail, sizeof tail, &tail);
 }
