@@ -44,6 +44,52 @@ void OutputMedia(const Oa12Shape* shape, Oa12State* state, const HostFunctionTab
   }
 }
 
+// The transform record of a frame in twips that is turned, flipped, or an
+// OLE frame. Kept out of line: most shapes have none.
+__attribute__((noinline)) void PutTransform(const Oa12Xfrm& x, bool ole,
+                                            const HostFunctionTable* table) {
+  const bool flipH = (x.flips & kOa12FlipH) != 0, flipV = (x.flips & kOa12FlipV) != 0;
+  struct {
+    HostTransformHeader header;
+    HostTransformEntry entries[3];
+  } record;
+  memset(&record, 0, sizeof record);
+  const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(x.x) + x.cx / 2));
+  const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(x.y) + x.cy / 2));
+  uint32_t n = 0;
+  if (flipH) {
+    record.entries[n].kind = kHostXfrmFlipH;
+    record.entries[n].hFactor = kHostXfrmFlipFactor;
+    record.entries[n].centerX = cx;
+    record.entries[n++].centerY = cy;
+  }
+  if (flipV) {
+    record.entries[n].kind = kHostXfrmFlipV;
+    record.entries[n].vFactor = kHostXfrmFlipFactor;
+    record.entries[n].centerX = cx;
+    record.entries[n++].centerY = cy;
+  }
+  if (ole) {
+    record.entries[n].kind = kHostXfrmOleEnd;
+    record.entries[n].centerX = cx;
+    record.entries[n++].centerY = cy;
+  } else if (x.rot != 0) {
+    record.entries[n].kind = kHostXfrmRotate;
+    record.entries[n].centerX = cx;
+    record.entries[n].centerY = cy;
+    record.entries[n++].angle = static_cast<uint32_t>(Oa12HostAngle(x.rot));
+  }
+  record.header.size = sizeof(HostTransformHeader);
+  record.header.left = x.x;
+  record.header.top = x.y;
+  record.header.right = static_cast<int32_t>(static_cast<int64_t>(x.x) + x.cx);
+  record.header.bottom = static_cast<int32_t>(static_cast<int64_t>(x.y) + x.cy);
+  record.header.count = n;
+  FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12RecTransform,
+                static_cast<uint32_t>(sizeof(HostTransformHeader) + n * sizeof(HostTransformEntry)),
+                &record);
+}
+
 }  // namespace
 
 Oa12Xfrm Oa12TwipsXfrm(const Oa12Shape* shape) {
@@ -58,54 +104,20 @@ Oa12Xfrm Oa12TwipsXfrm(const Oa12Shape* shape) {
 }
 
 void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
-  Oa12Xfrm x = Oa12TwipsXfrm(shape);
-  state->saved.frame.kind = shape->kind;
-  state->saved.frame.flags = shape->flags;
-  state->saved.frame.xfrm = x;
-
-  const bool ole = shape->kind == kOa12KindLegacy;
-  const bool flipH = (x.flips & kOa12FlipH) != 0, flipV = (x.flips & kOa12FlipV) != 0;
-  if (ole || flipH || flipV || x.rot != 0) {
-    struct {
-      HostTransformHeader header;
-      HostTransformEntry entries[3];
-    } record;
-    memset(&record, 0, sizeof record);
-    const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(x.x) + x.cx / 2));
-    const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(x.y) + x.cy / 2));
-    uint32_t n = 0;
-    if (flipH) {
-      record.entries[n].kind = kHostXfrmFlipH;
-      record.entries[n].hFactor = kHostXfrmFlipFactor;
-      record.entries[n].centerX = cx;
-      record.entries[n++].centerY = cy;
-    }
-    if (flipV) {
-      record.entries[n].kind = kHostXfrmFlipV;
-      record.entries[n].vFactor = kHostXfrmFlipFactor;
-      record.entries[n].centerX = cx;
-      record.entries[n++].centerY = cy;
-    }
-    if (ole) {
-      record.entries[n].kind = kHostXfrmOleEnd;
-      record.entries[n].centerX = cx;
-      record.entries[n++].centerY = cy;
-    } else if (x.rot != 0) {
-      record.entries[n].kind = kHostXfrmRotate;
-      record.entries[n].centerX = cx;
-      record.entries[n].centerY = cy;
-      record.entries[n++].angle = static_cast<uint32_t>(Oa12HostAngle(x.rot));
-    }
-    record.header.size = sizeof(HostTransformHeader);
-    record.header.left = x.x;
-    record.header.top = x.y;
-    record.header.right = static_cast<int32_t>(static_cast<int64_t>(x.x) + x.cx);
-    record.header.bottom = static_cast<int32_t>(static_cast<int64_t>(x.y) + x.cy);
-    record.header.count = n;
-    FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12RecTransform,
-                  static_cast<uint32_t>(sizeof(HostTransformHeader) + n * sizeof(HostTransformEntry)),
-                  &record);
+  Oa12OutputFrame& frame = state->saved.frame;
+  frame.kind = shape->kind;
+  frame.flags = shape->flags;
+  // Converted where it is kept (as Oa12TwipsXfrm converts it).
+  Oa12Xfrm& x = frame.xfrm;
+  x = shape->xfrm;
+  if (!shape->twips) {
+    x.x = Oa12EmuToTwips(x.x);
+    x.y = Oa12EmuToTwips(x.y);
+    x.cx = Oa12EmuToTwips(x.cx);
+    x.cy = Oa12EmuToTwips(x.cy);
   }
+  if (shape->kind == kOa12KindLegacy || (x.flips & (kOa12FlipH | kOa12FlipV)) != 0 || x.rot != 0)
+    PutTransform(x, shape->kind == kOa12KindLegacy, table);
   if (shape->kind == kOa12KindChart) Oa12BeginChartObject(shape, state, table);
 }
 
