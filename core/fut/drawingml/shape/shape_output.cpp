@@ -107,15 +107,8 @@ void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionT
   Oa12OutputFrame& frame = state->saved.frame;
   frame.kind = shape->kind;
   frame.flags = shape->flags;
-  // Converted where it is kept (as Oa12TwipsXfrm converts it).
   Oa12Xfrm& x = frame.xfrm;
-  x = shape->xfrm;
-  if (!shape->twips) {
-    x.x = Oa12EmuToTwips(x.x);
-    x.y = Oa12EmuToTwips(x.y);
-    x.cx = Oa12EmuToTwips(x.cx);
-    x.cy = Oa12EmuToTwips(x.cy);
-  }
+  x = Oa12TwipsXfrm(shape);
   if (shape->kind == kOa12KindLegacy || (x.flips & (kOa12FlipH | kOa12FlipV)) != 0 || x.rot != 0)
     PutTransform(x, shape->kind == kOa12KindLegacy, table);
   if (shape->kind == kOa12KindChart) Oa12BeginChartObject(shape, state, table);
