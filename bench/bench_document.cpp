@@ -17,7 +17,8 @@
 // Documents: the largest presentation, spreadsheet and word-processing
 // document of the shared corpus (skipped when it is absent) and a generated
 // deck of 1,000 slides of 20 shapes each. Figures: road time / floor time
-// (the median of the rounds, target <= 1.5 each), and the road's cost per
+// (the median of the rounds, at least seven and at least a quarter of a
+// second of them; target <= 1.5 each), and the road's cost per
 // shape of generated decks of 100 and 10,000 slides, whose ratio shows that
 // the cost is linear (target <= 1.5).
 #include <libdeflate.h>
@@ -225,9 +226,14 @@ void CompareWithFloor(const std::string& label, const std::string& bytes) {
   // Both floors must see the same bytes.
   if (Floor(bytes, g_log.members, false) != Floor(bytes, g_log.members, true))
     zavbench::Report("document_floor_inflaters_agree_" + label, 0, ">=", 1);
-  constexpr int kRounds = 7;
+  // At least seven rounds, and as many more as fit in a quarter of a
+  // second: a small document's road takes a tenth of a millisecond, and the
+  // median of seven such rounds moves with every interrupt.
+  constexpr int kMinRounds = 7, kMaxRounds = 2001;
+  constexpr double kMinSeconds = 0.25;
   std::vector<double> road, floor, zlibFloor;
-  for (int i = 0; i < kRounds; ++i) {
+  const double start = Now();
+  for (int i = 0; i < kMaxRounds && (i < kMinRounds || Now() - start < kMinSeconds); ++i) {
     const double t0 = Now();
     Road(bytes);
     const double t1 = Now();
@@ -240,9 +246,10 @@ void CompareWithFloor(const std::string& label, const std::string& bytes) {
     zlibFloor.push_back(t3 - t2);
   }
   const double r = Median(road), f = Median(floor), z = Median(zlibFloor);
-  std::printf("%s: %zu members lexed (%.2f MB; %d XML readers started), road %.2f ms, floor %.2f ms "
-              "(with zlib %.2f ms: %.2f)\n",
-              label.c_str(), read.size(), plainBytes / 1048576.0, readers, r * 1e3, f * 1e3, z * 1e3, r / z);
+  std::printf("%s: %zu members lexed (%.2f MB; %d XML readers started), road %.3f ms, floor %.3f ms "
+              "(with zlib %.3f ms: %.2f), medians of %zu rounds\n",
+              label.c_str(), read.size(), plainBytes / 1048576.0, readers, r * 1e3, f * 1e3, z * 1e3, r / z,
+              road.size());
   zavbench::Report("document_road_vs_floor_" + label, r / f, "<=", 1.5);
 }
 
