@@ -15,12 +15,22 @@ const char16_t* SkipSpace(const char16_t* s) {
   return s;
 }
 
-int HexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
+// Values of the hexadecimal digits among the ASCII units, -1 for the rest:
+// one load per unit instead of three range tests, which mispredict on
+// colours that mix digits and letters.
+struct HexValues {
+  int8_t v[128];
+  constexpr HexValues() : v() {
+    for (int c = 0; c < 128; ++c)
+      v[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+             : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+             : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                    : int8_t{-1};
+  }
+};
+constexpr HexValues kHexValues;
+
+int HexDigit(char16_t c) { return c < 128 ? kHexValues.v[c] : -1; }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 

@@ -61,6 +61,36 @@ TEST(XmlConvert, Integers) {
   EXPECT_EQ(UTXMLGetRGBColor(nullptr, &c), 0xFFFEu);
 }
 
+// Hexadecimal digits are exactly 0-9, a-f and A-F: every other unit, the
+// neighbours of each range and the units beyond ASCII whose low byte is a
+// digit (U+0130, U+0141, U+FF10) among them, is none.
+TEST(XmlConvert, HexDigitsAreExactlyTheAsciiOnes) {
+  for (uint32_t u = 1; u <= 0xFFFF; ++u) {
+    const char16_t text[2] = {static_cast<char16_t>(u), 0};
+    int want = u >= '0' && u <= '9'   ? int(u - '0')
+               : u >= 'a' && u <= 'f' ? int(u - 'a' + 10)
+               : u >= 'A' && u <= 'F' ? int(u - 'A' + 10)
+                                      : -1;
+    uint32_t v = 0;
+    const char16_t* end = nullptr;
+    ASSERT_EQ(UTXMLHexToDW(text, &v, &end), want < 0 ? 15u : 0u) << u;
+    if (want >= 0) {
+      ASSERT_EQ(v, uint32_t(want)) << u;
+      ASSERT_EQ(end, text + 1) << u;
+    }
+  }
+  const char16_t* bad[] = {u"12345/", u"12345:", u"12345@", u"12345G", u"12345`", u"12345g",
+                           u"\u013012345", u"1234\u0141A", u"12345\uFF10", u"12\u0080456"};
+  for (const char16_t* t : bad) {
+    uint32_t c = 7;
+    EXPECT_EQ(UTXMLGetRGBColor(t, &c), 15u);
+    EXPECT_EQ(c, 7u);
+  }
+  uint32_t c = 0;
+  EXPECT_EQ(UTXMLGetRGBColor(u"09afAF", &c), 0u);
+  EXPECT_EQ(c, 0x00AFAF09u);
+}
+
 TEST(XmlConvert, Doubles) {
   struct Case {
     const char16_t* text;
