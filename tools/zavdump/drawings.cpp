@@ -220,6 +220,12 @@ struct PartShapes {
   // block (a block kept from a part already sent): a shape is read straight
   // into the next one.
   int32_t zeroed = 0;
+  // The records a new block has room for: 32 (just under 128 KB) for a part
+  // that keeps its block, so that most parts never grow it. A block that
+  // goes on to the next part read (SpareShapes) serves a whole deck: it
+  // starts with room for 128 (about 500 KB, of which only the records read
+  // are touched), as growing it copies every record read so far.
+  int32_t firstRecords = 32;
   Oa12List groups{};
   std::vector<Placeholder> placeholders;  // by shape index
   std::vector<GroupMap> groupMaps;        // by group index
@@ -764,17 +770,16 @@ class PartReader {
   }
 
   // Room in the list's block for one more record, the block grown here
-  // when it is full: to 32 records at first (just under 128 KB, so that
-  // most parts never grow it), then to twice its records. Appending through
-  // Oa12AddShape would grow a block from one record a doubling at a time,
-  // copying every 4 KB record at each step (a master's or layout's block is
-  // its own). False when the block cannot grow: the shape is then read
-  // aside and appended as before.
-  static bool MakeRoom(Oa12List& list) {
+  // when it is full: to first records at first (PartShapes::firstRecords),
+  // then to twice its records. Appending through Oa12AddShape would grow a
+  // block from one record a doubling at a time, copying every 4 KB record
+  // at each step (a master's or layout's block is its own). False when the
+  // block cannot grow: the shape is then read aside and appended as before.
+  static bool MakeRoom(Oa12List& list, int32_t first) {
     if (HasRoom(list)) return true;
-    constexpr int32_t kFirst = 32, kMost = 1 << 20;
+    constexpr int32_t kMost = 1 << 20;
     if (list.block && (list.count < 0 || list.count >= kMost)) return false;
-    const size_t records = list.block ? std::max<size_t>(kFirst, static_cast<size_t>(list.count) * 2) : kFirst;
+    const size_t records = list.block ? std::max<size_t>(first, static_cast<size_t>(list.count) * 2) : first;
     void* grown = list.block ? HeapReAlloc(GetProcessHeap(), 0, list.block, records * sizeof(Oa12Shape))
                              : HeapAlloc(GetProcessHeap(), 0, records * sizeof(Oa12Shape));
     if (!grown) return false;
@@ -793,7 +798,7 @@ class PartReader {
   uint16_t Shape(const O12TagRecord& own) {
     Oa12List& list = out_->shapes;
     const bool zeroed = list.block && list.count >= 0 && list.count < out_->zeroed;
-    const bool inPlace = zeroed || MakeRoom(list);
+    const bool inPlace = zeroed || MakeRoom(list, out_->firstRecords);
     Oa12Shape local;
     Oa12Shape* shape = inPlace ? OA12_LIST_AT(&list, Oa12Shape, list.count) : &local;
     if (!zeroed) std::memset(static_cast<void*>(shape), 0, sizeof *shape);
@@ -1555,6 +1560,8 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const std::string* legacy = deckPart ? vmlOf(e.name) : nullptr;
         const uint16_t legacyIndex = !legacy || legacy->empty() ? kOa12NoVmlCache : vml.Cache(*legacy);
         if (legacyIndex != kOa12NoVmlCache) Oa12SetVmlInfo(vml.handle(), legacyIndex, state);
+        const bool keep = e.kind == kMaster || e.kind == kLayout;
+        if (!keep) shapes.firstRecords = 128;
         TakeSpare(&shapes, &spare);
         const uint16_t s = !read ? 0 : opened ? opened : ReadPart(part, state, &shapes);
         if (part) PKGCloseFile(part);
@@ -1568,7 +1575,6 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         // Each shape is completed from the parts it stands on (which calls
         // no host), sent, and, in a part that is not kept, destroyed, so
         // that its record is still in the cache for each step.
-        const bool keep = e.kind == kMaster || e.kind == kLayout;
         std::optional<Inheritance> inheritance;
         if (deckPart) {
           if (e.kind == kMaster) masterShapes = &shapes;
