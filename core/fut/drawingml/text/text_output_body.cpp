@@ -218,8 +218,11 @@ void Oa12GetTextRect(const Oa12Shape* shape, const Oa12Xfrm* transform, uint32_t
   TextRect(shape, *transform, textAngle, wholeBox, vertMode, rect);
 }
 
-void Oa12OutputTextFrame(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
-  if (!shape || !table) return;
+namespace {
+
+// Oa12OutputTextFrame for a shape and table given; inlined into the text
+// body output, which sends the frame of every body.
+inline void TextFrame(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
   if (state) state->listLevelMask = 0;
   const Oa12TextBody& body = shape->textBody;
   HostTextFrame frame;
@@ -235,13 +238,20 @@ void Oa12OutputTextFrame(Oa12Shape* shape, Oa12State* state, const HostFunctionT
   FUT_HOST_CALL(table, HostPutGraphicsAttribute, kOa12AttrTextBlockBegin, 0, nullptr);
 }
 
+}  // namespace
+
+void Oa12OutputTextFrame(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
+  if (!shape || !table) return;
+  TextFrame(shape, state, table);
+}
+
 void Oa12OutputTextBody(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
   if (!shape || !state || !table) return;
   Oa12TextBody& body = shape->textBody;
   if (body.paras.count <= 0 || !body.paras.items || !(body.flags & kOa12BodyHasText)) return;
 
   const uint32_t id = state->objectCounter;
-  Oa12OutputTextFrame(shape, state, table);
+  TextFrame(shape, state, table);
 
   const bool wrapped =
       shape->contentRole == kRoleTextBodyObject || shape->contentRole == kRoleTextBodyObject2;
