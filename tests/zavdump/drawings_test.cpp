@@ -4,7 +4,7 @@
 // group is, slide numbers from the slide list, parts the
 // package refuses reported with exit 1 and absent ones noted, markup
 // compatibility without a Fallback, a theme that stops early named in the
-// trace.
+// trace, parts of more shapes than their shape block first holds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -451,6 +451,49 @@ TEST(ZavdumpDrawings, ASlideGoesOutTheSameWhateverSlideCameBefore) {
       {"more shapes than the next slide", rich + plain + pic + plain},
   };
   for (const auto& c : cases) EXPECT_EQ(next(c.before), want) << c.what;
+}
+
+// Parts of more shapes than their shape block first has room for: the block
+// grows with every record read so far in it, whether the part keeps its
+// block (a layout) or hands it on to the next part (slides, the second of
+// which reads past the room the first one left zeroed).
+TEST(ZavdumpDrawings, PartsOfManyShapesKeepEveryShape) {
+  auto rects = [](int first, int count) {
+    std::string xml;
+    std::vector<std::pair<int, std::vector<int>>> frames;
+    for (int i = 0; i < count; ++i) {
+      const int id = first + i, x = 10 + i, y = 20 + 2 * i;
+      xml += Rect(id, x, y, 30, 40);
+      frames.push_back({id, {x, y, x + 30, y + 40}});
+    }
+    return std::make_pair(xml, frames);
+  };
+  const auto layoutShapes = rects(300, 40);
+  const std::string layout =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<p:sldLayout xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
+      "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+      layoutShapes.first + "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
+  const auto few = rects(2, 3), many = rects(100, 140), more = rects(400, 150);
+  Deck deck;
+  deck.slides = {few.first, many.first, more.first};
+  deck.omit = {"ppt/slideLayouts/slideLayout1.xml"};
+  deck.extra = {{"ppt/slideLayouts/slideLayout1.xml", layout}};
+  TempFile doc(zavtest::BuildZip(deck.Members()));
+  const auto r = RunZavdump({doc.path()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const struct {
+    const char* part;
+    const std::vector<std::pair<int, std::vector<int>>>& want;
+  } cases[] = {
+      {"ppt/slideLayouts/slideLayout1.xml", layoutShapes.second},
+      {"ppt/slides/slide1.xml", few.second},
+      {"ppt/slides/slide2.xml", many.second},
+      {"ppt/slides/slide3.xml", more.second},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Frames(Section(r.out, c.part)), c.want) << c.part;
 }
 
 // Markup compatibility in a shape tree: the Fallback is read and the Choice

@@ -95,7 +95,8 @@ const Vocabulary kVocabularies[] = {
     {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", 0x210000, kOa12GroupFilter2},
 };
 
-constexpr char kRelBase[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+#define ZAVDUMP_REL_BASE "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+constexpr char kRelBase[] = ZAVDUMP_REL_BASE;
 
 enum PartKind { kMaster, kLayout, kSlide, kSheetDrawing, kWordPart, kTheme, kOther };
 
@@ -219,6 +220,12 @@ struct PartShapes {
   // block (a block kept from a part already sent): a shape is read straight
   // into the next one.
   int32_t zeroed = 0;
+  // The records a new block has room for: 32 (just under 128 KB) for a part
+  // that keeps its block, so that most parts never grow it. A block that
+  // goes on to the next part read (SpareShapes) serves a whole deck: it
+  // starts with room for 128 (about 500 KB, of which only the records read
+  // are touched), as growing it copies every record read so far.
+  int32_t firstRecords = 32;
   Oa12List groups{};
   std::vector<Placeholder> placeholders;  // by shape index
   std::vector<GroupMap> groupMaps;        // by group index
@@ -763,17 +770,16 @@ class PartReader {
   }
 
   // Room in the list's block for one more record, the block grown here
-  // when it is full: to 32 records at first (just under 128 KB, so that
-  // most parts never grow it), then to twice its records. Appending through
-  // Oa12AddShape would grow a block from one record a doubling at a time,
-  // copying every 4 KB record at each step (a master's or layout's block is
-  // its own). False when the block cannot grow: the shape is then read
-  // aside and appended as before.
-  static bool MakeRoom(Oa12List& list) {
+  // when it is full: to first records at first (PartShapes::firstRecords),
+  // then to twice its records. Appending through Oa12AddShape would grow a
+  // block from one record a doubling at a time, copying every 4 KB record
+  // at each step (a master's or layout's block is its own). False when the
+  // block cannot grow: the shape is then read aside and appended as before.
+  static bool MakeRoom(Oa12List& list, int32_t first) {
     if (HasRoom(list)) return true;
-    constexpr int32_t kFirst = 32, kMost = 1 << 20;
+    constexpr int32_t kMost = 1 << 20;
     if (list.block && (list.count < 0 || list.count >= kMost)) return false;
-    const size_t records = list.block ? std::max<size_t>(kFirst, static_cast<size_t>(list.count) * 2) : kFirst;
+    const size_t records = list.block ? std::max<size_t>(first, static_cast<size_t>(list.count) * 2) : first;
     void* grown = list.block ? HeapReAlloc(GetProcessHeap(), 0, list.block, records * sizeof(Oa12Shape))
                              : HeapAlloc(GetProcessHeap(), 0, records * sizeof(Oa12Shape));
     if (!grown) return false;
@@ -792,7 +798,7 @@ class PartReader {
   uint16_t Shape(const O12TagRecord& own) {
     Oa12List& list = out_->shapes;
     const bool zeroed = list.block && list.count >= 0 && list.count < out_->zeroed;
-    const bool inPlace = zeroed || MakeRoom(list);
+    const bool inPlace = zeroed || MakeRoom(list, out_->firstRecords);
     Oa12Shape local;
     Oa12Shape* shape = inPlace ? OA12_LIST_AT(&list, Oa12Shape, list.count) : &local;
     if (!zeroed) std::memset(static_cast<void*>(shape), 0, sizeof *shape);
@@ -826,6 +832,9 @@ class PartReader {
         return added;
       }
     }
+    // Room for as many as the block's first records, so that most parts
+    // never grow it.
+    if (out_->placeholders.capacity() == 0) out_->placeholders.reserve(32);
     if (ph.present) out_->placeholders.push_back(Placeholder{std::move(ph.type), std::move(ph.idx)});
     else out_->placeholders.emplace_back();
     return 0;
@@ -969,19 +978,23 @@ std::u16string MasterTypeOf(const std::u16string& type) {
 }
 
 // The placeholders of a part by idx and by type, each the first shape that
-// carries it, so that finding one costs no walk over the part.
+// carries it, so that finding one costs no walk over the part. Each table is
+// sorted by name, then by shape, so that the first entry of a name is the
+// first shape that carries it.
 class PlaceholderIndex {
  public:
   explicit PlaceholderIndex(const PartShapes* part) {
     if (!part) return;
+    for (Table* t : {&byIdx_, &byType_, &byMasterType_}) t->reserve(part->placeholders.size());
     for (size_t i = 0; i < part->placeholders.size(); ++i) {
       const Placeholder& ph = part->placeholders[i];
-      if (!ph.idx.empty()) byIdx_.emplace(ph.idx, static_cast<int>(i));
+      if (!ph.idx.empty()) byIdx_.push_back({ph.idx, static_cast<int>(i)});
       if (!ph.type.empty()) {
-        byType_.emplace(ph.type, static_cast<int>(i));
-        byMasterType_.emplace(MasterTypeOf(ph.type), static_cast<int>(i));
+        byType_.push_back({ph.type, static_cast<int>(i)});
+        byMasterType_.push_back({MasterTypeOf(ph.type), static_cast<int>(i)});
       }
     }
+    for (Table* t : {&byIdx_, &byType_, &byMasterType_}) std::sort(t->begin(), t->end());
   }
 
   // The shape of a layout that a slide's placeholder names: by idx, else by
@@ -989,11 +1002,10 @@ class PlaceholderIndex {
   int Find(const Placeholder& ph) const {
     if (!IsPlaceholder(ph)) return -1;
     if (!ph.idx.empty()) {
-      auto it = byIdx_.find(ph.idx);
-      if (it != byIdx_.end()) return it->second;
+      const int i = Lookup(byIdx_, ph.idx);
+      if (i >= 0) return i;
     }
-    auto it = byType_.find(ph.type);
-    return it == byType_.end() ? -1 : it->second;
+    return Lookup(byType_, ph.type);
   }
 
   // The shape of a master that a layout's (or an unmatched slide's)
@@ -1002,14 +1014,25 @@ class PlaceholderIndex {
   // theirs each on their own (a layout's body idx 2 is no master's date 2).
   int FindOnMaster(const Placeholder& ph) const {
     if (!IsPlaceholder(ph)) return -1;
-    auto it = byType_.find(ph.type);
-    if (it != byType_.end()) return it->second;
-    it = byMasterType_.find(MasterTypeOf(ph.type));
-    return it == byMasterType_.end() ? -1 : it->second;
+    const int i = Lookup(byType_, ph.type);
+    return i >= 0 ? i : Lookup(byMasterType_, MasterTypeOf(ph.type));
   }
 
  private:
-  std::map<std::u16string, int> byIdx_, byType_, byMasterType_;  // emplace keeps the first
+  struct Entry {
+    std::u16string name;
+    int shape;
+    bool operator<(const Entry& o) const { return name != o.name ? name < o.name : shape < o.shape; }
+  };
+  using Table = std::vector<Entry>;
+
+  static int Lookup(const Table& t, const std::u16string& name) {
+    auto it = std::lower_bound(t.begin(), t.end(), name,
+                               [](const Entry& e, const std::u16string& n) { return e.name < n; });
+    return it != t.end() && it->name == name ? it->shape : -1;
+  }
+
+  Table byIdx_, byType_, byMasterType_;
 };
 
 const Oa12Shape* ShapeAt(const PartShapes& part, int i) {
@@ -1166,7 +1189,11 @@ std::string MemberPath(PKGFile* part) {
 // Opens a part by its member path: 0, or the status of the open (part is
 // then null).
 uint16_t OpenPart(PKGFile* package, const std::string& name, PKGFile** part) {
-  const uint16_t s = FutStatusWord(PKGOpenFileByTarget(part, (u"/" + WalkUtf16(name)).c_str(), package));
+  std::u16string target;
+  target.reserve(name.size() + 1);
+  target += u'/';
+  WalkUtf16Append(name, &target);
+  const uint16_t s = FutStatusWord(PKGOpenFileByTarget(part, target.c_str(), package));
   if (s) *part = nullptr;
   return s;
 }
@@ -1181,11 +1208,12 @@ PKGFile* OpenPart(PKGFile* package, const std::string& name) {
 // part, or "".
 std::string RelatedOf(PKGFile* part, PartKind kind) {
   std::string found;
-  const std::string type = std::string(kRelBase) +
-                           (kind == kLayout ? "slideLayout" : kind == kTheme ? "theme" : "slideMaster");
+  const char* type = kind == kLayout ? ZAVDUMP_REL_BASE "slideLayout"
+                     : kind == kTheme ? ZAVDUMP_REL_BASE "theme"
+                                      : ZAVDUMP_REL_BASE "slideMaster";
   PKGFile* related = nullptr;
   uint32_t index = 0;
-  if ((PKGOpenFileByType(&related, &index, type.c_str(), part) & 0xFFFF) == 0 && related) {
+  if ((PKGOpenFileByType(&related, &index, type, part) & 0xFFFF) == 0 && related) {
     found = MemberPath(related);
     PKGCloseFile(related);
   }
@@ -1347,10 +1375,9 @@ void ReadTableStyles(PKGFile* package, const std::string& presentation, Oa12Stat
   if (presentation.empty()) return;
   PKGFile* deck = OpenPart(package, presentation);
   if (!deck) return;
-  const std::string type = std::string(kRelBase) + "tableStyles";
   PKGFile* part = nullptr;
   uint32_t index = 0;
-  if ((PKGOpenFileByType(&part, &index, type.c_str(), deck) & 0xFFFF) == 0 && part) {
+  if ((PKGOpenFileByType(&part, &index, ZAVDUMP_REL_BASE "tableStyles", deck) & 0xFFFF) == 0 && part) {
     HIOFILE stream = PKGGetHIOFILE(part);
     UTXMLREADER reader{};
     if (stream && (stream->Seek(stream, kIOSeekStart, 0), UTXMLInit(&reader, stream) == 0)) {
@@ -1452,11 +1479,12 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   const uint16_t vmlKind = presentationParts ? 2 : workbook ? 1 : 0;
   VmlDrawings vml(package, host, vmlKind, encrypted, locator);
   if (vmlKind == 2) Oa12SetCallback(VmlDrawings::ElementCallback, nullptr, state);
-  auto vmlOf = [&](const std::string& source) -> std::string {
+  // The VML part of a source part, or null.
+  auto vmlOf = [&](const std::string& source) -> const std::string* {
     for (const auto& p : vmlParts) {
-      if (p.first == source) return p.second;
+      if (p.first == source) return &p.second;
     }
-    return "";
+    return nullptr;
   };
 
   {
@@ -1465,8 +1493,9 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
     std::map<std::string, PartShapes> kept;     // masters and layouts, for their placeholders
     std::map<std::string, int32_t> themes;      // each master's theme
     // A layout's master and a master's theme, found once: every slide of a
-    // layout asks for the layout's master.
-    std::map<std::pair<std::string, int>, std::string> relatedParts;
+    // layout asks for the layout's master. By kind (master, theme), then by
+    // the name of the part they are related to.
+    std::map<std::string, std::string, std::less<>> relatedParts[2];
     SpareShapes spare;  // the block of the last part sent and not kept
     // The placeholder index of each kept part, made when a part first
     // inherits from it.
@@ -1478,12 +1507,13 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
     };
     // open: the part itself when it is open, else null.
     auto related = [&](const std::string& name, PartKind kind, PKGFile* open) -> const std::string& {
-      const auto key = std::make_pair(name, static_cast<int>(kind));
-      auto it = relatedParts.find(key);
-      if (it == relatedParts.end())
-        it = relatedParts.emplace(key, open ? RelatedOf(open, kind) : RelatedPart(package, name, kind)).first;
+      auto& found = relatedParts[kind == kTheme ? 1 : 0];
+      auto it = found.find(name);
+      if (it == found.end())
+        it = found.emplace(name, open ? RelatedOf(open, kind) : RelatedPart(package, name, kind)).first;
       return it->second;
     };
+    const std::string none;
     // Masters first, then layouts, then everything else, so that a slide's
     // placeholders find their parents read.
     for (int pass = 0; pass < 3; ++pass) {
@@ -1499,17 +1529,18 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const uint16_t opened = read ? OpenPart(package, e.name, &part) : 0;
         // The part's layout and master, and the master's theme. Each slide
         // is read once, so its layout is looked up without keeping it.
-        std::string layout, master;
+        std::string layout;
         if (e.kind == kSlide && part) layout = RelatedOf(part, kLayout);
-        if (e.kind == kMaster) master = e.name;
-        if (e.kind == kLayout) master = related(e.name, kMaster, part);
-        if (e.kind == kSlide) master = related(layout, kMaster, nullptr);
+        const std::string& master = e.kind == kMaster   ? e.name
+                                    : e.kind == kLayout ? related(e.name, kMaster, part)
+                                    : e.kind == kSlide  ? related(layout, kMaster, nullptr)
+                                                        : none;
         int32_t themeIndex = firstTheme;
         if (e.kind == kMaster) {
           const int32_t own = ReadTheme(package, related(e.name, kTheme, part), state, host);
           themes[e.name] = own >= 0 ? own : firstTheme;
         }
-        if (themes.count(master)) themeIndex = themes[master];
+        if (auto t = themes.find(master); t != themes.end()) themeIndex = t->second;
         if (themeIndex >= 0) Oa12SetCurrentTheme(themeIndex, state);
         auto keptAt = [&](const std::string& n) -> PartShapes* {
           auto it = kept.find(n);
@@ -1526,9 +1557,11 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         else if (masterShapes && e.kind != kMaster) shapes.map = masterShapes->map;
         else IdentityMap(&shapes.map, state);
         // A deck part's graphic frames find their VML shapes in its VML part.
-        const std::string legacy = deckPart ? vmlOf(e.name) : "";
-        const uint16_t legacyIndex = legacy.empty() ? kOa12NoVmlCache : vml.Cache(legacy);
+        const std::string* legacy = deckPart ? vmlOf(e.name) : nullptr;
+        const uint16_t legacyIndex = !legacy || legacy->empty() ? kOa12NoVmlCache : vml.Cache(*legacy);
         if (legacyIndex != kOa12NoVmlCache) Oa12SetVmlInfo(vml.handle(), legacyIndex, state);
+        const bool keep = e.kind == kMaster || e.kind == kLayout;
+        if (!keep) shapes.firstRecords = 128;
         TakeSpare(&shapes, &spare);
         const uint16_t s = !read ? 0 : opened ? opened : ReadPart(part, state, &shapes);
         if (part) PKGCloseFile(part);
@@ -1542,7 +1575,6 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         // Each shape is completed from the parts it stands on (which calls
         // no host), sent, and, in a part that is not kept, destroyed, so
         // that its record is still in the cache for each step.
-        const bool keep = e.kind == kMaster || e.kind == kLayout;
         std::optional<Inheritance> inheritance;
         if (deckPart) {
           if (e.kind == kMaster) masterShapes = &shapes;
@@ -1552,7 +1584,9 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         if (e.kind != kWordPart || shapes.shapes.count > 0) {
           // Joined by hand (every part has this line): the text, and the cut
           // at the buffer's size, of "zavdump: %s %s: %d shapes".
-          std::string summary = "zavdump: ";
+          std::string summary;
+          summary.reserve(48 + e.name.size());
+          summary += "zavdump: ";
           summary += KindName(e.kind);
           summary += ' ';
           summary += e.name.c_str();

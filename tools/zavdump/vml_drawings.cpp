@@ -30,8 +30,12 @@ uint16_t UntilDone(Read read) {
 }
 
 PKGFile* Open(PKGFile* package, const std::string& name) {
+  std::u16string target;
+  target.reserve(name.size() + 1);
+  target += u'/';
+  WalkUtf16Append(name, &target);
   PKGFile* part = nullptr;
-  if (FutStatusWord(PKGOpenFileByTarget(&part, (u"/" + WalkUtf16(name)).c_str(), package)) != 0) return nullptr;
+  if (FutStatusWord(PKGOpenFileByTarget(&part, target.c_str(), package)) != 0) return nullptr;
   return part;
 }
 

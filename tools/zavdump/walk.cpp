@@ -306,14 +306,22 @@ std::string WalkUtf8(std::u16string_view s) {
 }
 
 std::u16string WalkUtf16(const std::string& s) {
+  std::u16string o;
+  WalkUtf16Append(s, &o);
+  return o;
+}
+
+void WalkUtf16Append(std::string_view s, std::u16string* out) {
   const unsigned char* b = reinterpret_cast<const unsigned char*>(s.data());
   const size_t n = s.size();
   // ASCII bytes are copied in one pass, as in WalkUtf8.
-  std::u16string o(n, u'\0');
+  std::u16string& o = *out;
+  const size_t base = o.size();
+  o.resize(base + n);
   size_t i = 0;
-  for (; i < n && b[i] < 0x80; ++i) o[i] = b[i];
-  if (i == n) return o;
-  o.resize(i);
+  for (; i < n && b[i] < 0x80; ++i) o[base + i] = b[i];
+  if (i == n) return;
+  o.resize(base + i);
   while (i < n) {
     uint32_t c = b[i], need = 0;
     if (c >= 0xF0 && c <= 0xF4) { need = 3; c &= 0x07; }
@@ -339,7 +347,6 @@ std::u16string WalkUtf16(const std::string& s) {
     }
     i += need + 1;
   }
-  return o;
 }
 
 uint32_t WalkReadAll(HIOFILE stream, std::string* bytes) {

@@ -40,6 +40,8 @@ uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit, bool sizes = tr
 // UTF-16 to UTF-8 (lone surrogates become U+FFFD) and back.
 std::string WalkUtf8(std::u16string_view s);
 std::u16string WalkUtf16(const std::string& s);
+// WalkUtf16 of s appended to out.
+void WalkUtf16Append(std::string_view s, std::u16string* out);
 
 // Reads a part stream from its start to its end.
 uint32_t WalkReadAll(HIOFILE stream, std::string* bytes);

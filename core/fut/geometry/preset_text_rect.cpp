@@ -5,6 +5,7 @@
 #include "fut/geometry/int32_convert.h"
 #include "fut/geometry/preset_edges.h"
 #include "fut/geometry/preset_tables.h"
+#include "fut/geometry/whole_text_rect.h"
 #include "oa12geometry.h"
 
 namespace {
@@ -13,29 +14,26 @@ using futgeom::TruncateToInt32;
 
 void computeTextRect(uint32_t presetId, uint32_t textAngle, uint16_t wholeBox,
                      const Oa12PresetAdjusts* adjusts, int32_t rect[4]) {
+  // The guides are built only for a preset whose text box is not the whole
+  // frame (most shapes are rectangles, whose text box is).
+  if (futgeom::TextBoxIsWholeFrame(presetId, wholeBox)) {
+    futgeom::WholeFrameTextRect(textAngle, rect);
+    return;
+  }
   // Coordinates come from files: differences and halves in 64 bits.
   const int64_t L = rect[0], T = rect[1], R = rect[2], B = rect[3];
   const double w = static_cast<double>(R >= L ? R - L : L - R);
   const double h = static_cast<double>(B >= T ? B - T : T - B);
 
-  double el = 0, et = 0, er = w, eb = h;
-  const bool known = presetId >= kOa12PresetFirst && presetId <= kOa12PresetLast;
-  const futgeom::PresetTextRect& row = futgeom::kPresetTextRects[known ? presetId : 0];
-  // The guides are built only for a preset whose text box is not the whole
-  // frame (most shapes are rectangles, whose text box is).
-  if (wholeBox != 1 && known && !row.wholeBox) {
-    double frame[12] = {0, h, 0, w, 0, 0, 0, 0, 0, 0, 0, 0};
-    Oa12GetPresetAdjustDefaults(presetId, adjusts, frame);
-    // In place where it can be (every preset so far), else through a list.
-    const futgeom::PresetGuide* guides = &futgeom::kPresetGuides[row.firstGuide];
-    double edges[4];
-    if (!futgeom::PresetEdgesInPlace(guides, row.guideCount, row.edges, frame, edges))
-      futgeom::PresetEdgesByGuideList(guides, row.guideCount, row.edges, frame, edges);
-    el = edges[0];
-    et = edges[1];
-    er = edges[2];
-    eb = edges[3];
-  }
+  const futgeom::PresetTextRect& row = futgeom::kPresetTextRects[presetId];
+  double frame[12] = {0, h, 0, w, 0, 0, 0, 0, 0, 0, 0, 0};
+  Oa12GetPresetAdjustDefaults(presetId, adjusts, frame);
+  // In place where it can be (every preset so far), else through a list.
+  const futgeom::PresetGuide* guides = &futgeom::kPresetGuides[row.firstGuide];
+  double edges[4];
+  if (!futgeom::PresetEdgesInPlace(guides, row.guideCount, row.edges, frame, edges))
+    futgeom::PresetEdgesByGuideList(guides, row.guideCount, row.edges, frame, edges);
+  const double el = edges[0], et = edges[1], er = edges[2], eb = edges[3];
 
   const int64_t hw = (R - L) / 2, hh = (B - T) / 2;
   int32_t out[4];

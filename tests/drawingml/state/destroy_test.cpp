@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/dml_fixture.h"
 #include "drawingml/shared/list_grow.h"
@@ -58,6 +60,95 @@ TEST(DmlDestroy, AShapeFreesEverythingItOwnsAndIsZeroed) {
   dmltest::MakeFullShape(&shape);
   Oa12DestroyShape(&shape);
   EXPECT_TRUE(AllZero(&shape, sizeof shape));
+}
+
+// Every place a shape can hold a block, each alone in an otherwise empty
+// record: the shape's destroy, a shape list's destroy and (for the text
+// body's places) the body's destroy free it, whichever field or level it is
+// in; the destroys test groups of fields for blocks before they walk them.
+TEST(DmlDestroy, EachBlockAShapeCanOwnIsFreedAlone) {
+  using Place = std::function<void(Oa12Shape*)>;
+  struct Case { std::string name; Place place; bool inBody; };
+  std::vector<Case> cases = {
+      {"fill", [](Oa12Shape* s) { dmltest::MakeGradientFill(&s->fill); }, false},
+      {"line fill", [](Oa12Shape* s) { dmltest::MakePatternFill(&s->line.fill); }, false},
+      {"hyperlink", [](Oa12Shape* s) { dmltest::SetHyperlink(&s->hyperlink, u"#a", kOa12LinkInternal); }, false},
+      {"picture fill", [](Oa12Shape* s) { dmltest::MakePictureFill(&s->pictureFill); }, false},
+      {"adjusts", [](Oa12Shape* s) { Grow<Oa12Adjust>(&s->adjusts, 2); }, false},
+      {"paths", [](Oa12Shape* s) {
+         Grow<Oa12Path>(&s->paths, 2);
+         Grow<Oa12PathCommand>(&OA12_LIST_AT(&s->paths, Oa12Path, 1)->commands, 3);
+         Oa12AddPoint(&OA12_LIST_AT(&s->paths, Oa12Path, 1)->points);
+       }, false},
+      {"media", [](Oa12Shape* s) { s->media.block = dmltest::HeapBytes(12); }, false},
+      {"description", [](Oa12Shape* s) { dmltest::SetString(&s->description, u"d"); }, false},
+      {"name", [](Oa12Shape* s) { dmltest::SetString(&s->name, u"n"); }, false},
+      {"paragraph tabs", [](Oa12Shape* s) {
+         Grow<Oa12TabStop>(&Grow<Oa12Para>(&s->textBody.paras, 2)->props.format.tabs);
+       }, true},
+      {"paragraph default fill", [](Oa12Shape* s) {
+         dmltest::MakePictureFill(&Grow<Oa12Para>(&s->textBody.paras)->props.defaults.fill);
+       }, true},
+      {"paragraph default link", [](Oa12Shape* s) {
+         dmltest::SetHyperlink(&Grow<Oa12Para>(&s->textBody.paras)->props.defaults.hyperlink, u"#b", 0);
+       }, true},
+      {"paragraph end fill", [](Oa12Shape* s) {
+         dmltest::MakePatternFill(&Grow<Oa12Para>(&s->textBody.paras)->endProps.fill);
+       }, true},
+      {"paragraph end link", [](Oa12Shape* s) {
+         dmltest::SetHyperlink(&Grow<Oa12Para>(&s->textBody.paras)->endProps.hyperlink, u"#c", 0);
+       }, true},
+      {"run fill", [](Oa12Shape* s) {
+         Oa12Para* para = Grow<Oa12Para>(&s->textBody.paras);
+         dmltest::MakeGradientFill(&Grow<Oa12Run>(&para->runs, 3)->props.fill);
+       }, true},
+      {"run link", [](Oa12Shape* s) {
+         Oa12Para* para = Grow<Oa12Para>(&s->textBody.paras);
+         dmltest::SetHyperlink(&Grow<Oa12Run>(&para->runs)->props.hyperlink, u"#d", 0);
+       }, true},
+      {"run text", [](Oa12Shape* s) {
+         Oa12Para* para = Grow<Oa12Para>(&s->textBody.paras, 2);
+         Grow<char16_t>(&Grow<Oa12Run>(&para->runs)->text, 4);
+       }, true},
+  };
+  for (int i = 0; i < 10; ++i) {
+    const std::string level = "level " + std::to_string(i);
+    cases.push_back({level + " tabs", [i](Oa12Shape* s) {
+                       Grow<Oa12TabStop>(&s->textBody.listStyle.levels[i].format.tabs, 2);
+                     }, true});
+    cases.push_back({level + " fill", [i](Oa12Shape* s) {
+                       dmltest::MakePictureFill(&s->textBody.listStyle.levels[i].defaults.fill);
+                     }, true});
+    cases.push_back({level + " link", [i](Oa12Shape* s) {
+                       dmltest::SetHyperlink(&s->textBody.listStyle.levels[i].defaults.hyperlink, u"#e", 0);
+                     }, true});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeapBalance balance;
+    Oa12Shape shape{};
+    c.place(&shape);
+    Oa12DestroyShape(&shape);
+    EXPECT_TRUE(AllZero(&shape, sizeof shape));
+
+    Oa12List list{};
+    Oa12Shape entry{};
+    c.place(&entry);
+    ASSERT_EQ(Oa12AddShape(&list, &entry), 0);
+    Oa12DestroyShapeList(&list);
+    EXPECT_EQ(list.block, nullptr);
+
+    if (!c.inBody) continue;
+    Oa12Shape holder{};
+    c.place(&holder);
+    Oa12DestroyTextBody(&holder.textBody);
+    EXPECT_EQ(holder.textBody.paras.block, nullptr);
+    for (const Oa12ParaProps& level : holder.textBody.listStyle.levels) {
+      EXPECT_EQ(level.format.tabs.block, nullptr);
+      EXPECT_EQ(level.defaults.fill.block, nullptr);
+      EXPECT_EQ(level.defaults.hyperlink.block, nullptr);
+    }
+  }
 }
 
 // Each graphic kind with its record: the kind's destroyer, then the record.

@@ -4,25 +4,22 @@
 
 #include "drawingml/shape/shape_destroy.h"
 #include "drawingml/shared/destroy_fields.h"
+#include "drawingml/shared/list_grow.h"
+#include "drawingml/text/text_destroy.h"
 #include "oa12shape.h"
 
 namespace {
 
-void DestroyPaths(Oa12List* paths) {
-  if (paths->block) {
-    for (int32_t i = 0; i < paths->count; ++i) {
-      Oa12Path* path = OA12_LIST_AT(paths, Oa12Path, i);
-      Oa12DestroyListField(&path->commands);
-      Oa12DestroyListField(&path->points);
-    }
+// Frees the commands and points of each path, then the path block; the
+// words are left as they are.
+void FreePaths(Oa12List* paths) {
+  if (!paths->block) return;
+  for (int32_t i = 0; i < paths->count; ++i) {
+    Oa12Path* path = OA12_LIST_AT(paths, Oa12Path, i);
+    if (path->commands.block) Oa12HeapFree(path->commands.block);
+    if (path->points.block) Oa12HeapFree(path->points.block);
   }
-  Oa12DestroyListField(paths);
-}
-
-void DestroyString(Oa12String* s) {
-  if (s->text) Oa12HeapFree(s->text);
-  s->text = nullptr;
-  s->length = 0;
+  Oa12HeapFree(paths->block);
 }
 
 // The graphic-data record after the destroyer of its kind. A record hung on
@@ -49,19 +46,25 @@ void DestroyGraphicData(Oa12Shape* shape) {
 
 }  // namespace
 
-// Frees what the shape owns; the record itself is left as it was.
+// Frees what the shape owns, in the record's order, and leaves its words as
+// they are: the record is zeroed or its block freed next, so nothing is
+// cleared field by field. The fields before the text body are tested for
+// blocks together first; most shapes own none of them.
 void Oa12DestroyShapeOwned(Oa12Shape* shape) {
-  Oa12DestroyFillField(&shape->fill);
-  Oa12DestroyFillField(&shape->line.fill);
-  Oa12DestroyLinkField(&shape->hyperlink);
-  Oa12DestroyFillField(&shape->pictureFill);
-  Oa12DestroyListField(&shape->adjusts);
-  DestroyPaths(&shape->paths);
-  Oa12DestroyTextBody(&shape->textBody);
+  if (Oa12BlockBits(shape->fill.block) | Oa12BlockBits(shape->line.fill.block) |
+      Oa12BlockBits(shape->hyperlink.block) | Oa12BlockBits(shape->pictureFill.block) |
+      Oa12BlockBits(shape->adjusts.block) | Oa12BlockBits(shape->paths.block)) {
+    if (shape->fill.block) Oa12DestroyFill(&shape->fill);
+    if (shape->line.fill.block) Oa12DestroyFill(&shape->line.fill);
+    if (shape->hyperlink.block) Oa12HeapFree(shape->hyperlink.block);
+    if (shape->pictureFill.block) Oa12DestroyFill(&shape->pictureFill);
+    if (shape->adjusts.block) Oa12HeapFree(shape->adjusts.block);
+    FreePaths(&shape->paths);
+  }
+  Oa12FreeTextBodyBlocks(&shape->textBody);
   if (shape->media.block) Oa12HeapFree(shape->media.block);
-  memset(&shape->media, 0, sizeof shape->media);
-  DestroyString(&shape->description);
-  DestroyString(&shape->name);
+  if (shape->description.text) Oa12HeapFree(shape->description.text);
+  if (shape->name.text) Oa12HeapFree(shape->name.text);
   DestroyGraphicData(shape);
 }
 

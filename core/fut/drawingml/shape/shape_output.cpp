@@ -103,7 +103,11 @@ Oa12Xfrm Oa12TwipsXfrm(const Oa12Shape* shape) {
   return x;
 }
 
-void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
+namespace {
+
+// Oa12OutputTransform's work, inlined into the shape output.
+inline __attribute__((always_inline)) void Transform(Oa12Shape* shape, Oa12State* state,
+                                                     const HostFunctionTable* table) {
   Oa12OutputFrame& frame = state->saved.frame;
   frame.kind = shape->kind;
   frame.flags = shape->flags;
@@ -112,6 +116,12 @@ void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionT
   if (shape->kind == kOa12KindLegacy || (x.flips & (kOa12FlipH | kOa12FlipV)) != 0 || x.rot != 0)
     PutTransform(x, shape->kind == kOa12KindLegacy, table);
   if (shape->kind == kOa12KindChart) Oa12BeginChartObject(shape, state, table);
+}
+
+}  // namespace
+
+void Oa12OutputTransform(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
+  Transform(shape, state, table);
 }
 
 void Oa12OutputShape(uint32_t* done, Oa12Shape* shape, Oa12State* state) {
@@ -130,7 +140,7 @@ void Oa12OutputShape(uint32_t* done, Oa12Shape* shape, Oa12State* state) {
     if (OpensHyperlink(shape)) Oa12OutputHyperlink(&shape->hyperlink, state, table);
     Oa12OutputLine(&shape->line, state, table);
     Oa12OutputFill(&shape->fill, state, table);
-    if (shape->kind != kOa12KindNone) Oa12OutputTransform(shape, state, table);
+    if (shape->kind != kOa12KindNone) Transform(shape, state, table);
   }
   state->saved.outputFlag = kOa12OutputBusy;
   if (shape->kind != kOa12KindNone) {

@@ -42,9 +42,9 @@ uint32_t EndSize(uint32_t code, uint32_t width) {
   return 5 * width / 2;
 }
 
-}  // namespace
-
-Oa12Pen* Oa12GetLinePen(Oa12Pen* pen, const Oa12Line* line, Oa12State* state) {
+// The pen of a line: Oa12GetLinePen's work, inlined into the line output,
+// which sends the pen of every shape.
+inline __attribute__((always_inline)) void LinePen(Oa12Pen* pen, const Oa12Line* line, Oa12State* state) {
   pen->style = DashStyle(line->dash);
   if (line->join == 1) pen->style |= kOa12PenBevelJoin;
   if (line->join == 2) pen->style |= kOa12PenMiterJoin;
@@ -91,10 +91,7 @@ Oa12Pen* Oa12GetLinePen(Oa12Pen* pen, const Oa12Line* line, Oa12State* state) {
     pen->color = 0;
   }
   if (Oa12ShapeColorClear(&fill.color)) pen->style = kOa12PenNone;
-  return pen;
 }
-
-namespace {
 
 // The record of one end of a line of width w. Inlined into the line output,
 // which sends both ends of every line.
@@ -124,6 +121,11 @@ inline __attribute__((always_inline)) HostLineEnd LineEndRecord(const Oa12LineEn
 
 }  // namespace
 
+Oa12Pen* Oa12GetLinePen(Oa12Pen* pen, const Oa12Line* line, Oa12State* state) {
+  LinePen(pen, line, state);
+  return pen;
+}
+
 void Oa12OutputLineEnd(uint32_t code, const Oa12Line* line, const HostFunctionTable* table) {
   const HostLineEnd record =
       LineEndRecord(code == kOa12AttrLineTail ? line->tail : line->head, line->width);
@@ -132,7 +134,7 @@ void Oa12OutputLineEnd(uint32_t code, const Oa12Line* line, const HostFunctionTa
 
 void Oa12OutputLine(const Oa12Line* line, Oa12State* state, const HostFunctionTable* table) {
   Oa12Pen pen;
-  Oa12GetLinePen(&pen, line, state);
+  LinePen(&pen, line, state);
   FUT_HOST_CALL(table, HostPutGraphicsAttribute, kOa12AttrPen, sizeof pen, &pen);
   const HostLineEnd head = LineEndRecord(line->head, line->width);
   FUT_HOST_CALL(table, HostPutGraphicsAttribute, kOa12AttrLineHead, sizeof head, &head);

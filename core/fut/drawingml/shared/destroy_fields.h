@@ -6,10 +6,15 @@
 #ifndef ZAV_DRAWINGML_DESTROY_FIELDS_H
 #define ZAV_DRAWINGML_DESTROY_FIELDS_H
 
+#include <stdint.h>
 #include <string.h>
 
 #include "drawingml/shared/list_grow.h"
 #include "oa12fill.h"
+
+// A block pointer as bits, to test several fields for blocks with one
+// branch: the or of them is non-zero when any holds a block.
+inline uintptr_t Oa12BlockBits(const void* block) { return reinterpret_cast<uintptr_t>(block); }
 
 // As Oa12DestroyFill.
 inline void Oa12DestroyFillField(Oa12Fill* fill) {

@@ -7,6 +7,7 @@
 
 #include "drawingml/shared/host_output.h"
 #include "drawingml/text/text_output_internal.h"
+#include "fut/geometry/whole_text_rect.h"
 #include "oa12geometry.h"
 #include "oa12textout.h"
 
@@ -69,13 +70,13 @@ uint32_t FrameFlags(const Oa12Shape& shape) {
 
 }  // namespace
 
-void Oa12GetTextRect(const Oa12Shape* shape, const Oa12Xfrm* transform, uint32_t textAngle,
-                     uint16_t wholeBox, uint32_t vertMode, int32_t rect[4]) {
-  if (!shape || !transform || !rect) return;
-  rect[0] = transform->x;
-  rect[1] = transform->y;
-  rect[2] = Clamp32(static_cast<int64_t>(transform->x) + transform->cx);
-  rect[3] = Clamp32(static_cast<int64_t>(transform->y) + transform->cy);
+namespace {
+
+// The preset rectangle of a text box that is not the whole frame: the
+// shape's adjust values, then the guides. Out of line: most shapes are
+// rectangles.
+__attribute__((noinline)) void PresetTextRect(const Oa12Shape* shape, uint32_t textAngle,
+                                              uint16_t wholeBox, uint32_t vertMode, int32_t rect[4]) {
   // Adjust values in list order: adj and adj1 share slot 1, adj2..adj8 take
   // slots 2..8; a later entry overwrites an earlier one.
   Oa12PresetAdjusts adjusts;
@@ -91,9 +92,23 @@ void Oa12GetTextRect(const Oa12Shape* shape, const Oa12Xfrm* transform, uint32_t
   Oa12CalcPresetTextRect(shape->kind, textAngle, wholeBox, vertMode, &adjusts, rect);
 }
 
-void Oa12OutputTextFrame(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
-  if (!shape || !table) return;
-  if (state) state->listLevelMask = 0;
+// Oa12GetTextRect without the argument checks; a whole-frame text box needs
+// no adjust values.
+inline void TextRect(const Oa12Shape* shape, const Oa12Xfrm& transform, uint32_t textAngle,
+                     uint16_t wholeBox, uint32_t vertMode, int32_t rect[4]) {
+  rect[0] = transform.x;
+  rect[1] = transform.y;
+  rect[2] = Clamp32(static_cast<int64_t>(transform.x) + transform.cx);
+  rect[3] = Clamp32(static_cast<int64_t>(transform.y) + transform.cy);
+  if (futgeom::TextBoxIsWholeFrame(shape->kind, wholeBox))
+    futgeom::WholeFrameTextRect(textAngle, rect);
+  else
+    PresetTextRect(shape, textAngle, wholeBox, vertMode, rect);
+}
+
+// Any frame: the body's own transform, turned, flipped or vertical text, or
+// a box already in twips.
+__attribute__((noinline)) void FullFrame(const Oa12Shape* shape, HostTextFrame* frame) {
   const Oa12TextBody& body = shape->textBody;
   const bool vertGiven = (body.flags & kOa12BodyVert) && body.vert != 0 && body.vert != kVertHorz;
   const uint32_t vertMode = vertGiven ? body.vert : kVertHorz;
@@ -104,8 +119,7 @@ void Oa12OutputTextFrame(Oa12Shape* shape, Oa12State* state, const HostFunctionT
   int64_t rotation = 0;
   int64_t cx = 0, cy = 0;
   if (body.flags & kOa12BodyXfrm) {
-    Oa12GetTextRect(shape, &body.xfrm, static_cast<uint32_t>(body.textAngle), body.wholeBox,
-                    vertMode, r32);
+    TextRect(shape, body.xfrm, static_cast<uint32_t>(body.textAngle), body.wholeBox, vertMode, r32);
     rotation = body.xfrm.rot;
     if (rotation != 0 || vertMode != kVertHorz) Middle(body.centred == 1 ? shape->xfrm : body.xfrm, &cx, &cy);
     if (body.xfrm.flips & kOa12FlipV) {
@@ -113,7 +127,7 @@ void Oa12OutputTextFrame(Oa12Shape* shape, Oa12State* state, const HostFunctionT
       Middle(body.xfrm, &cx, &cy);
     }
   } else {
-    Oa12GetTextRect(shape, &shape->xfrm, 0, body.wholeBox, kVertHorz, r32);
+    TextRect(shape, shape->xfrm, 0, body.wholeBox, kVertHorz, r32);
     if (shape->xfrm.rot != 0 || body.xfrm.rot != 0 || vertGiven) {
       rotation = static_cast<int64_t>(body.xfrm.rot) + shape->xfrm.rot;
       Middle(shape->xfrm, &cx, &cy);
@@ -163,18 +177,72 @@ void Oa12OutputTextFrame(Oa12Shape* shape, Oa12State* state, const HostFunctionT
     rotation += vertMode == kVert270 ? 2700 : 900;
   }
 
+  frame->left = Clamp32(left);
+  frame->top = Clamp32(top);
+  frame->right = Clamp32(right);
+  frame->bottom = Clamp32(bottom);
+  frame->rotation = static_cast<uint32_t>(Clamp32(rotation));
+  frame->centerX = Clamp32(cx);
+  frame->centerY = Clamp32(cy);
+}
+
+// The frame of most shapes: the shape's own box in EMU, neither turned nor
+// flipped upside down, horizontal text: FullFrame's steps for rotation 0
+// and centre 0. A sum of two 32-bit values in EMU is within 32 bits once in
+// twips, so nothing is clamped.
+void PlainFrame(const Oa12Shape* shape, HostTextFrame* frame) {
+  const Oa12TextBody& body = shape->textBody;
+  int32_t r32[4];
+  TextRect(shape, shape->xfrm, 0, body.wholeBox, kVertHorz, r32);
+  int64_t left = r32[0], top = r32[1], right = r32[2], bottom = r32[3];
+  const int64_t lIns = body.lIns, rIns = body.rIns, tIns = body.tIns, bIns = body.bIns;
+  if (right - left > lIns + rIns) {
+    left += lIns;
+    right -= rIns;
+  }
+  if (bottom - top > tIns + bIns) {
+    top += tIns;
+    bottom -= bIns;
+  }
+  frame->left = static_cast<int32_t>(EmuToTwips64(left));
+  frame->top = static_cast<int32_t>(EmuToTwips64(top));
+  frame->right = static_cast<int32_t>(EmuToTwips64(right));
+  frame->bottom = static_cast<int32_t>(EmuToTwips64(bottom));
+}
+
+}  // namespace
+
+void Oa12GetTextRect(const Oa12Shape* shape, const Oa12Xfrm* transform, uint32_t textAngle,
+                     uint16_t wholeBox, uint32_t vertMode, int32_t rect[4]) {
+  if (!shape || !transform || !rect) return;
+  TextRect(shape, *transform, textAngle, wholeBox, vertMode, rect);
+}
+
+namespace {
+
+// Oa12OutputTextFrame for a shape and table given; inlined into the text
+// body output, which sends the frame of every body.
+inline void TextFrame(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
+  if (state) state->listLevelMask = 0;
+  const Oa12TextBody& body = shape->textBody;
   HostTextFrame frame;
   memset(&frame, 0, sizeof frame);
-  frame.left = Clamp32(left);
-  frame.top = Clamp32(top);
-  frame.right = Clamp32(right);
-  frame.bottom = Clamp32(bottom);
+  const bool vertGiven = (body.flags & kOa12BodyVert) && body.vert != 0 && body.vert != kVertHorz;
+  if (!(body.flags & kOa12BodyXfrm) && !vertGiven && !shape->twips && shape->xfrm.rot == 0 &&
+      body.xfrm.rot == 0 && !(shape->xfrm.flips & kOa12FlipV))
+    PlainFrame(shape, &frame);
+  else
+    FullFrame(shape, &frame);
   frame.flags = FrameFlags(*shape);
-  frame.rotation = static_cast<uint32_t>(Clamp32(rotation));
-  frame.centerX = Clamp32(cx);
-  frame.centerY = Clamp32(cy);
   FUT_HOST_CALL(table, HostPutGraphicsRecord, kOa12RecTextFrameBegin, sizeof frame, &frame);
   FUT_HOST_CALL(table, HostPutGraphicsAttribute, kOa12AttrTextBlockBegin, 0, nullptr);
+}
+
+}  // namespace
+
+void Oa12OutputTextFrame(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
+  if (!shape || !table) return;
+  TextFrame(shape, state, table);
 }
 
 void Oa12OutputTextBody(Oa12Shape* shape, Oa12State* state, const HostFunctionTable* table) {
@@ -183,7 +251,7 @@ void Oa12OutputTextBody(Oa12Shape* shape, Oa12State* state, const HostFunctionTa
   if (body.paras.count <= 0 || !body.paras.items || !(body.flags & kOa12BodyHasText)) return;
 
   const uint32_t id = state->objectCounter;
-  Oa12OutputTextFrame(shape, state, table);
+  TextFrame(shape, state, table);
 
   const bool wrapped =
       shape->contentRole == kRoleTextBodyObject || shape->contentRole == kRoleTextBodyObject2;

@@ -139,10 +139,12 @@ void Oa12SendSpacing(const HostFunctionTable* table, uint32_t code, uint32_t val
     const int64_t v = static_cast<int64_t>(value & ~kOa12Percent) - r;
     if (v >= 0) FUT_HOST_CALL(table, HostSetAttribute, code, linesMode, static_cast<uint32_t>(v), 0u);
   } else {
-    FUT_HOST_CALL(table, HostSetAttribute, code, twipsMode,
-                  static_cast<uint32_t>(static_cast<uint64_t>(value) * static_cast<uint64_t>(kLine - r) /
-                                        static_cast<uint64_t>(kLine)),
-                  0u);
+    // Without a reduction the twips stay as they are (value * 240 / 240).
+    const uint32_t twips =
+        r == 0 ? value
+               : static_cast<uint32_t>(static_cast<uint64_t>(value) * static_cast<uint64_t>(kLine - r) /
+                                       static_cast<uint64_t>(kLine));
+    FUT_HOST_CALL(table, HostSetAttribute, code, twipsMode, twips, 0u);
   }
 }
 
@@ -161,21 +163,24 @@ void Oa12OutputParaProps(const Oa12ParaFormat* format, Oa12State* state,
                          const HostFunctionTable* table) {
   if (!format || !table) return;
   const int64_t r = Oa12LineReduction(Oa12CurrentTextBody(state));
-  if (format->alignment != 0)
-    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrAlignment, format->alignment, 0u, 0u);
-  FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrMargin, 0u, 0u, static_cast<uint32_t>(format->marL));
-  FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrMargin, 1u, 0u, static_cast<uint32_t>(format->marR));
-  const int64_t first = static_cast<int64_t>(format->marL) + format->indent;
-  FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrMargin, 2u, 0u,
-                static_cast<uint32_t>(first < 0 ? 0 : first > INT32_MAX ? INT32_MAX : first));
-  FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrDefaultTab, format->defaultTab, 0u, 0u);
-
-  Oa12SendSpacing(table, kOa12AttrSpaceBefore, format->spaceBefore, r, kSpacingLines, kSpacingTwips);
-  Oa12SendSpacing(table, kOa12AttrSpaceAfter, format->spaceAfter, r, kSpacingLines, kSpacingTwips);
-  Oa12SendSpacing(table, kOa12AttrLineSpacing, format->lineSpacing, r, kLineSpacingLines,
-                  kLineSpacingTwips);
-  FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrRightToLeft,
-                (format->present & kOa12ParaRtl) ? 1u : 0u, 0u, 0u);
+  // Nine attributes in a row: the position and contexts are read once.
+  const HostSetAttributeFn set = table->HostSetAttribute;
+  if (set) {
+    void* const c1 = table->context1;
+    void* const c2 = table->context2;
+    if (format->alignment != 0) set(kOa12AttrAlignment, format->alignment, 0u, 0u, c1, c2);
+    set(kOa12AttrMargin, 0u, 0u, static_cast<uint32_t>(format->marL), c1, c2);
+    set(kOa12AttrMargin, 1u, 0u, static_cast<uint32_t>(format->marR), c1, c2);
+    const int64_t first = static_cast<int64_t>(format->marL) + format->indent;
+    set(kOa12AttrMargin, 2u, 0u, static_cast<uint32_t>(first < 0 ? 0 : first > INT32_MAX ? INT32_MAX : first),
+        c1, c2);
+    set(kOa12AttrDefaultTab, format->defaultTab, 0u, 0u, c1, c2);
+    Oa12SendSpacing(table, kOa12AttrSpaceBefore, format->spaceBefore, r, kSpacingLines, kSpacingTwips);
+    Oa12SendSpacing(table, kOa12AttrSpaceAfter, format->spaceAfter, r, kSpacingLines, kSpacingTwips);
+    Oa12SendSpacing(table, kOa12AttrLineSpacing, format->lineSpacing, r, kLineSpacingLines,
+                    kLineSpacingTwips);
+    set(kOa12AttrRightToLeft, (format->present & kOa12ParaRtl) ? 1u : 0u, 0u, 0u, c1, c2);
+  }
   SendTabs(*format, state, table);
 }
 
@@ -225,7 +230,10 @@ void Oa12OutputBullet(Oa12Para* para, Oa12State* state, const HostFunctionTable*
 void Oa12OutputPara(Oa12Para* para, Oa12State* state, const HostFunctionTable* table) {
   if (!para || !table) return;
   Oa12OutputParaProps(&para->props.format, state, table);
-  Oa12OutputBullet(para, state, table);
+  if (para->hasText && para->props.format.bullet.kind != 0)
+    Oa12OutputBullet(para, state, table);
+  else if (state && state->listLevelMask != 0)  // Oa12OutputBullet's way without a bullet
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrListLevel, kOa12ListKind, para->props.level, 0u);
   for (int32_t i = 0; para->runs.items && i < para->runs.count; ++i)
     Oa12OutputRun(OA12_LIST_AT(&para->runs, const Oa12Run, i), state, table);
 

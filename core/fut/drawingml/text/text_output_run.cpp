@@ -157,28 +157,19 @@ uint32_t HyperlinkColor(Oa12State* state) {
   return colour;
 }
 
-}  // namespace
+// The value and presence bits that CharToggles looks at (with strike, caps
+// and baseline); Oa12EndRunProps switches off what the values switched on.
+constexpr uint32_t kCharToggleValues =
+    kOa12CharValueBold | kOa12CharValueItalic | kOa12CharValueUnderline | kOa12CharValueNoFill;
+constexpr uint32_t kCharTogglePresent = kOa12CharBold | kOa12CharItalic | kOa12CharHyperlink |
+                                        kOa12CharUnderline | kOa12CharStrike | kOa12CharNoFillGiven |
+                                        kOa12CharSpacing | kOa12CharBaseline;
 
-uint32_t Oa12ResolveTextColor(const Oa12Color* colour, Oa12State* state) {
-  Oa12Color copy = *colour;
-  if (copy.value & kOa12SchemeBit) {
-    uint32_t value = 0xFFFFFFFFu;
-    Oa12GetMapColor(copy.value, &value, state);
-    copy.value = value;
-  }
-  return Oa12CalculateColor(&copy);
-}
-
-void Oa12OutputChar(char16_t character, const HostFunctionTable* table) {
-  if (!table) return;
-  FUT_HOST_CALL(table, HostPutChars, &character, 1u, kOa12Charset);
-}
-
-void Oa12OutputCharProps(const Oa12CharProps* props, Oa12State* state,
-                         const HostFunctionTable* table) {
-  if (!props || !state || !table) return;
+// The character attributes that a run switches on (or off, where given
+// off): bold .. caps, spacing, raised or lowered text. Out of line: most
+// runs set none of them.
+__attribute__((noinline)) void CharToggles(const Oa12CharProps* props, const HostFunctionTable* table) {
   const uint32_t present = props->present, values = props->values;
-
   if (values & kOa12CharValueBold)
     SetChar(table, kOa12CharAttrBold, 1);
   else if (present & kOa12CharBold)
@@ -224,6 +215,32 @@ void Oa12OutputCharProps(const Oa12CharProps* props, Oa12State* state,
     SetChar(table, kOa12CharAttrSuperscript, 0);
     SetChar(table, kOa12CharAttrSubscript, 0);
   }
+}
+
+}  // namespace
+
+uint32_t Oa12ResolveTextColor(const Oa12Color* colour, Oa12State* state) {
+  Oa12Color copy = *colour;
+  if (copy.value & kOa12SchemeBit) {
+    uint32_t value = 0xFFFFFFFFu;
+    Oa12GetMapColor(copy.value, &value, state);
+    copy.value = value;
+  }
+  return Oa12CalculateColor(&copy);
+}
+
+void Oa12OutputChar(char16_t character, const HostFunctionTable* table) {
+  if (!table) return;
+  FUT_HOST_CALL(table, HostPutChars, &character, 1u, kOa12Charset);
+}
+
+void Oa12OutputCharProps(const Oa12CharProps* props, Oa12State* state,
+                         const HostFunctionTable* table) {
+  if (!props || !state || !table) return;
+  const uint32_t present = props->present;
+  if ((props->values & kCharToggleValues) || (present & kCharTogglePresent) || props->strike != 0 ||
+      props->caps != 0 || props->baseline != 0)
+    CharToggles(props, table);
 
   uint32_t colour = 0;
   if (present & kOa12CharHyperlink) {
@@ -253,6 +270,9 @@ void Oa12OutputCharProps(const Oa12CharProps* props, Oa12State* state,
 void Oa12EndRunProps(const Oa12CharProps* props, Oa12State* state, const HostFunctionTable* table) {
   if (!props || !state || !table) return;
   const uint32_t values = props->values;
+  if (!(values & kCharToggleValues) && !(props->present & (kOa12CharHyperlink | kOa12CharSpacing)) &&
+      props->strike == 0 && props->caps == 0 && props->baseline == 0)
+    return;
   if (values & kOa12CharValueBold) SetChar(table, kOa12CharAttrBold, 0);
   if (values & kOa12CharValueItalic) SetChar(table, kOa12CharAttrItalic, 0);
   if ((values & kOa12CharValueUnderline) || (props->present & kOa12CharHyperlink))

@@ -176,6 +176,58 @@ TEST(TextOutFrame, ExtremeValuesStayInRange) {
   EXPECT_EQ(fr.rotation, static_cast<uint32_t>((2LL * INT_MAX + 10800000) / 6000 + 900));
 }
 
+// A shape's own EMU box, not turned, gives the frame that the same box
+// gives as the body's own transform (which goes the general way), at the
+// ends of the 32-bit range too: whole-box and guide presets, negative and
+// huge extents and insets.
+TEST(TextOutFrame, OwnBoxAgreesWithTheBodyTransformPath) {
+  struct Box4 {
+    int32_t x, y, cx, cy;
+  };
+  const Box4 boxes[] = {
+      {0, 0, 914400, 457200},     {-635, 318, 1, 2},          {INT_MAX, INT_MIN, INT_MAX, INT_MAX},
+      {INT_MIN, INT_MAX, -1, INT_MIN}, {1000, 2000, -3000, -4000}, {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+  };
+  const int32_t insets[][4] = {{91440, 45720, 91440, 45720}, {0, 0, 0, 0},
+                               {INT_MIN, INT_MAX, INT_MIN, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+                               {-317, 317, -318, 318}};
+  const struct {
+    uint32_t kind;
+    uint16_t wholeBox;
+  } presets[] = {{kOa12PresetRect, 0}, {0, 0}, {0xFFFFFFFFu, 0}, {kOa12PresetEllipse, 0},
+                 {kOa12PresetEllipse, 1}, {PresetId("can"), 0}};
+  for (const Box4& b : boxes) {
+    for (const auto& ins : insets) {
+      for (const auto& p : presets) {
+        SCOPED_TRACE(testing::Message() << "box " << b.x << " " << b.y << " " << b.cx << " " << b.cy
+                                        << " insets " << ins[0] << " " << ins[1] << " kind " << p.kind
+                                        << " whole " << p.wholeBox);
+        HostTextFrame frames[2];
+        for (int own = 0; own < 2; ++own) {
+          TextFixture f;
+          f.shape.kind = p.kind;
+          Box(&f.shape, b.x, b.y, b.cx, b.cy);
+          f.body().lIns = ins[0];
+          f.body().tIns = ins[1];
+          f.body().rIns = ins[2];
+          f.body().bIns = ins[3];
+          f.body().wholeBox = p.wholeBox;
+          if (own) {
+            f.body().flags |= kOa12BodyXfrm;
+            f.body().xfrm = f.shape.xfrm;
+          }
+          Oa12OutputTextFrame(&f.shape, f.state.get(), f.table());
+          ASSERT_TRUE(FrameOf(f.host, &frames[own]));
+        }
+        EXPECT_EQ(std::memcmp(&frames[0], &frames[1], sizeof frames[0]), 0)
+            << frames[0].left << " " << frames[0].top << " " << frames[0].right << " " << frames[0].bottom
+            << " / " << frames[1].left << " " << frames[1].top << " " << frames[1].right << " "
+            << frames[1].bottom;
+      }
+    }
+  }
+}
+
 // The preset's adjust values shape the rectangle: adj and adj1 share the
 // first slot, the later entry winning.
 TEST(TextOutFrame, TextRectTakesTheShapesAdjustValues) {

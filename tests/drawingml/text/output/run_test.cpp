@@ -253,6 +253,46 @@ TEST(TextOutRun, CharacterAttributesOnAndOff) {
   EXPECT_EQ(Calls(f.host), off);
 }
 
+// The end of a run switches off each attribute that its properties switch
+// on, when it is the only one.
+TEST(TextOutRun, EachAttributeAloneIsSwitchedOff) {
+  const struct {
+    const char* name;
+    void (*set)(Oa12CharProps*);
+    std::vector<std::string> off;
+  } cases[] = {
+      {"nothing", [](Oa12CharProps*) {}, {}},
+      {"bold", [](Oa12CharProps* p) { p->values = kOa12CharValueBold; }, {"HostSetAttribute code=8 a=2 b=0 c=0"}},
+      {"italic", [](Oa12CharProps* p) { p->values = kOa12CharValueItalic; }, {"HostSetAttribute code=8 a=3 b=0 c=0"}},
+      {"underline", [](Oa12CharProps* p) { p->values = kOa12CharValueUnderline; },
+       {"HostSetAttribute code=8 a=4 b=0 c=0"}},
+      {"hyperlink", [](Oa12CharProps* p) { p->present = kOa12CharHyperlink; }, {"HostSetAttribute code=8 a=4 b=0 c=0"}},
+      {"strike", [](Oa12CharProps* p) { p->strike = 12; }, {"HostSetAttribute code=8 a=12 b=0 c=0"}},
+      {"no fill", [](Oa12CharProps* p) { p->values = kOa12CharValueNoFill; }, {"HostSetAttribute code=8 a=7 b=0 c=0"}},
+      {"caps", [](Oa12CharProps* p) { p->caps = 9; }, {"HostSetAttribute code=8 a=9 b=0 c=0"}},
+      {"spacing", [](Oa12CharProps* p) { p->present = kOa12CharSpacing; }, {"HostSetExtAttribute code=62 a=1 b=0 c=0"}},
+      {"superscript", [](Oa12CharProps* p) { p->baseline = 30; },
+       {"HostSetAttribute code=94 a=0 b=0 c=0", "HostSetAttribute code=8 a=11 b=0 c=0"}},
+      {"subscript", [](Oa12CharProps* p) { p->baseline = -30; },
+       {"HostSetAttribute code=94 a=1 b=0 c=0", "HostSetAttribute code=8 a=10 b=0 c=0"}},
+      // Given off: nothing was switched on, so nothing is switched off.
+      {"bold, italic, strike, no fill, baseline given off",
+       [](Oa12CharProps* p) {
+         p->present = kOa12CharBold | kOa12CharItalic | kOa12CharStrike | kOa12CharNoFillGiven | kOa12CharBaseline;
+       },
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFixture f;
+    Oa12CharProps p{};
+    c.set(&p);
+    f.host.Clear();
+    Oa12EndRunProps(&p, f.state.get(), f.table());
+    EXPECT_EQ(Calls(f.host), c.off);
+  }
+}
+
 struct PropsCase {
   const char* name;
   void (*set)(Oa12CharProps*, Oa12State*);
@@ -263,6 +303,22 @@ TEST(TextOutRun, CharacterAttributeTable) {
   const std::vector<PropsCase> cases = {
       {"bold given off", [](Oa12CharProps* p, Oa12State*) { p->present = kOa12CharBold; },
        {"HostSetAttribute code=8 a=2 b=0 c=0"}},
+      {"italic given off", [](Oa12CharProps* p, Oa12State*) { p->present = kOa12CharItalic; },
+       {"HostSetAttribute code=8 a=3 b=0 c=0"}},
+      {"bold value alone", [](Oa12CharProps* p, Oa12State*) { p->values = kOa12CharValueBold; },
+       {"HostSetAttribute code=8 a=2 b=1 c=0"}},
+      {"italic value alone", [](Oa12CharProps* p, Oa12State*) { p->values = kOa12CharValueItalic; },
+       {"HostSetAttribute code=8 a=3 b=1 c=0"}},
+      {"underline value alone", [](Oa12CharProps* p, Oa12State*) { p->values = kOa12CharValueUnderline; },
+       {"HostSetAttribute code=8 a=4 b=1 c=0"}},
+      {"no fill value alone", [](Oa12CharProps* p, Oa12State*) { p->values = kOa12CharValueNoFill; },
+       {"HostSetAttribute code=8 a=7 b=1 c=0"}},
+      {"double strike alone", [](Oa12CharProps* p, Oa12State*) { p->strike = 40; },
+       {"HostSetAttribute code=8 a=40 b=1 c=0"}},
+      {"caps alone", [](Oa12CharProps* p, Oa12State*) { p->caps = 6; },
+       {"HostSetAttribute code=8 a=6 b=1 c=0"}},
+      {"superscript alone", [](Oa12CharProps* p, Oa12State*) { p->baseline = 1; p->size = 1000; },
+       {"HostSetAttribute code=8 a=11 b=1 c=0", "HostSetAttribute code=94 a=0 b=1 c=0"}},
       {"hyperlink underlines", [](Oa12CharProps* p, Oa12State*) { p->present = kOa12CharHyperlink; },
        {"HostSetAttribute code=8 a=4 b=1 c=0"}},
       {"underline given off", [](Oa12CharProps* p, Oa12State*) { p->present = kOa12CharUnderline; },
