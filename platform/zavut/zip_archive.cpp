@@ -106,11 +106,32 @@ inline uint64_t Mix(uint64_t h, uint64_t w) {
 }
 
 // Where the folder of a name ends: after its last separator, 0 without one.
+// One pass from the end over blocks of sixteen bytes (the first block may
+// overlap the one after it) for either separator.
 inline uint32_t FolderEnd(const char* s, uint32_t n) {
-  const void* slash = memrchr(s, '/', n);
-  const size_t at = slash ? static_cast<const char*>(slash) - s + 1 : 0;
-  const void* back = memrchr(s + at, '\\', n - at);  // a backslash after it
-  return (uint32_t)(back ? static_cast<const char*>(back) - s + 1 : at);
+  const __m128i slash = _mm_set1_epi8('/'), back = _mm_set1_epi8('\\');
+  auto separators = [&](__m128i v) {
+    return (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, back)));
+  };
+  if (n >= 16) {
+    for (uint32_t end = n;; end -= 16) {
+      const uint32_t at = end >= 16 ? end - 16 : 0;
+      unsigned m = separators(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)));
+      if (end < 16) m &= (1u << end) - 1;  // the bytes the blocks after it did not hold
+      if (m) return at + 32 - (uint32_t)__builtin_clz(m);
+      if (end <= 16) return 0;
+    }
+  }
+  if (n >= 8) {
+    // The first eight bytes and the last eight, which overlap.
+    const unsigned m = separators(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)),
+                                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 8))));
+    if (m >> 8) return n - 8 + 32 - (uint32_t)__builtin_clz(m >> 8);
+    return m ? 32 - (uint32_t)__builtin_clz(m) : 0;
+  }
+  for (uint32_t end = n; end > 0; --end)
+    if (s[end - 1] == '/' || s[end - 1] == '\\') return end;
+  return 0;
 }
 
 }  // namespace

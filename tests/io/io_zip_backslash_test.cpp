@@ -110,6 +110,37 @@ TEST(IoZipBackslash, LookupListingAndPieces) {
   EXPECT_EQ("head-tail", got);
 }
 
+// The pieces of a part lie in the folder its path names, whichever separator
+// ends it and wherever that falls in the piece's name (the folder's end is
+// found from the name's end, sixteen or eight bytes at a time).
+TEST(IoZipBackslash, PiecesUnderFoldersOfEveryLength) {
+  const char* parts[] = {"a",
+                         "ab\\c",
+                         "abcdefg",
+                         "abcdefgh",
+                         "a/bcdefghijklmno",
+                         "x\\y/abcdefghijklmnopq",
+                         "abcdefghijklmnopqrstuvwxyz0123456789",
+                         "d1/d2\\d3/p",
+                         "folder/with/many/parts/and/a/long/tail/of/names/doc.xml"};
+  for (const char* part : parts) {
+    for (const char* sep : {"/", "\\"}) {
+      SCOPED_TRACE(std::string(part) + " " + sep);
+      Writer w;
+      w.Add(std::string(part) + sep + "[1].last.piece", "-tail", 8);
+      w.Add("other.xml", "x", 8);
+      w.Add(std::string(part) + sep + "[0].piece", "head", 8);
+      Archive a(w.Build());
+      ASSERT_TRUE(a.view);
+      Handle p;
+      ASSERT_EQ(0, Low(iotest::OpenPieces(a.view.get(), part, &p)));
+      std::string got;
+      ASSERT_EQ(0, Low(iotest::ReadAll(p.get(), &got, 3)));
+      EXPECT_EQ("head-tail", got);
+    }
+  }
+}
+
 // ---- a package and its twin, read through the package functions and zavdump
 
 std::string ReadFile(const std::string& path) {

@@ -255,6 +255,54 @@ TEST(PkgHostile, RelationshipAttributesByNameAndNamespace) {
   }
 }
 
+// A value holding a NUL is taken up to it, wherever it falls in values of
+// every length up to a few blocks of eight units; and every Type is kept as
+// written among Types of one length that differ in a single unit (first,
+// middle, last), met again in any order and alongside their cut forms.
+TEST(PkgHostile, ValuesUpToTheirFirstNulAndTypesOfOneLength) {
+  using namespace std::string_literals;
+  struct Want {
+    std::string id, type;
+  };
+  std::vector<Want> wants;
+  std::string xml = std::string("<Relationships xmlns=\"") + kRelsNs + "\">";
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH";
+  for (uint32_t length = 1; length <= 40; ++length) {
+    for (uint32_t nul = 0; nul <= length; ++nul) {
+      std::string type = letters.substr(0, length);
+      if (nul < length) type[nul] = '\0';
+      std::string id = "r" + std::to_string(length) + "_" + std::to_string(nul);
+      // Ids of two to nine units with a NUL after them.
+      std::string idValue = id + ((length + nul) % 2 ? "\0x"s : ""s);
+      xml += "<Relationship Id=\"" + idValue + "\" Type=\"" + type + "\" Target=\"t.xml\"/>";
+      wants.push_back({id, type.substr(0, nul)});
+    }
+  }
+  const std::string base(60, 'q');
+  std::vector<std::string> types;
+  for (uint32_t at : {0u, 30u, 59u})
+    for (char c : {'a', 'b', 'c', 'd', 'e'}) types.push_back(base.substr(0, at) + c + base.substr(at + 1));
+  for (uint32_t k = 0; k < 4 * types.size(); ++k) {
+    const std::string& type = types[(k * 7) % types.size()];
+    std::string id = "s" + std::to_string(k);
+    xml += "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"t.xml\"/>";
+    wants.push_back({id, type});
+  }
+  xml += "</Relationships>";
+  ZipBuilder z;
+  Opened o(WithDocumentRels(xml, &z));
+  ASSERT_NE(o.doc, nullptr);
+  ASSERT_EQ(PKGLoadRels(o.doc), 0u);
+  ASSERT_EQ(o.doc->relCount, wants.size());
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.id);
+    PKGRelAttr a;
+    ASSERT_EQ(PKGGetRelAttr(&a, U16(w.id).c_str(), o.doc), 0u);
+    EXPECT_EQ(IdOf(a), w.id);
+    EXPECT_EQ(TypeOf(a), w.type);
+  }
+}
+
 TEST(PkgHostile, OddElements) {
   // No attributes at all, nesting, unknown elements, elements of another
   // namespace with the same name.

@@ -88,7 +88,7 @@ void PkgCacheRels(PkgRelsCache** cache, const char* path, uint32_t pathLength, c
 void PkgFreeRelsCache(PkgRelsCache* cache);
 void PkgFreeRelsNames(PkgRelsNames* names);
 
-// Makes room for units more pool units / one more table entry.
+// Makes room for units more pool units / one (entries) more table entries.
 uint32_t PkgPoolReserve(PKGFile* h, uint64_t units);
 // Puts count units and a NUL at the end of h's pool, in room the caller has
 // reserved; *offset is where they start.
@@ -99,6 +99,7 @@ inline void PkgPoolPut(PKGFile* h, const char16_t* units, uint32_t count, uint32
   h->poolUsed += count + 1;
 }
 uint32_t PkgTableReserveOne(PKGFile* h);
+uint32_t PkgTableReserve(PKGFile* h, uint64_t entries);
 
 // The 8-bit member path of a handle's part ("" for the package) into
 // buffer[kIOMaxPath]; 0 or 0xFFF5.

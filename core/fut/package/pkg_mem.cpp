@@ -60,8 +60,10 @@ uint32_t PkgPoolReserve(PKGFile* h, uint64_t units) {
   return kFutOk;
 }
 
-uint32_t PkgTableReserveOne(PKGFile* h) {
-  uint64_t wanted = static_cast<uint64_t>(h->relsFilled) + 1;
+uint32_t PkgTableReserveOne(PKGFile* h) { return PkgTableReserve(h, 1); }
+
+uint32_t PkgTableReserve(PKGFile* h, uint64_t entries) {
+  uint64_t wanted = static_cast<uint64_t>(h->relsFilled) + entries;
   if (wanted <= h->relsCapacity) return kFutOk;
   if (wanted > kMaxRelEntries) return kFutNoMemory;
   uint64_t cap = Grown(h->relsCapacity, wanted, 16, kMaxRelEntries);

@@ -68,6 +68,15 @@ uint32_t UnitsBeforeNul(const char16_t* v, uint32_t units) {
                          (2 * (i - (units - 7)));
     return nul ? i + static_cast<uint32_t>(__builtin_ctz(nul)) / 2 : units;
   }
+  if (i == 0 && units >= 3) {
+    // A short value (an Id, mostly): its first four units and the four that
+    // end at its NUL, which overlap, in one block; the first NUL among them.
+    const __m128i block = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + units - 3)));
+    const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)));
+    return (nul & 0xFF) ? static_cast<uint32_t>(__builtin_ctz(nul)) / 2
+                        : units - 3 + static_cast<uint32_t>(__builtin_ctz(nul >> 8)) / 2;
+  }
   while (i < units && v[i]) ++i;
   return i;
 }
@@ -89,28 +98,31 @@ AttrRead ReadAttr(UTXMLREADER* r, const char* name, const char16_t** value, uint
 // Reads one Relationship element into a new entry. A relationship whose
 // entry, TargetMode, Type or Id cannot be had is left out; one whose target
 // cannot be had keeps an empty target. Answers false when either happened.
-// The Types of the last relationships stored: a part names few Types, so a
+// The Types of the relationships stored: a part names few Types, so a
 // Type met again shares the pool copy of the first (the pool holds read-only
 // strings), which keeps the pool a fraction of its size.
 struct TypeCache {
-  static constexpr uint32_t kSize = 4;
-  uint32_t offset[kSize] = {};
-  uint32_t length[kSize] = {};
-  uint32_t used = 0, next = 0;
+  // Room for the Types of a document part's relationships, which come in
+  // no order: each Type has one slot, chosen by its length and units near
+  // its end (where Types differ), and takes it over from the Type there.
+  static constexpr uint32_t kSize = 32;
+  uint32_t offset[kSize];
+  uint32_t length[kSize] = {};  // 0: a free slot (an empty Type is never kept)
 
-  bool Find(const PKGFile* h, const char16_t* v, uint32_t n, uint32_t* at) const {
-    for (uint32_t i = 0; i < used; ++i)
-      if (length[i] == n && std::memcmp(h->pool + offset[i], v, n * sizeof(char16_t)) == 0) {
-        *at = offset[i];
-        return true;
-      }
-    return false;
+  static uint32_t SlotFor(const char16_t* v, uint32_t n) {
+    const uint32_t h = n * 7 + v[n - 1] * 3 + v[n > 3 ? n - 4 : 0] * 5 + v[n > 6 ? n - 7 : 0];
+    return (h ^ (h >> 5)) % kSize;
   }
-  void Add(uint32_t at, uint32_t n) {
-    offset[next] = at;
-    length[next] = n;
-    next = (next + 1) % kSize;
-    if (used < kSize) ++used;
+  bool Find(const PKGFile* h, const char16_t* v, uint32_t n, uint32_t* at) const {
+    const uint32_t i = SlotFor(v, n);
+    if (length[i] != n || std::memcmp(h->pool + offset[i], v, n * sizeof(char16_t)) != 0) return false;
+    *at = offset[i];
+    return true;
+  }
+  void Add(const char16_t* v, uint32_t at, uint32_t n) {
+    const uint32_t i = SlotFor(v, n);
+    offset[i] = at;
+    length[i] = n;
   }
 };
 
@@ -181,7 +193,7 @@ bool ReadRelationship(UTXMLREADER* r, PKGFile* h, const char16_t* folder, uint32
   }
   ++h->relsFilled;
   // Cached only once stored: a relationship left out takes its strings back.
-  if (newType) types->Add(e.typeOffset, e.typeLength);
+  if (newType) types->Add(h->pool + e.typeOffset, e.typeOffset, e.typeLength);
   return whole;
 }
 
@@ -309,8 +321,9 @@ inline uint32_t KeyByte(const IdKey& k, uint32_t b) {
 }
 
 // Sorts keys[0, n) by (high, low), stable, with scratch room for n keys;
-// bytes that all keys share take no pass.
-void RadixSortKeys(IdKey* keys, IdKey* scratch, uint32_t n) {
+// bytes that all keys share take no pass. Out of line: only large tables
+// come here, and its counts would take 16 KB of every read's frame.
+__attribute__((noinline)) void RadixSortKeys(IdKey* keys, IdKey* scratch, uint32_t n) {
   uint32_t counts[16][256] = {};
   for (uint32_t i = 0; i < n; ++i)
     for (uint32_t b = 0; b < 16; ++b) ++counts[b][KeyByte(keys[i], b)];
@@ -651,6 +664,19 @@ uint32_t PKGReadRels(HIOFILE stream, PKGFile* h) {
       status = kFutPkgReaderSetup;
   }
   if (status == kFutOk) {
+    // Room for the table and its strings of a small part by its size (the
+    // reader has taken it all), so that neither grows step by step from a
+    // few entries, copying what it holds, while the part is read: a
+    // relationship takes some 100 bytes of the part, and its strings about
+    // half a unit a byte once its Type is shared. Larger parts, for which
+    // the estimate could take far more room than they need, grow as before;
+    // a part that needs more also grows, and no room is no failure.
+    constexpr uint64_t kReservedPart = 64 * 1024;
+    uint64_t bytes = 0;
+    if (stream->Tell && FutStatusWord(stream->Tell(stream, &bytes)) == 0 && bytes <= kReservedPart) {
+      (void)PkgPoolReserve(h, bytes / 2 + 64);
+      (void)PkgTableReserve(h, bytes / 96 + 1);
+    }
     // The folder that relative targets resolve against, asked for once.
     char path[kIOMaxPath];
     uint32_t folderStatus = PkgMemberPath(h, path);
