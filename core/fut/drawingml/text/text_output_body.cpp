@@ -106,6 +106,20 @@ inline void TextRect(const Oa12Shape* shape, const Oa12Xfrm& transform, uint32_t
     PresetTextRect(shape, textAngle, wholeBox, vertMode, rect);
 }
 
+// Insets applied as pairs, only where the box is wider (taller) than both
+// together.
+inline void ApplyInsets(int64_t lIns, int64_t tIns, int64_t rIns, int64_t bIns, int64_t* left, int64_t* top,
+                        int64_t* right, int64_t* bottom) {
+  if (*right - *left > lIns + rIns) {
+    *left += lIns;
+    *right -= rIns;
+  }
+  if (*bottom - *top > tIns + bIns) {
+    *top += tIns;
+    *bottom -= bIns;
+  }
+}
+
 // Any frame: the body's own transform, turned, flipped or vertical text, or
 // a box already in twips.
 __attribute__((noinline)) void FullFrame(const Oa12Shape* shape, HostTextFrame* frame) {
@@ -139,9 +153,7 @@ __attribute__((noinline)) void FullFrame(const Oa12Shape* shape, HostTextFrame* 
   }
   int64_t left = r32[0], top = r32[1], right = r32[2], bottom = r32[3];
 
-  // Insets (EMU): applied as pairs, only where the box is wider (taller)
-  // than both together. A box already in twips compares and takes them in
-  // twips.
+  // Insets (EMU): a box already in twips compares and takes them in twips.
   int64_t lIns = body.lIns, rIns = body.rIns, tIns = body.tIns, bIns = body.bIns;
   if (shape->twips) {
     lIns = EmuToTwips64(lIns);
@@ -149,14 +161,7 @@ __attribute__((noinline)) void FullFrame(const Oa12Shape* shape, HostTextFrame* 
     tIns = EmuToTwips64(tIns);
     bIns = EmuToTwips64(bIns);
   }
-  if (right - left > lIns + rIns) {
-    left += lIns;
-    right -= rIns;
-  }
-  if (bottom - top > tIns + bIns) {
-    top += tIns;
-    bottom -= bIns;
-  }
+  ApplyInsets(lIns, tIns, rIns, bIns, &left, &top, &right, &bottom);
   if (!shape->twips) {
     left = EmuToTwips64(left);
     top = EmuToTwips64(top);
@@ -195,15 +200,7 @@ void PlainFrame(const Oa12Shape* shape, HostTextFrame* frame) {
   int32_t r32[4];
   TextRect(shape, shape->xfrm, 0, body.wholeBox, kVertHorz, r32);
   int64_t left = r32[0], top = r32[1], right = r32[2], bottom = r32[3];
-  const int64_t lIns = body.lIns, rIns = body.rIns, tIns = body.tIns, bIns = body.bIns;
-  if (right - left > lIns + rIns) {
-    left += lIns;
-    right -= rIns;
-  }
-  if (bottom - top > tIns + bIns) {
-    top += tIns;
-    bottom -= bIns;
-  }
+  ApplyInsets(body.lIns, body.tIns, body.rIns, body.bIns, &left, &top, &right, &bottom);
   frame->left = static_cast<int32_t>(EmuToTwips64(left));
   frame->top = static_cast<int32_t>(EmuToTwips64(top));
   frame->right = static_cast<int32_t>(EmuToTwips64(right));

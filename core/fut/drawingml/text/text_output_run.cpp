@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "drawingml/shape/shape_output_paint.h"
 #include "drawingml/shared/host_output.h"
 #include "drawingml/text/text_output_internal.h"
 #include "oa12paint.h"
@@ -220,13 +221,7 @@ __attribute__((noinline)) void CharToggles(const Oa12CharProps* props, const Hos
 }  // namespace
 
 uint32_t Oa12ResolveTextColor(const Oa12Color* colour, Oa12State* state) {
-  Oa12Color copy = *colour;
-  if (copy.value & kOa12SchemeBit) {
-    uint32_t value = 0xFFFFFFFFu;
-    Oa12GetMapColor(copy.value, &value, state);
-    copy.value = value;
-  }
-  return Oa12CalculateColor(&copy);
+  return Oa12ShapeColor(colour, state);
 }
 
 void Oa12OutputChar(char16_t character, const HostFunctionTable* table) {
