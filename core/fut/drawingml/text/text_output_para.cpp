@@ -184,16 +184,13 @@ void Oa12OutputParaProps(const Oa12ParaFormat* format, Oa12State* state,
   SendTabs(*format, state, table);
 }
 
-void Oa12OutputBullet(Oa12Para* para, Oa12State* state, const HostFunctionTable* table) {
-  if (!para || !state || !table) return;
+namespace {
+
+// The bullet object and list level of a paragraph with text and a bullet.
+// Out of line: most paragraphs have none.
+__attribute__((noinline)) void PutBullet(Oa12Para* para, Oa12State* state, const HostFunctionTable* table) {
   Oa12Bullet* bullet = &para->props.format.bullet;
   const uint32_t level = para->props.level;
-  if (!para->hasText || bullet->kind == 0) {
-    if (state->listLevelMask != 0)
-      FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrListLevel, kOa12ListKind, level, 0u);
-    return;
-  }
-
   const uint32_t id = state->objectCounter;
   FUT_HOST_CALL(table, HostBeginObject, kOa12ObjBullet, id, nullptr);
   if (bullet->kind == 1 || bullet->kind == 3) CompleteBullet(bullet, *para, state);
@@ -227,13 +224,28 @@ void Oa12OutputBullet(Oa12Para* para, Oa12State* state, const HostFunctionTable*
   FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrListLevel, kOa12ListKind, level, 1u);
 }
 
+// Oa12OutputBullet past its checks, inlined into the paragraph output: a
+// paragraph without text or bullet only restates its list level, and only
+// once levels are in use.
+inline void Bullet(Oa12Para* para, Oa12State* state, const HostFunctionTable* table) {
+  if (para->hasText && para->props.format.bullet.kind != 0) {
+    PutBullet(para, state, table);
+  } else if (state->listLevelMask != 0) {
+    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrListLevel, kOa12ListKind, para->props.level, 0u);
+  }
+}
+
+}  // namespace
+
+void Oa12OutputBullet(Oa12Para* para, Oa12State* state, const HostFunctionTable* table) {
+  if (!para || !state || !table) return;
+  Bullet(para, state, table);
+}
+
 void Oa12OutputPara(Oa12Para* para, Oa12State* state, const HostFunctionTable* table) {
   if (!para || !table) return;
   Oa12OutputParaProps(&para->props.format, state, table);
-  if (para->hasText && para->props.format.bullet.kind != 0)
-    Oa12OutputBullet(para, state, table);
-  else if (state && state->listLevelMask != 0)  // Oa12OutputBullet's way without a bullet
-    FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrListLevel, kOa12ListKind, para->props.level, 0u);
+  if (state) Bullet(para, state, table);
   for (int32_t i = 0; para->runs.items && i < para->runs.count; ++i)
     Oa12OutputRun(OA12_LIST_AT(&para->runs, const Oa12Run, i), state, table);
 
