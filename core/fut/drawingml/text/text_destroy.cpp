@@ -7,19 +7,6 @@
 
 namespace {
 
-void DestroyCharProps(Oa12CharProps* props) {
-  Oa12DestroyFillField(&props->fill);
-  Oa12DestroyLinkField(&props->hyperlink);
-}
-
-void DestroyLevel(Oa12ParaProps* props) {
-  Oa12DestroyArrayField(&props->format.tabs);
-  DestroyCharProps(&props->defaults);
-  props->format.present = 0;
-  props->defaults.present = 0;
-  props->hasContent = 0;
-}
-
 // The blocks character properties and a level own, or-ed together: non-zero
 // when there is one to free. Most own none, so one test passes over them.
 uintptr_t CharBlocks(const Oa12CharProps& props) {
@@ -53,8 +40,8 @@ void FreeStyleBlocks(Oa12ListStyle* style) {
     if (LevelBlocks(level)) FreeLevel(&level);
 }
 
-// A level as DestroyLevel leaves one without blocks (and so, once its
-// blocks are freed, any level).
+// The words of a level whose blocks are freed, as a destroyed level holds
+// them.
 void ClearLevel(Oa12ParaProps* props) {
   props->hasContent = 0;
   props->format.present = 0;
@@ -95,7 +82,8 @@ void FreeParas(Oa12List* paras) {
 
 void Oa12DestroyParaProps(Oa12ParaProps* props) {
   if (!props) return;
-  DestroyLevel(props);
+  FreeLevel(props);
+  ClearLevel(props);
 }
 
 void Oa12DestroyStyleList(Oa12ListStyle* style) {
