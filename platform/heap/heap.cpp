@@ -8,8 +8,10 @@
 // allocations of that class. A slide's shapes free tens of blocks of each of
 // a few sizes and the next slide asks for the same sizes again; malloc's own
 // per-thread cache holds only a few of each and sends the rest through its
-// slow path. The lists are bounded per class (so a thread keeps at most
-// about 300 KB) and given back to malloc when the thread ends. A block freed
+// slow path. A document's masters and layouts, kept to its end, free a few
+// hundred blocks of a few classes at once, which the next document asks for
+// again. The lists are bounded per class and in all (a thread keeps at most
+// 296 KB) and given back to malloc when the thread ends. A block freed
 // on another thread than its own simply joins the freeing thread's lists:
 // every block is one malloc block of its class's full room, so any thread
 // may keep it or free it. Under AddressSanitizer and ThreadSanitizer the front end is
@@ -53,10 +55,16 @@ constexpr uint32_t kFineClasses = kFineLimit / 16;
 constexpr size_t kMaxCached = 1024;
 constexpr uint32_t kClasses = kFineClasses + 8 * 2;  // 256 B ... 1 KB: two doublings
 // A class keeps at most kClassBlocks blocks and kClassBytes of room (one
-// block at least), which bounds what a thread keeps in all (threadBytes
-// below).
-constexpr uint32_t kClassBlocks = 32;
-constexpr size_t kClassBytes = 16384;
+// block at least), and a thread at most kThreadBytes in all, each block
+// counted as the malloc chunk it takes: its room and kChunkExtra for its
+// header and malloc's own word. Held to 32 blocks a class, the few hundred
+// blocks of one class that a document's kept parts free at its end went
+// back to malloc, and the next document took them through malloc's slow
+// path again.
+constexpr uint32_t kClassBlocks = 1024;
+constexpr size_t kClassBytes = 65536;
+constexpr size_t kChunkExtra = 32;
+constexpr size_t kThreadBytes = 296 * 1024;
 
 constexpr uint32_t ClassOf(size_t size) {
   if (size <= kFineLimit) return size ? static_cast<uint32_t>((size - 1) >> 4) : 0;
@@ -82,19 +90,20 @@ constexpr uint32_t KeepOf(uint32_t cls) {
 struct ClassTable {
   uint32_t room[kClasses];
   uint32_t keep[kClasses];
-  size_t threadBytes;  // the most room a thread keeps in all
 };
 constexpr ClassTable MakeClassTable() {
   ClassTable t{};
   for (uint32_t c = 0; c < kClasses; ++c) {
     t.room[c] = static_cast<uint32_t>(RoomOf(c));
     t.keep[c] = KeepOf(c);
-    t.threadBytes += t.room[c] * t.keep[c];
   }
   return t;
 }
 constexpr ClassTable kClassTable = MakeClassTable();
-static_assert(kClassTable.threadBytes == 301120);
+// malloc(sizeof(BlockHeader) + room) takes a chunk of its size word and the
+// request rounded up to 16 bytes: room + 32.
+static_assert(sizeof(BlockHeader) == 16 && kChunkExtra == 32);
+static_assert(kClassBlocks <= UINT16_MAX && kThreadBytes >= kClassBytes + kMaxCached + kChunkExtra);
 static_assert(RoomOf(kClasses - 1) == kMaxCached && ClassOf(kMaxCached) == kClasses - 1);
 
 struct FreeBlock {
@@ -114,6 +123,7 @@ struct Seam {
 struct Cache {
   FreeBlock* head[kClasses] = {};
   uint16_t count[kClasses] = {};
+  size_t bytes = 0;  // the kept blocks' chunks, against kThreadBytes
   bool registered = false;  // the thread's Releaser is set up
   bool closed = false;      // the thread is ending: keep no more blocks
 };
@@ -143,6 +153,7 @@ struct Releaser {
       c.head[i] = nullptr;
       c.count[i] = 0;
     }
+    c.bytes = 0;
   }
 };
 thread_local Releaser t_releaser;
@@ -166,6 +177,7 @@ BlockHeader* Obtain(size_t size, bool zero = false) {
     if (FreeBlock* b = c.head[cls]) {
       c.head[cls] = b->next;
       --c.count[cls];
+      c.bytes -= kClassTable.room[cls] + kChunkExtra;
       return reinterpret_cast<BlockHeader*>(b) - 1;
     }
     auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + kClassTable.room[cls]));
@@ -184,8 +196,10 @@ void Release(BlockHeader* h) {
   const uint32_t cls = h->cls;
   if (ZAV_HEAP_CACHE && cls != kNoClass) {
     Cache& c = t_cache;
-    if (!c.closed && c.count[cls] < kClassTable.keep[cls]) {
+    const size_t bytes = c.bytes + kClassTable.room[cls] + kChunkExtra;
+    if (!c.closed && c.count[cls] < kClassTable.keep[cls] && bytes <= kThreadBytes) {
       if (!c.registered) t_releaser.armed = true;
+      c.bytes = bytes;
       auto* b = reinterpret_cast<FreeBlock*>(h + 1);
       b->next = c.head[cls];
       c.head[cls] = b;
