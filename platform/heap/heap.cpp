@@ -45,15 +45,17 @@ struct alignas(16) BlockHeader {
 constexpr uint32_t kNoClass = UINT32_MAX;
 
 // Size classes: steps of 16 bytes up to 256, then eight a doubling up to
-// 1 KB. Every block is rounded up to its class's room, so the steps are fine
+// 4 KB. Every block is rounded up to its class's room, so the steps are fine
 // (with four a doubling, a large table's cells took memory enough to show in
-// its walks). Larger blocks go straight to malloc: kept, they would pin
+// its walks). A text body's paragraph block grows past 1 KB at its second
+// paragraph; with classes up to 1 KB those blocks went to malloc and back
+// for every body. Larger blocks go straight to malloc: kept, they would pin
 // memory beside the large lists that grow in place (a diagram's point list
 // copied itself more often when classes went up to 16 KB).
 constexpr size_t kFineLimit = 256;
 constexpr uint32_t kFineClasses = kFineLimit / 16;
-constexpr size_t kMaxCached = 1024;
-constexpr uint32_t kClasses = kFineClasses + 8 * 2;  // 256 B ... 1 KB: two doublings
+constexpr size_t kMaxCached = 4096;
+constexpr uint32_t kClasses = kFineClasses + 8 * 4;  // 256 B ... 4 KB: four doublings
 // A class keeps at most kClassBlocks blocks and kClassBytes of room (one
 // block at least), and a thread at most kThreadBytes in all, each block
 // counted as the malloc chunk it takes: its room and kChunkExtra for its
@@ -68,8 +70,8 @@ constexpr size_t kThreadBytes = 296 * 1024;
 
 constexpr uint32_t ClassOf(size_t size) {
   if (size <= kFineLimit) return size ? static_cast<uint32_t>((size - 1) >> 4) : 0;
-  const size_t m = size - 1;                                    // 256 .. 1023
-  const int top = 63 - __builtin_clzll(m);                      // 8 .. 9
+  const size_t m = size - 1;                                    // 256 .. 4095
+  const int top = 63 - __builtin_clzll(m);                      // 8 .. 11
   const uint32_t eighth = static_cast<uint32_t>(m >> (top - 3)) & 7;
   return kFineClasses + static_cast<uint32_t>(top - 8) * 8 + eighth;
 }

@@ -30,9 +30,9 @@ constexpr bool kKeepsBlocks = true;
 #endif
 
 // Sizes around every kind of class edge, and blocks past the largest class.
-constexpr size_t kSizes[] = {0,    1,    15,   16,    17,    255,   256,   257,   320,  321,
-                             552,  1000, 1024, 1025,  4096,  10000, 16383, 16384, 16385,
-                             70000};
+constexpr size_t kSizes[] = {0,    1,    15,    16,    17,    255,   256,   257,   320,  321,
+                             552,  1000, 1024,  1025,  1104,  2048,  2049,  4095,  4096, 4097,
+                             10000, 16383, 16384, 16385, 70000};
 
 unsigned char PatternByte(size_t block, size_t i) { return static_cast<unsigned char>(block * 31 + i * 7 + 1); }
 
