@@ -288,6 +288,66 @@ TEST(PkgOpen, ByTargetTakesTheFirstInTableOrder) {
   PKGCloseFile(doc);
 }
 
+// Lookups by target that walk the table in its order, and ones that break
+// that order: each answers the first relationship in table order with that
+// target, also when the entry after the last one found has the target but
+// an earlier entry has it too, when the target asked for is the next entry's
+// cut short or extended, and when the same target is asked for twice.
+TEST(PkgOpen, ByTargetInAndOutOfTableOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> targets;  // of rId10, rId11, ... in table order
+    std::vector<std::string> asked;    // "": an absent member
+  } cases[] = {
+      {"distinct, in order then out of it",
+       {"a.xml", "b.xml", "c.xml", "d.xml", "e.xml", "f.xml", "g.xml", "h.xml", "i.xml", "j.xml", "k.xml", "l.xml"},
+       {"a.xml", "b.xml", "c.xml", "d.xml", "e.xml", "f.xml", "g.xml", "h.xml", "i.xml", "j.xml", "k.xml", "l.xml",
+        "l.xml", "a.xml", "a.xml", "b.xml", "g.xml", "h.xml", "c.xml", "unlisted.xml", "d.xml", "l.xml", "a.xml"}},
+      {"next entry's target cut short or extended",
+       {"p.xml", "p.xml2", "p.xm", "q.xml", "q.xml.x", "r.xml", "s.xml", "t.xml", "u.xml", "v.xml", "w.xml", "x.xml"},
+       {"p.xml", "p.xm", "p.xml2", "q.xml.x", "q.xml", "r.xml", "unlisted.xml", "s.xml"}},
+      {"a target again further on",
+       {"a.xml", "b.xml", "a.xml", "c.xml", "b.xml", "d.xml", "e.xml", "f.xml", "g.xml", "h.xml", "i.xml", "a.xml"},
+       {"a.xml", "b.xml", "a.xml", "c.xml", "b.xml", "d.xml", "e.xml", "f.xml", "g.xml", "h.xml", "i.xml", "a.xml"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Rel> rels;
+    for (size_t i = c.targets.size(); i-- > 0;)  // document order reversed: table order is by Id
+      rels.push_back({"rId" + std::to_string(10 + i), kImage, c.targets[i], ""});
+    ZipBuilder z;
+    z.Add("_rels/.rels", Rels({{"rId1", kOfficeDocument, "word/document.xml", ""}}));
+    z.Add("word/document.xml", "<document/>");
+    z.Add("word/_rels/document.xml.rels", Rels(rels));
+    std::vector<std::string> members = c.targets;
+    members.push_back("unlisted.xml");
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    for (const std::string& m : members) z.Add("word/" + m, m);
+    MemPackage pkg(z.Finish());
+    ASSERT_EQ(pkg.status(), 0u);
+    PKGFile* doc = OpenDocument(pkg.get());
+    ASSERT_NE(doc, nullptr);
+    PKGRelAttr a;
+    ASSERT_EQ(PKGGetRelAttr(&a, u"rId10", doc), 0u);  // loads the table
+    ASSERT_NE(doc->targetIndex, nullptr);
+    for (size_t k = 0; k < c.asked.size(); ++k) {
+      const std::string& name = c.asked[k];
+      SCOPED_TRACE(std::to_string(k) + ": " + name);
+      size_t first = 0;
+      while (first < c.targets.size() && c.targets[first] != name) ++first;
+      const std::string want = first < c.targets.size() ? "rId" + std::to_string(10 + first) : "";
+      PKGFile* part = nullptr;
+      ASSERT_EQ(PKGOpenFileByTarget(&part, U16(name).c_str(), doc), 0u);
+      ASSERT_EQ(PKGGetRelAttrByHandle(&a, part), 0u);
+      EXPECT_EQ(IdOf(a), want);
+      EXPECT_EQ(ReadAll(PKGGetHIOFILE(part)), name);
+      PKGCloseFile(part);
+    }
+    PKGCloseFile(doc);
+  }
+}
+
 TEST(PkgOpen, HandleDescriptionsAndRanges) {
   Doc d;
   MemPackage pkg(d.bytes);

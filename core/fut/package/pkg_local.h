@@ -57,6 +57,11 @@ struct PkgHandleExt {
   uint32_t closed;    // package handle: closed by its caller
   uint32_t nextById;  // the entry after the last one found by Id: where a walk
                       // of the table in its order asks next
+  uint32_t nextByTarget;  // the same for lookups by Target
+  // The target index (the one at this address, built from this handle's
+  // table) found every Target once: then an entry whose Target is the one
+  // asked for is the first with it, and a walk in table order needs no probe.
+  const uint32_t* distinctIndex;
   // A part opened through a package's ZIP view: the member stream it opened
   // and the length of the path it was opened by, which is the length of the
   // member's path as the stream reports it (the view finds only names of

@@ -97,4 +97,5 @@ void PKGFreeTables(PKGFile* h) {
   if (h->targetIndexHandle) PkgBlockFree(&h->targetIndexHandle, &p);
   h->targetIndex = nullptr;
   h->targetSlots = 0;
+  if (PkgHandleExt* ext = PkgExt(h)) ext->distinctIndex = nullptr;
 }

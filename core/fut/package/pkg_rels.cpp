@@ -268,6 +268,7 @@ void BuildTargetIndex(PKGFile* h, const uint32_t* hashes) {
   std::memset(p, 0, slots * 2 * sizeof(uint32_t));
   h->targetIndex = static_cast<uint32_t*>(p);
   h->targetSlots = static_cast<uint32_t>(slots);
+  bool distinct = true;
   for (uint32_t i = 0; i < h->relCount; ++i) {
     uint32_t n;
     const char16_t* t = TargetOf(h, i, &n);
@@ -276,8 +277,11 @@ void BuildTargetIndex(PKGFile* h, const uint32_t* hashes) {
     if (slot[0] == 0) {
       slot[0] = i + 1;
       slot[1] = hash;
+    } else {
+      distinct = false;
     }
   }
+  if (PkgHandleExt* ext = PkgExt(h)) ext->distinctIndex = distinct ? h->targetIndex : nullptr;
 }
 
 // Table order: by Id, equal Ids in document order. This form, for the sort
@@ -831,9 +835,23 @@ uint32_t PKGFindRelById(uint32_t* index, const char16_t* id, PKGFile* h) {
 uint32_t PKGFindRelByTarget(uint32_t* index, const char16_t* target, uint32_t length, PKGFile* h) {
   if (!index || !target || !h) return kFutNullArgument;
   if (h->targetIndex) {
+    // Callers mostly ask for the Targets in table order (as for Ids): where
+    // every Target is the first of its kind, the entry after the last one
+    // found answers when it has the Target, without a probe of the index
+    // (a cache miss in a large one).
+    PkgHandleExt* ext = PkgExt(h);
+    if (ext && ext->distinctIndex == h->targetIndex && ext->nextByTarget < h->relCount) {
+      uint32_t n;
+      const char16_t* t = TargetOf(h, ext->nextByTarget, &n);
+      if (n == length && PkgCompareUnits(t, n, target, length) == 0) {
+        *index = ext->nextByTarget++;
+        return kFutOk;
+      }
+    }
     const uint32_t* slot = SlotOf(h, target, length, TargetHash(target, length, h->targetSeed));
     if (slot[0] == 0) return kFutRelAbsent;
     *index = slot[0] - 1;
+    if (ext) ext->nextByTarget = *index + 1;
     return kFutOk;
   }
   for (uint32_t i = 0; i < h->relCount; ++i) {
