@@ -40,9 +40,8 @@ void ScriptFont(const HostFunctionTable* table, uint32_t id, uint32_t script) {
   FUT_HOST_CALL(table, HostSetScriptFont, kOa12ScriptFontKind, id, script, 0u);
 }
 
-// The slide number as decimal text, through a host character buffer. Out
-// of line: few runs are slide-number fields.
-__attribute__((noinline)) void PutSlideNumber(Oa12State* state, const HostFunctionTable* table) {
+// The slide number as decimal text, through a host character buffer.
+void PutSlideNumber(Oa12State* state, const HostFunctionTable* table) {
   char16_t* digits = state->scratch;
   char16_t reversed[10];
   uint32_t n = 0, v = state->slideNumber;
