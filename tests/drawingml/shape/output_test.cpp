@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_check.h"
+#include "oa12paint.h"
 #include "shape_fixture.h"
 
 using namespace shapetest;
@@ -565,6 +566,65 @@ TEST(ShapeOutput, HyperlinksAndBrushes) {
   EXPECT_EQ(words[35], "24") << objects[0];
   EXPECT_NE(words[6], "0") << objects[0];
   Oa12DestroyFill(&pic);
+}
+
+// A solid brush and a solid pen take the colour calculation's value: a
+// colour with any one modifier is calculated, one without is its value; a
+// scheme colour is first replaced through the colour map (whose entry has
+// modifiers of its own).
+TEST(ShapeOutput, BrushAndPenColoursFollowTheColourCalculation) {
+  HeapBalance heap;
+  State state;
+  Oa12ColorMap map{};
+  for (uint32_t i = 0; i < kOa12SchemeCount; ++i) map.colors[i].value = 0x102030u * (i + 1) & 0xFFFFFFu;
+  map.colors[kOa12SchemeAccent2].flags = kOa12ColorShade;
+  map.colors[kOa12SchemeAccent2].shade = 40000;
+  Oa12SetColorMap(&map, state.get());
+  struct Case {
+    uint32_t flags;
+    int32_t field;  // the modifier's value
+  };
+  const Case cases[] = {
+      {0, 0},
+      {kOa12ColorAlpha, 50000},
+      {kOa12ColorGamma, 0},
+      {kOa12ColorTint, 30000},
+      {kOa12ColorShade, 60000},
+      {kOa12ColorTint | kOa12ColorGamma, 30000},
+      {kOa12ColorHsl | kOa12ColorHueMod, 500},
+      {kOa12ColorHsl | kOa12ColorHueOff, 900},
+      {kOa12ColorHsl | kOa12ColorLumMod, 750},
+      {kOa12ColorHsl | kOa12ColorLumOff, 200},
+      {kOa12ColorHsl | kOa12ColorSatMod, 300},
+      {kOa12ColorHsl | kOa12ColorSatOff, -400},
+  };
+  const uint32_t values[] = {0x4472C4u, kOa12SchemeBit | kOa12SchemeAccent1, kOa12SchemeBit | kOa12SchemeAccent2};
+  for (const Case& c : cases) {
+    for (uint32_t value : values) {
+      SCOPED_TRACE("flags " + std::to_string(c.flags) + " value " + std::to_string(value));
+      Oa12Color colour{};
+      colour.flags = c.flags;
+      colour.value = value;
+      colour.tint = colour.shade = colour.alpha = c.field;
+      colour.hueMod = colour.hueOff = colour.lumMod = colour.lumOff = colour.satMod = colour.satOff = c.field;
+      Oa12Color resolved = colour;
+      if (value & kOa12SchemeBit) resolved.value = Oa12CalculateColor(&map.colors[value & ~kOa12SchemeBit]);
+      const uint32_t want = Oa12CalculateColor(&resolved);
+
+      Oa12Fill fill{};
+      fill.kind = kOa12FillSolid;
+      fill.color = colour;
+      Oa12Brush brush;
+      Oa12SetupFillBrush(&brush, &fill, state.get(), &state->host);
+      EXPECT_EQ(brush.color, want);
+      Oa12Line line{};
+      line.fill = fill;
+      Oa12Pen pen;
+      Oa12GetLinePen(&pen, &line, state.get());
+      EXPECT_EQ(pen.color, want);
+    }
+  }
+  Oa12SetColorMap(nullptr, state.get());
 }
 
 // ---- Preset codes and pictures ---------------------------------------------

@@ -23,10 +23,10 @@ uint16_t ReadBase(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
   switch (tagId) {
     case kOa12TagSrgbClr: {
       const char16_t* val = Oa12PaintAttr(reader, g, "val", &failure);
-      if (failure) return failure;
+      if (failure) [[unlikely]] return failure;
       uint32_t rgb = 0;
       const uint16_t s = FutStatusWord(UTXMLGetRGBColor(val, &rgb));
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       colour->value = rgb;
       return 0;
     }
@@ -39,7 +39,7 @@ uint16_t ReadBase(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
         v = Clamp(v, 0, 100000);
         value |= static_cast<uint32_t>(kOa12ScRgbTable[(v + 500) / 1000]) << (8 * i);
       }
-      if (failure) return failure;
+      if (failure) [[unlikely]] return failure;
       colour->value = value;
       return 0;
     }
@@ -48,7 +48,7 @@ uint16_t ReadBase(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
       Oa12PaintInt(reader, g, "hue", &hue, &failure);
       Oa12PaintInt(reader, g, "sat", &sat, &failure);
       Oa12PaintInt(reader, g, "lum", &lum, &failure);
-      if (failure) return failure;
+      if (failure) [[unlikely]] return failure;
       colour->value = Oa12ConvertHSLtoRGB(static_cast<uint32_t>(Clamp(hue / 6000, 0, 3600)),
                                           static_cast<uint32_t>(Clamp(sat / 100, 0, 1000)),
                                           Clamp(lum / 100, 0, 1000));
@@ -80,7 +80,7 @@ uint16_t ReadBase(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
 uint16_t ReadModifier(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour) {
   int32_t v = 0;
   uint16_t failure = 0;
-  if (!Oa12PaintInt(reader, kOa12GroupMain, "val", &v, &failure)) return failure;
+  if (!Oa12PaintInt(reader, kOa12GroupMain, "val", &v, &failure)) [[unlikely]] return failure;
   switch (tagId) {
     case kOa12TagTint:
       colour->tint = Clamp(v, 0, 100000);
@@ -145,10 +145,10 @@ bool IsModifier(uint32_t id) {
 
 uint16_t Oa12ParseColorType(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colour,
                             Oa12State* state) {
-  if (!reader || !colour || !state) return kFutNullArgument;
+  if (!reader || !colour || !state) [[unlikely]] return kFutNullArgument;
   colour->flags = 0;
   uint16_t s = ReadBase(reader, tagId, colour);
-  if (s) return s;
+  if (s) [[unlikely]] return s;
 
   // Children until the element's own end tag. Modifier elements are read
   // for their attribute and their end tags popped here; any other child
@@ -158,16 +158,16 @@ uint16_t Oa12ParseColorType(UTXMLREADER* reader, uint32_t tagId, Oa12Color* colo
     O12TagRecord tag{};
     int step = 0;
     s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12PaintIsColor(&tag)) return kFutMalformed;
+    if (Oa12PaintIsColor(&tag)) [[unlikely]] return kFutMalformed;
     if (tag.group == kOa12GroupMain && IsModifier(tag.id)) {
       s = ReadModifier(reader, tag.id, colour);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       continue;
     }
     s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }

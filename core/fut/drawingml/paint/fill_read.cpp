@@ -38,7 +38,7 @@ uint16_t Oa12ParseNOFILL(Oa12Fill* fill) {
 }
 
 uint16_t Oa12ParseSOLIDFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
-  if (!reader || !fill || !state) return kFutNullArgument;
+  if (!reader || !fill || !state) [[unlikely]] return kFutNullArgument;
   if (fill->kind != kOa12FillNotGiven) Oa12DestroyFill(fill);
   fill->kind = kOa12FillSolid;
   bool got = false;
@@ -54,22 +54,23 @@ uint16_t Oa12ReadColorChildren(UTXMLREADER* reader, uint32_t nestedId, Oa12Color
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (nestedId != kOa12NoNesting && Oa12ReadIsMain(tag, nestedId)) return kFutMalformed;
+    if (nestedId != kOa12NoNesting && Oa12ReadIsMain(tag, nestedId)) [[unlikely]]
+      return kFutMalformed;
     if (Oa12PaintIsColor(&tag)) {
       s = Oa12ParseColorType(reader, tag.id, colour, state);
       if (!s && got) *got = true;
     } else {
       s = Oa12ReadSkip(reader, state);
     }
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
 uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
-  if (!reader || !fill || !state) return kFutNullArgument;
+  if (!reader || !fill || !state) [[unlikely]] return kFutNullArgument;
   if (fill->kind != kOa12FillNotGiven) Oa12DestroyFill(fill);
   fill->kind = kOa12FillGradient;
   fill->block = ZeroBlock(sizeof(Oa12GradientBlock));
@@ -77,17 +78,17 @@ uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
   if (Oa12ReadIsTrue(Oa12PaintAttr(reader, kOa12GroupMain, "rotWithShape", &failure)))
     fill->flags |= kOa12FillRotWithShape;
   if (!fill->block) return kFutNoMemoryStack;
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   Oa12GradientBlock* grad = static_cast<Oa12GradientBlock*>(fill->block);
   const int32_t entryTop = state->tagStack.top;
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12ReadIsMain(tag, kOa12TagGradFill)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagGradFill)) [[unlikely]] return kFutMalformed;
     if (Oa12ReadIsMain(tag, kOa12TagGsLst)) {
       s = Oa12ParseGSLST(reader, &grad->stops, state);
     } else if (Oa12ReadIsMain(tag, kOa12TagLin) || Oa12ReadIsMain(tag, kOa12TagPath)) {
@@ -101,14 +102,14 @@ uint16_t Oa12ParseGRADFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
           grad->angle = NormaliseAngle(ang);
         if (Oa12ReadIsTrue(Oa12PaintAttr(reader, kOa12GroupMain, "scaled", &failure)))
           grad->flags |= kOa12GradScaled;
-        if (failure) return failure;
+        if (failure) [[unlikely]] return failure;
         continue;
       }
       s = Oa12ParseGradPath(reader, grad, state);
     } else {
       s = Oa12ReadSkip(reader, state);
     }
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
@@ -124,13 +125,13 @@ uint16_t Oa12ParseGSLST(UTXMLREADER* reader, Oa12List* stops, Oa12State* state) 
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12ReadIsMain(tag, kOa12TagGsLst)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagGsLst)) [[unlikely]] return kFutMalformed;
     if (!Oa12ReadIsMain(tag, kOa12TagGs)) {
       s = Oa12ReadSkip(reader, state);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       continue;
     }
     Oa12GradientStop spare{};
@@ -138,23 +139,23 @@ uint16_t Oa12ParseGSLST(UTXMLREADER* reader, Oa12List* stops, Oa12State* state) 
     if (!stops->block || stops->count < kMaxGradientStops) {
       void* entry = nullptr;
       s = Oa12ListAppend(stops, sizeof(Oa12GradientStop), kFutNoMemoryStack, &entry);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       stop = static_cast<Oa12GradientStop*>(entry);
     }
     int32_t pos = 0;
     uint16_t failure = 0;
     Oa12PaintInt(reader, kOa12GroupMain, "pos", &pos, &failure);
-    if (failure) return failure;
+    if (failure) [[unlikely]] return failure;
     stop->position = Clamp(pos, 0, 100000);
     s = ReadStop(reader, stop, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
 uint16_t Oa12ParseGradPath(UTXMLREADER* reader, Oa12GradientBlock* gradient, Oa12State* state) {
   uint16_t failure = 0;
   const char16_t* path = Oa12PaintAttr(reader, kOa12GroupMain, "path", &failure);
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   if (Oa12ReadTextIs(path, "circle")) gradient->path = kOa12GradPathCircle;
   else if (Oa12ReadTextIs(path, "rect") || Oa12ReadTextIs(path, "shape"))
     gradient->path = kOa12GradPathRect;
@@ -163,24 +164,24 @@ uint16_t Oa12ParseGradPath(UTXMLREADER* reader, Oa12GradientBlock* gradient, Oa1
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12ReadIsMain(tag, kOa12TagPath)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagPath)) [[unlikely]] return kFutMalformed;
     if (Oa12ReadIsMain(tag, kOa12TagFillToRect)) {
       static const char* const kSides[4] = {"l", "t", "r", "b"};
       for (int i = 0; i < 4; ++i)
         Oa12PaintInt(reader, kOa12GroupMain, kSides[i], &gradient->fillToRect[i], &failure);
-      if (failure) return failure;
+      if (failure) [[unlikely]] return failure;
       continue;  // its end tag is popped by this loop
     }
     s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
 uint16_t Oa12ParsePATTFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
-  if (!reader || !fill || !state) return kFutNullArgument;
+  if (!reader || !fill || !state) [[unlikely]] return kFutNullArgument;
   if (fill->kind != kOa12FillNotGiven) Oa12DestroyFill(fill);
   fill->kind = kOa12FillPattern;
   fill->block = ZeroBlock(sizeof(Oa12PatternBlock));
@@ -190,7 +191,7 @@ uint16_t Oa12ParsePATTFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
   patt->background.value = kOa12SchemeBit + kOa12SchemeBg1;
   uint16_t failure = 0;
   const char16_t* prst = Oa12PaintAttr(reader, kOa12GroupMain, "prst", &failure);
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   uint64_t id = 0;
   if (prst && UTXMLFindStringInMap(prst, kOa12PresetPatternMap, kOa12PresetPatternRows, &id) == 0)
     patt->preset = static_cast<uint32_t>(id);
@@ -199,34 +200,34 @@ uint16_t Oa12ParsePATTFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12ReadIsMain(tag, kOa12TagPattFill)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagPattFill)) [[unlikely]] return kFutMalformed;
     if (Oa12ReadIsMain(tag, kOa12TagFgClr))
       s = Oa12ReadColorChildren(reader, tag.id, &patt->foreground, nullptr, state);
     else if (Oa12ReadIsMain(tag, kOa12TagBgClr))
       s = Oa12ReadColorChildren(reader, tag.id, &patt->background, nullptr, state);
     else s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
 uint16_t Oa12ParseFILL(UTXMLREADER* reader, Oa12Fill* fill, Oa12State* state) {
-  if (!reader || !fill || !state) return kFutNullArgument;
+  if (!reader || !fill || !state) [[unlikely]] return kFutNullArgument;
   const int32_t entryTop = state->tagStack.top;
   for (;;) {
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12ReadIsMain(tag, kOa12TagFill)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagFill)) [[unlikely]] return kFutMalformed;
     // noFill's end tag is popped by this loop.
     int met = 0;
     s = Oa12ReadFillChoice(reader, tag, kOa12TakeFourFills | kOa12TakeNoFill, fill, state, &met);
     if (!s && met == kOa12FillNotMet) s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }

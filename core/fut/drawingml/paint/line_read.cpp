@@ -52,7 +52,7 @@ uint16_t Oa12ParseLineEnd(UTXMLREADER* reader, Oa12LineEnd* end) {
 }
 
 uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
-  if (!reader || !line || !state) return kFutNullArgument;
+  if (!reader || !line || !state) [[unlikely]] return kFutNullArgument;
   line->dash = 7;
   line->width = 20;
   int32_t w = 0;
@@ -67,7 +67,7 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
   else if (Oa12ReadTextIs(cap, "rnd")) line->cap = 2;
   else if (Oa12ReadTextIs(cap, "sq")) line->cap = 3;
   if (line->cap != 0) line->present |= kOa12LineCap;
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
 
   // Only the first child of each kind counts; "seen" holds the kinds met in
   // this element (a later one is passed through, its children skipped).
@@ -77,13 +77,13 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (IsOutline(tag)) return kFutMalformed;
+    if (IsOutline(tag)) [[unlikely]] return kFutMalformed;
     if (tag.group != kOa12GroupMain) {
       s = Oa12ReadSkip(reader, state);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       continue;
     }
     uint32_t kind = 0;
@@ -98,7 +98,7 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
     }
     if (kind == 0) {
       s = Oa12ReadSkip(reader, state);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       continue;
     }
     if (seen & kind) continue;
@@ -109,7 +109,7 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
       case kOa12TagRound: line->join = 3; line->present |= kOa12LineJoin; break;
       case kOa12TagPrstDash: {
         const char16_t* val = Oa12PaintAttr(reader, kOa12GroupMain, "val", &failure);
-        if (failure) return failure;
+        if (failure) [[unlikely]] return failure;
         uint64_t id = 0;
         if (val && UTXMLFindStringInMap(val, kOa12DashMap, kOa12DashMapRows, &id) == 0)
           line->dash = static_cast<uint32_t>(id);
@@ -118,12 +118,12 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
       }
       case kOa12TagHeadEnd:
         s = Oa12ParseLineEnd(reader, &line->head);
-        if (s) return s;
+        if (s) [[unlikely]] return s;
         line->present |= kOa12LineHead;
         break;
       case kOa12TagTailEnd:
         s = Oa12ParseLineEnd(reader, &line->tail);
-        if (s) return s;
+        if (s) [[unlikely]] return s;
         line->present |= kOa12LineTail;
         break;
       default: {
@@ -131,7 +131,7 @@ uint16_t Oa12ParseLine(UTXMLREADER* reader, Oa12Line* line, Oa12State* state) {
         // to this loop.
         int met = 0;
         s = Oa12ReadFillChoice(reader, tag, kLineFills, &line->fill, state, &met);
-        if (s) return s;
+        if (s) [[unlikely]] return s;
         line->present |= kOa12LineFill;
         break;
       }

@@ -44,13 +44,13 @@ uint16_t ReadChildren(UTXMLREADER* reader, uint32_t ownId, Oa12Fill* fill, Oa12S
 }  // namespace
 
 uint16_t Oa12ParseFILLREF(UTXMLREADER* reader, Oa12Fill* target, Oa12State* state) {
-  if (!reader || !target || !state) return kFutNullArgument;
+  if (!reader || !target || !state) [[unlikely]] return kFutNullArgument;
   Oa12Fill view{};
   int32_t idx = 0;
   bool chosen = false;
   uint16_t failure = 0;
   const bool given = Oa12PaintInt(reader, kOa12GroupMain, "idx", &idx, &failure);
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   if (given) {
     const Oa12Fill* style = nullptr;
     if (idx == 0 || idx == 1000) {
@@ -75,13 +75,13 @@ uint16_t Oa12ParseFILLREF(UTXMLREADER* reader, Oa12Fill* target, Oa12State* stat
 }
 
 uint16_t Oa12ParseLNREF(UTXMLREADER* reader, Oa12Line* target, Oa12State* state) {
-  if (!reader || !target || !state) return kFutNullArgument;
+  if (!reader || !target || !state) [[unlikely]] return kFutNullArgument;
   Oa12Line view{};
   int32_t idx = 0;
   bool chosen = false;
   uint16_t failure = 0;
   const bool given = Oa12PaintInt(reader, kOa12GroupMain, "idx", &idx, &failure);
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   if (given) {
     const Oa12Line* style =
         idx >= 1 ? StyleAt<Oa12Line>(state, &Oa12Theme::lineStyles, idx - 1) : nullptr;

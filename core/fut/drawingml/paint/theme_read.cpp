@@ -65,21 +65,21 @@ uint16_t ReadThemeElements(UTXMLREADER* reader, Oa12List* list, int32_t index, O
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12ReadIsMain(tag, kOa12TagThemeElements)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagThemeElements)) [[unlikely]] return kFutMalformed;
     bool handled = false;
     s = ReadScheme(reader, tag, list, index, state, &handled);
     if (!handled) s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
 // The loop of a theme or override part, from before its root up to the end
 // tag of the root element (rootId).
 uint16_t ReadPart(UTXMLREADER* reader, const char16_t* name, Oa12State* state, bool override) {
-  if (!reader || !state) return kFutNullArgument;
+  if (!reader || !state) [[unlikely]] return kFutNullArgument;
   const uint32_t rootId = override ? kOa12TagThemeOverride : kOa12TagTheme;
   Oa12List* list = override ? &state->themeOverrides : &state->themes;
   const int32_t base = state->tagStack.top;
@@ -88,15 +88,15 @@ uint16_t ReadPart(UTXMLREADER* reader, const char16_t* name, Oa12State* state, b
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, base + 1, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step != kOa12ReadStart) {
       if (Oa12ReadIsMain(tag, rootId)) return 0;
       continue;
     }
     if (Oa12ReadIsMain(tag, rootId)) {
-      if (index >= 0) return kFutMalformed;
+      if (index >= 0) [[unlikely]] return kFutMalformed;
       s = Oa12AddTheme(list);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       index = list->count - 1;
       CopyName(ThemeAt(list, index), name);
       if (override) state->currentThemeOverride = index;
@@ -108,7 +108,7 @@ uint16_t ReadPart(UTXMLREADER* reader, const char16_t* name, Oa12State* state, b
       // are met (and skipped) one by one.
       if (index < 0) continue;
       s = ReadThemeElements(reader, list, index, state);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       continue;
     }
     if (override && tag.group == kOa12GroupMain &&
@@ -117,11 +117,11 @@ uint16_t ReadPart(UTXMLREADER* reader, const char16_t* name, Oa12State* state, b
       if (index < 0) continue;
       bool handled = false;
       s = ReadScheme(reader, tag, list, index, state, &handled);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       continue;
     }
     s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
@@ -174,13 +174,13 @@ uint16_t Oa12ParseThemeColor(UTXMLREADER* reader, Oa12Color* colour, Oa12State* 
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (SlotIndex(tag) >= 0) return kFutMalformed;
+    if (SlotIndex(tag) >= 0) [[unlikely]] return kFutMalformed;
     if (Oa12PaintIsColor(&tag)) s = Oa12ParseColorType(reader, tag.id, colour, state);
     else s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
@@ -190,10 +190,10 @@ uint16_t Oa12ParseFMTSCHEME(UTXMLREADER* reader, Oa12Theme* theme, Oa12State* st
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12ReadIsMain(tag, kOa12TagFmtScheme)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagFmtScheme)) [[unlikely]] return kFutMalformed;
     if (Oa12ReadIsMain(tag, kOa12TagFillStyleLst))
       s = Oa12ParseFILLSTYLE(reader, &theme->fillStyles, state);
     else if (Oa12ReadIsMain(tag, kOa12TagBgFillStyleLst))
@@ -201,7 +201,7 @@ uint16_t Oa12ParseFMTSCHEME(UTXMLREADER* reader, Oa12Theme* theme, Oa12State* st
     else if (Oa12ReadIsMain(tag, kOa12TagLnStyleLst))
       s = Oa12ParseLNSTYLELST(reader, &theme->lineStyles, state);
     else s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
@@ -211,7 +211,7 @@ uint16_t Oa12ParseFILLSTYLE(UTXMLREADER* reader, Oa12List* fills, Oa12State* sta
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     if (Oa12ReadIsMain(tag, kOa12TagFillStyleLst) || Oa12ReadIsMain(tag, kOa12TagBgFillStyleLst))
@@ -220,15 +220,15 @@ uint16_t Oa12ParseFILLSTYLE(UTXMLREADER* reader, Oa12List* fills, Oa12State* sta
       // noFill and grpFill add no entry: style indexes count only the four
       // kinds read.
       s = Oa12ReadSkip(reader, state);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       continue;
     }
     s = Oa12AddFillStyle(fills);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     int met = 0;
     s = Oa12ReadFillChoice(reader, tag, kOa12TakeFourFills,
                            OA12_LIST_AT(fills, Oa12Fill, fills->count - 1), state, &met);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
@@ -238,19 +238,19 @@ uint16_t Oa12ParseLNSTYLELST(UTXMLREADER* reader, Oa12List* lines, Oa12State* st
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12ReadIsMain(tag, kOa12TagLnStyleLst)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagLnStyleLst)) [[unlikely]] return kFutMalformed;
     if (Oa12ReadIsMain(tag, kOa12TagLn)) {
       void* entry = nullptr;
       s = Oa12ListAppend(lines, sizeof(Oa12Line), kFutNoMemoryStack, &entry);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       s = Oa12ParseLine(reader, static_cast<Oa12Line*>(entry), state);
     } else {
       s = Oa12ReadSkip(reader, state);
     }
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
@@ -260,16 +260,16 @@ uint16_t Oa12ParseFONTSCHEME(UTXMLREADER* reader, Oa12Theme* theme, Oa12State* s
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12ReadIsMain(tag, kOa12TagFontScheme)) return kFutMalformed;
+    if (Oa12ReadIsMain(tag, kOa12TagFontScheme)) [[unlikely]] return kFutMalformed;
     if (Oa12ReadIsMain(tag, kOa12TagMajorFont))
       s = Oa12ParseFontCollection(reader, &theme->majorFont, state);
     else if (Oa12ReadIsMain(tag, kOa12TagMinorFont))
       s = Oa12ParseFontCollection(reader, &theme->minorFont, state);
     else s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
@@ -279,7 +279,7 @@ uint16_t Oa12ParseFontCollection(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12St
     O12TagRecord tag{};
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     if (Oa12ReadIsMain(tag, kOa12TagMajorFont) || Oa12ReadIsMain(tag, kOa12TagMinorFont))
@@ -293,6 +293,6 @@ uint16_t Oa12ParseFontCollection(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12St
       s = Oa12ParseFontFace(reader, &fonts->complexScript, state);
     else if (Oa12ReadIsMain(tag, kOa12TagFont)) s = Oa12ParseFontScript(reader, fonts, state);
     else s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }

@@ -58,13 +58,13 @@ uint16_t ReadChoice(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   Oa12ShapeLoop loop(reader, state);
   while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
-    if (tag.group == kOa12GroupMarkupCompat && tag.id == kOa12McTagChoice) return 9;
+    if (tag.group == kOa12GroupMarkupCompat && tag.id == kOa12McTagChoice) [[unlikely]] return 9;
     if (tag.group == kOa12GroupFilter) {
       const uint16_t s = OfferToFilter(reader, shape, state);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       continue;
     }
-    if (!loop.Skip()) return loop.status();
+    if (!loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }
@@ -90,7 +90,7 @@ uint16_t ReadLegacyDrawing(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* sta
   const uint16_t s = VMLFileGetDrawingInfo(state->vmlHandle, &index, &entry,
                                            state->vmlCacheIndex, spid);
   if (s == kFutNotFound) return 0;
-  if (s) return s;
+  if (s) [[unlikely]] return s;
   auto* record = static_cast<Oa12LegacyDrawingRef*>(
       HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Oa12LegacyDrawingRef)));
   if (!record) return kFutNoMemoryList;
@@ -107,14 +107,14 @@ uint16_t Oa12ParseAlternateContent(UTXMLREADER* reader, Oa12Shape* shape, Oa12St
   while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     if (tag.group == kOa12GroupMarkupCompat) {
-      if (tag.id == kOa12McTagAlternateContent) return 9;
+      if (tag.id == kOa12McTagAlternateContent) [[unlikely]] return 9;
       if (tag.id == kOa12McTagChoice) {
         const uint16_t s = ReadChoice(reader, shape, state);
-        if (s) return s;
+        if (s) [[unlikely]] return s;
         continue;
       }
     }
-    if (!loop.Skip()) return loop.status();
+    if (!loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }
@@ -122,14 +122,14 @@ uint16_t Oa12ParseAlternateContent(UTXMLREADER* reader, Oa12Shape* shape, Oa12St
 uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   uint16_t failure = 0;
   const char16_t* uri = Oa12ShapeAttr(reader, kOa12GroupMain, "uri", nullptr, &failure);
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   if (uri) {
     const UriKind* found = FindUriKind(uri);
     if (!found) return 0;  // the content is left to the caller
     if (found->kind != kOa12KindNone) shape->kind = found->kind;
     if (found->kind == kOa12KindChart) {
       const uint16_t s = Oa12NewChart(shape);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
     }
   }
   Oa12ShapeLoop loop(reader, state);
@@ -139,7 +139,7 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
     bool read = false;
     switch (tag.group) {
       case kOa12GroupMain:
-        if (tag.id == kOa12TagGraphicData) return 9;
+        if (tag.id == kOa12TagGraphicData) [[unlikely]] return 9;
         if (tag.id == kOa12TagTbl && MayHang(shape, kOa12KindTable)) {
           auto* record = static_cast<Oa12Table*>(
               HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Oa12Table)));
@@ -204,8 +204,8 @@ uint16_t Oa12ParseGRAPHICDATA(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* 
       default:
         break;
     }
-    if (s) return s;
-    if (!read && !loop.Skip()) return loop.status();
+    if (s) [[unlikely]] return s;
+    if (!read && !loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }

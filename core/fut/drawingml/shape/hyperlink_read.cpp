@@ -41,7 +41,7 @@ uint16_t Oa12ParseHLINKCLICK(UTXMLREADER* reader, Oa12Hyperlink* link, Oa12State
     memset(&rel, 0, sizeof rel);
     const uint16_t s = FutStatusWord(PKGGetRelAttr(&rel, id, state->pkgFile));
     if (RelationshipAbsent(s)) return 0;
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (rel.external == 0xFFFF) return 0;
     link->mode = rel.external;
     const uint16_t copied = SetTarget(link, rel.target, rel.target ? rel.targetLength : 0);
@@ -52,7 +52,7 @@ uint16_t Oa12ParseHLINKCLICK(UTXMLREADER* reader, Oa12Hyperlink* link, Oa12State
     group = state->tagStack.entries[state->tagStack.top].group;
   uint32_t units = 0;
   const char16_t* action = Oa12ShapeAttr(reader, group, "action", &units, &failure);
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   static const char kPrefix[] = "ppaction:";
   if (!action || units < 9 || !state->hyperlinkCallback) return 0;
   for (int i = 0; i < 9; ++i)

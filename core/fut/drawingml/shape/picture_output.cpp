@@ -30,12 +30,16 @@ const uint32_t kPlaceholderColor = kOa12SchemeBit + kOa12SchemePhClr;
 }  // namespace
 
 uint32_t Oa12ShapeColor(const Oa12Color* colour, Oa12State* state) {
-  Oa12Color c = *colour;
-  if (c.value & kOa12SchemeBit) {
-    uint32_t value = 0xFFFFFFFFu;
-    Oa12GetMapColor(c.value, &value, state);
-    c.value = value;
+  uint32_t value = colour->value;
+  if (value & kOa12SchemeBit) {
+    value = 0xFFFFFFFFu;
+    Oa12GetMapColor(colour->value, &value, state);
   }
+  // A colour without modifiers is its value, as Oa12CalculateColor answers
+  // it (most colours have none).
+  if (!(colour->flags & (kOa12ColorHsl | kOa12ColorTint | kOa12ColorShade))) return value;
+  Oa12Color c = *colour;
+  c.value = value;
   return Oa12CalculateColor(&c);
 }
 

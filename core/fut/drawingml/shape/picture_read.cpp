@@ -19,14 +19,14 @@ uint16_t ReadNvPicPr(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
     if (Oa12GroupIn(tag.group, kPicGroups, 3)) {
-      if (tag.id == kOa12TagNvPicPr) return 9;
+      if (tag.id == kOa12TagNvPicPr) [[unlikely]] return 9;
       if (tag.id == kOa12TagCNvPr) {
         const uint16_t s = Oa12ParseCNVPR(reader, shape, state);
-        if (s) return s;
+        if (s) [[unlikely]] return s;
         continue;
       }
     }
-    if (!loop.Skip()) return loop.status();
+    if (!loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }
@@ -65,8 +65,8 @@ uint16_t Oa12ParsePIC(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
           break;
       }
     }
-    if (s) return s;
-    if (!read && !loop.Skip()) return loop.status();
+    if (s) [[unlikely]] return s;
+    if (!read && !loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }
@@ -102,7 +102,7 @@ uint16_t Oa12ParseVIDEOFILE(UTXMLREADER* reader, Oa12Media* media, Oa12State* st
   const uint16_t s = FutStatusWord(PKGGetRelAttr(&rel, link, state->pkgFile));
   // A relationship the package lacks: no media target, the shape reads on.
   if (s == kFutRelAbsent || s == kFutPkgAbsent) return 0;
-  if (s) return s;
+  if (s) [[unlikely]] return s;
   if (rel.external == 0xFFFF) return 0;
   media->targetMode = rel.external;
   const uint32_t n = rel.target ? rel.targetLength : 0;

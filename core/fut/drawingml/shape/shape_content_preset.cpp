@@ -81,12 +81,14 @@ void OutputPreset(const Oa12Shape* shape, Oa12State* state, const HostFunctionTa
   const int32_t left = f.x, top = f.y;
   const auto right = static_cast<int32_t>(static_cast<int64_t>(f.x) + f.cx);
   const auto bottom = static_cast<int32_t>(static_cast<int64_t>(f.y) + f.cy);
+  // The adjust slots only for the records that carry adjust values: most
+  // shapes are rectangles, which carry none.
   Oa12PresetAdjusts slots;
-  FillSlots(shape, &slots);
   const uint32_t id = shape->kind;
   const uint32_t code = kPresetCodes[id - 1];
   switch (id) {
     case kPresetArc: {
+      FillSlots(shape, &slots);
       const int32_t s1 = slots.slot[0].present ? Clamp(slots.slot[0].value, 0, 21599999) : 16200000;
       const int32_t s2 = slots.slot[1].present ? Clamp(slots.slot[1].value, 0, 21599999) : 0;
       const int32_t r[6] = {left, top, right, bottom, Oa12HostAngle(s1), Oa12HostAngle(s2)};
@@ -94,6 +96,7 @@ void OutputPreset(const Oa12Shape* shape, Oa12State* state, const HostFunctionTa
       return;
     }
     case kPresetRoundRect: {
+      FillSlots(shape, &slots);
       const int32_t s1 = slots.slot[0].present ? Clamp(slots.slot[0].value, 0, 50000) : 16667;
       const int32_t side = f.cx < f.cy ? f.cx : f.cy;
       const auto corner = static_cast<int32_t>(static_cast<double>(side) * s1 / 50000.0);
@@ -129,6 +132,7 @@ void OutputPreset(const Oa12Shape* shape, Oa12State* state, const HostFunctionTa
     default:
       break;
   }
+  FillSlots(shape, &slots);
   HostPresetShape record;
   memset(&record, 0, sizeof record);
   record.size = sizeof record;

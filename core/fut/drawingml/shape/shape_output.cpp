@@ -111,8 +111,16 @@ inline __attribute__((always_inline)) void Transform(Oa12Shape* shape, Oa12State
   Oa12OutputFrame& frame = state->saved.frame;
   frame.kind = shape->kind;
   frame.flags = shape->flags;
+  // Copied whole, then the frame's lengths converted in place (as
+  // Oa12TwipsXfrm converts them).
   Oa12Xfrm& x = frame.xfrm;
-  x = Oa12TwipsXfrm(shape);
+  memcpy(&x, &shape->xfrm, sizeof x);
+  if (!shape->twips) {
+    x.x = Oa12EmuToTwips(x.x);
+    x.y = Oa12EmuToTwips(x.y);
+    x.cx = Oa12EmuToTwips(x.cx);
+    x.cy = Oa12EmuToTwips(x.cy);
+  }
   if (shape->kind == kOa12KindLegacy || (x.flips & (kOa12FlipH | kOa12FlipV)) != 0 || x.rot != 0)
     PutTransform(x, shape->kind == kOa12KindLegacy, table);
   if (shape->kind == kOa12KindChart) Oa12BeginChartObject(shape, state, table);

@@ -30,13 +30,13 @@ uint16_t ReadChildren(UTXMLREADER* reader, Oa12State* state, Dispatch dispatch) 
   Oa12ShapeLoop loop(reader, state);
   while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
-    if (tag.group == kOa12GroupMain && tag.id == loop.ownId()) return 9;
+    if (tag.group == kOa12GroupMain && tag.id == loop.ownId()) [[unlikely]] return 9;
     uint16_t status = 0;
     if (tag.group == kOa12GroupMain && dispatch(tag.id, &status)) {
-      if (status) return status;
+      if (status) [[unlikely]] return status;
       continue;
     }
-    if (!loop.Skip()) return loop.status();
+    if (!loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }
@@ -82,7 +82,7 @@ uint16_t Oa12ParsePRSTGEOM(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* sta
   uint16_t failure = 0;
   const uint32_t id =
       Oa12PresetId(Oa12ShapeAttr(reader, kOa12GroupMain, "prst", nullptr, &failure));
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   if (id) shape->kind = id;
   return ReadChildren(reader, state, [&](uint32_t tag, uint16_t* status) {
     if (tag != kOa12TagAvLst) return false;
@@ -141,7 +141,7 @@ uint16_t Oa12ParseCustPath(UTXMLREADER* reader, Oa12Path* path, Oa12State* state
     path->fillMode = static_cast<uint32_t>(mode);
   if (Oa12ReadIsFalse(Oa12ShapeAttr(reader, kOa12GroupMain, "stroke", nullptr, &failure)))
     path->stroke = 0;
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
 
   const uint16_t status = ReadChildren(reader, state, [&](uint32_t tag, uint16_t* s) {
     uint16_t command = 0;
@@ -242,17 +242,17 @@ uint16_t Oa12ParseARCTO(UTXMLREADER* reader, Oa12Path* path, Oa12PathCommand* co
     seen |= 1u << which;
     values[which] = O12wstrtol(value, units > 0 ? units - 1 : 0);
   }
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   if (seen != 0xF) return 0;
   const int32_t st = values[2] / 6000;
   const int32_t sw = values[3] / 6000;
   uint16_t s = Oa12AddPoint(&path->points);
-  if (s) return s;
+  if (s) [[unlikely]] return s;
   Oa12PathPoint* p = OA12_LIST_AT(&path->points, Oa12PathPoint, path->points.count - 1);
   p->x = values[0];
   p->y = values[1];
   s = Oa12AddPoint(&path->points);
-  if (s) return s;
+  if (s) [[unlikely]] return s;
   p = OA12_LIST_AT(&path->points, Oa12PathPoint, path->points.count - 1);
   p->x = 3600 - st;
   p->y = 3600 - sw - st;

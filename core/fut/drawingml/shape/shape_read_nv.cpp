@@ -59,21 +59,21 @@ uint16_t Oa12ParseCNVPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state)
       if (Oa12ReadIsTrue(value)) shape->flags |= kOa12ShapeHidden;
     }
   }
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   if (outOfMemory) return kFutNoMemoryStack;
   const uint32_t own = loop.ownId();
   while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
-    if (tag.id == own && Oa12GroupIn(tag.group, kCnvPrGroups, 6)) return 9;
+    if (tag.id == own && Oa12GroupIn(tag.group, kCnvPrGroups, 6)) [[unlikely]] return 9;
     if (loop.IsMain(kOa12TagHlinkClick)) {
       // A second hlinkClick replaces the first.
       Oa12DestroyHyperlink(&shape->hyperlink);
       const uint16_t s = Oa12ParseHLINKCLICK(reader, &shape->hyperlink, state);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       shape->flags |= kOa12ShapeHyperlink;
       continue;  // attributes only: its content and end tag come to this loop
     }
-    if (!loop.Skip()) return loop.status();
+    if (!loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }

@@ -21,7 +21,7 @@ const int32_t kFullTurn = 21600000;
 uint16_t ReadEffects(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
   Oa12ShapeLoop loop(reader, state);
   while (loop.NextChild()) {
-    if (loop.IsMain(kOa12TagEffectLst)) return 9;
+    if (loop.IsMain(kOa12TagEffectLst)) [[unlikely]] return 9;
     if (loop.IsMain(kOa12TagSoftEdge)) {
       int32_t rad = 0;
       uint16_t failure = 0;
@@ -29,9 +29,9 @@ uint16_t ReadEffects(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
         shape->softEdgeRadius = static_cast<uint32_t>(rad / 635);
         if (shape->softEdgeRadius != 0) shape->softEdgeFlags = 1;
       }
-      if (failure) return failure;
+      if (failure) [[unlikely]] return failure;
     }
-    if (!loop.Skip()) return loop.status();
+    if (!loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }
@@ -42,7 +42,7 @@ uint16_t ReadFill(UTXMLREADER* reader, const O12TagRecord& tag, Oa12Shape* shape
   int met = 0;
   const uint16_t s =
       Oa12ReadFillChoice(reader, tag, kOa12TakeFourFills, &shape->fill, state, &met);
-  if (s) return s;
+  if (s) [[unlikely]] return s;
   shape->flags |= kOa12ShapeFill;
   return 0;
 }
@@ -81,10 +81,10 @@ uint16_t Oa12ParseXFRM(UTXMLREADER* reader, Oa12Xfrm* xfrm, Oa12State* state) {
     xfrm->flips |= kOa12FlipH;
   if (Oa12ReadIsTrue(Oa12ShapeAttr(reader, g, "flipV", nullptr, &failure)))
     xfrm->flips |= kOa12FlipV;
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
-    if (tag.id == loop.ownId() && Oa12GroupIn(tag.group, kXfrmGroups, 5)) return 9;
+    if (tag.id == loop.ownId() && Oa12GroupIn(tag.group, kXfrmGroups, 5)) [[unlikely]] return 9;
     if (tag.group == kOa12GroupMain) {
       uint16_t s = 0;
       bool read = true;
@@ -95,10 +95,10 @@ uint16_t Oa12ParseXFRM(UTXMLREADER* reader, Oa12Xfrm* xfrm, Oa12State* state) {
         case kOa12TagChExt: s = Oa12ParseEXT(reader, &xfrm->chCx); break;
         default: read = false; break;
       }
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       if (read) continue;  // attributes only: the end tag comes to this loop
     }
-    if (!loop.Skip()) return loop.status();
+    if (!loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }
@@ -107,7 +107,7 @@ uint16_t Oa12ParseSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) 
   Oa12ShapeLoop loop(reader, state);
   while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
-    if (tag.id == loop.ownId() && Oa12GroupIn(tag.group, kSpPrGroups, 8)) return 9;
+    if (tag.id == loop.ownId() && Oa12GroupIn(tag.group, kSpPrGroups, 8)) [[unlikely]] return 9;
     uint16_t s = 0;
     bool read = false;
     const bool fillOpen = !(shape->flags & (kOa12ShapeFill | kOa12ShapeGroupFill));
@@ -163,8 +163,8 @@ uint16_t Oa12ParseSPPR(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) 
           break;
       }
     }
-    if (s) return s;
-    if (!read && !loop.Skip()) return loop.status();
+    if (s) [[unlikely]] return s;
+    if (!read && !loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }

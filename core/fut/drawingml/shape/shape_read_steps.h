@@ -34,7 +34,8 @@ class Oa12ShapeLoop {
   Step Next() {
     int step = kOa12ReadStart;
     const uint16_t s = Oa12ReadStep(reader_, state_, entryTop_, &tag_, &step);
-    if (s) return Fail(s);
+    if (s) [[unlikely]]
+      return Fail(s);
     return step == kOa12ReadStart ? kStart : step == kOa12ReadEnd ? kEnd : kDone;
   }
   // Moves to the next child start tag, passing over end tags of inner

@@ -34,7 +34,7 @@ uint16_t Oa12ParseFONTREF(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12State* st
   Oa12ShapeLoop loop(reader, state);
   uint16_t failure = 0;
   const char16_t* idx = Oa12ShapeAttr(reader, kOa12GroupMain, "idx", nullptr, &failure);
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   if (idx) {
     const bool major = Oa12ReadTextIs(idx, "major");
     const bool minor = Oa12ReadTextIs(idx, "minor");
@@ -44,14 +44,14 @@ uint16_t Oa12ParseFONTREF(UTXMLREADER* reader, Oa12FontRef* fonts, Oa12State* st
   }
   while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
-    if (loop.IsMain(kOa12TagFontRef)) return 9;
+    if (loop.IsMain(kOa12TagFontRef)) [[unlikely]] return 9;
     if (Oa12PaintIsColor(&tag)) {
       const uint16_t s = Oa12ParseColorType(reader, tag.id, &fonts->color, state);
-      if (s) return s;
+      if (s) [[unlikely]] return s;
       fonts->flags |= kOa12FontRefColor;
       continue;
     }
-    if (!loop.Skip()) return loop.status();
+    if (!loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }
@@ -60,7 +60,7 @@ uint16_t Oa12ParseSTYLE(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state)
   Oa12ShapeLoop loop(reader, state);
   while (loop.NextChild()) {
     const O12TagRecord& tag = loop.tag();
-    if (IsStyle(tag)) return 9;
+    if (IsStyle(tag)) [[unlikely]] return 9;
     uint16_t s = 0;
     bool read = false;
     if (tag.group == kOa12GroupMain) {
@@ -85,8 +85,8 @@ uint16_t Oa12ParseSTYLE(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state)
           break;
       }
     }
-    if (s) return s;
-    if (!read && !loop.Skip()) return loop.status();
+    if (s) [[unlikely]] return s;
+    if (!read && !loop.Skip()) [[unlikely]] return loop.status();
   }
   return loop.status();
 }

@@ -29,13 +29,14 @@ uint16_t Oa12ReadStep(UTXMLREADER* reader, Oa12State* state, int32_t entryTop, O
   for (;;) {
     const uint16_t s = FutStatusWord(UTXMLReadNextTag(reader, tag, nullptr));
     if (s == kFutXmlText) continue;
-    if (s != 0 && s != kFutXmlTag) return s;
+    if (s != 0 && s != kFutXmlTag) [[unlikely]]
+      return s;
     // The push and pop that need no growth and meet no mismatch are done
     // here, as the stack's own calls do them; the rest go to those calls.
     O12TagStack& stack = state->tagStack;
     if (!(tag->flags & kO12TagEnd)) {
       const int32_t top = stack.top + 1;
-      if (top >= 0 && top < stack.capacity) {
+      if (top >= 0 && top < stack.capacity) [[likely]] {
         stack.entries[top] = *tag;
         stack.top = top;
       } else {
@@ -46,7 +47,8 @@ uint16_t Oa12ReadStep(UTXMLREADER* reader, Oa12State* state, int32_t entryTop, O
       return 0;
     }
     const int32_t top = stack.top;
-    if (top >= 0 && stack.entries && top < stack.capacity && SameElement(stack.entries[top], *tag)) {
+    if (top >= 0 && stack.entries && top < stack.capacity && SameElement(stack.entries[top], *tag))
+        [[likely]] {
       stack.top = top - 1;
     } else {
       const uint16_t popped = FutStatusWord(O12TagStackPop(tag, &stack));

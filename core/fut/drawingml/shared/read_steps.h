@@ -39,7 +39,8 @@ inline const char16_t* Oa12ReadAttr(UTXMLREADER* reader, uint32_t group, const c
   uint32_t length = 0;
   const uint16_t s = FutStatusWord(UTXMLGetAttribute(reader, group, name, &value, &length));
   if (s != 0) {
-    if (s != kFutNotFound && failure && !*failure) *failure = s;
+    if (s != kFutNotFound && failure && !*failure) [[unlikely]]
+      *failure = s;
     return nullptr;
   }
   if (!value) return nullptr;
@@ -57,7 +58,7 @@ int64_t Oa12ReadToInt(const char16_t* text);
 // Equality of a NUL-terminated text (NULL reads as empty) with ASCII.
 // Inline, with the two below: the readers test most values with these.
 inline bool Oa12ReadTextIs(const char16_t* text, const char* ascii) {
-  if (!text) text = u"";
+  if (!text) return *ascii == 0;
   for (; *ascii; ++ascii, ++text) {
     if (*text != static_cast<unsigned char>(*ascii)) return false;
   }

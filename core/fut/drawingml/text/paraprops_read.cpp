@@ -102,9 +102,9 @@ uint16_t ReadParaAttributes(UTXMLREADER* reader, Oa12ParaProps* props, bool styl
 // pPr and the list-style levels differ only in their attributes.
 uint16_t ReadParaProps(UTXMLREADER* reader, Oa12ParaProps* props, Oa12State* state,
                        bool styleLevel) {
-  if (!reader || !props || !state) return kFutNullArgument;
+  if (!reader || !props || !state) [[unlikely]] return kFutNullArgument;
   uint16_t failure = ReadParaAttributes(reader, props, styleLevel);
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   Oa12ParaFormat* f = &props->format;
   Oa12Bullet* b = &f->bullet;
   const int32_t entryTop = state->tagStack.top;
@@ -112,24 +112,24 @@ uint16_t ReadParaProps(UTXMLREADER* reader, Oa12ParaProps* props, Oa12State* sta
   for (;;) {
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     if (tag.group != kOa12GroupMain || !Oa12TextIsChild(state, entryTop)) {
-      if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
+      if ((s = Oa12ReadSkip(reader, state)) != 0) [[unlikely]] return s;
       continue;
     }
     const bool kindGiven = (b->flags & kOa12BulletKind) != 0;
     switch (tag.id) {
       case kOa12TagPPr:
-        if (!styleLevel) return kFutMalformed;
+        if (!styleLevel) [[unlikely]] return kFutMalformed;
         s = Oa12ReadSkip(reader, state);
         break;
       case kOa12TagDefPPr:
       case kOa12TagLvl1pPr: case kOa12TagLvl2pPr: case kOa12TagLvl3pPr:
       case kOa12TagLvl4pPr: case kOa12TagLvl5pPr: case kOa12TagLvl6pPr:
       case kOa12TagLvl7pPr: case kOa12TagLvl8pPr: case kOa12TagLvl9pPr:
-        if (styleLevel) return kFutMalformed;
+        if (styleLevel) [[unlikely]] return kFutMalformed;
         s = Oa12ReadSkip(reader, state);
         break;
       // Bullet elements: the first of each bullet property counts; the
@@ -217,7 +217,7 @@ uint16_t ReadParaProps(UTXMLREADER* reader, Oa12ParaProps* props, Oa12State* sta
         break;
     }
     if (!s) s = failure;
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
@@ -232,7 +232,7 @@ uint16_t Oa12ParseStyleLevel(UTXMLREADER* reader, Oa12ParaProps* props, Oa12Stat
 }
 
 uint16_t Oa12ParseBUAUTONUM(UTXMLREADER* reader, Oa12Bullet* bullet) {
-  if (!reader || !bullet) return kFutNullArgument;
+  if (!reader || !bullet) [[unlikely]] return kFutNullArgument;
   uint16_t failure = 0;
   bullet->startAt = 1;
   const uint32_t scheme = Oa12TextLookup(Oa12ReadMainAttr(reader, "type", &failure), kOa12AutoNumMap,
@@ -250,56 +250,56 @@ uint16_t Oa12ParseBUAUTONUM(UTXMLREADER* reader, Oa12Bullet* bullet) {
 }
 
 uint16_t Oa12ParseBUSZPCT(UTXMLREADER* reader, Oa12Bullet* bullet) {
-  if (!reader || !bullet) return kFutNullArgument;
+  if (!reader || !bullet) [[unlikely]] return kFutNullArgument;
   uint16_t failure = 0;
   int64_t v = 0;
-  if (!Oa12ReadMainInt(reader, "val", &v, &failure)) return failure;
+  if (!Oa12ReadMainInt(reader, "val", &v, &failure)) [[unlikely]] return failure;
   bullet->size = static_cast<uint32_t>(Oa12Clamp64(v, 25000, 400000)) | kOa12Percent;
   bullet->flags |= kOa12BulletSize;
   return 0;
 }
 
 uint16_t Oa12ParseBUSZPTS(UTXMLREADER* reader, Oa12Bullet* bullet) {
-  if (!reader || !bullet) return kFutNullArgument;
+  if (!reader || !bullet) [[unlikely]] return kFutNullArgument;
   uint16_t failure = 0;
   int64_t v = 0;
-  if (!Oa12ReadMainInt(reader, "val", &v, &failure)) return failure;
+  if (!Oa12ReadMainInt(reader, "val", &v, &failure)) [[unlikely]] return failure;
   bullet->size = static_cast<uint32_t>(Oa12Clamp64(v, 100, 400000) / 5);
   bullet->flags |= kOa12BulletSize;
   return 0;
 }
 
 uint16_t Oa12ParseBUCLR(UTXMLREADER* reader, Oa12Bullet* bullet, Oa12State* state) {
-  if (!reader || !bullet || !state) return kFutNullArgument;
+  if (!reader || !bullet || !state) [[unlikely]] return kFutNullArgument;
   const int32_t entryTop = state->tagStack.top;
   O12TagRecord tag;
   for (;;) {
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
-    if (tag.group == kOa12GroupMain && tag.id == kOa12TagBuClr) return kFutMalformed;
+    if (tag.group == kOa12GroupMain && tag.id == kOa12TagBuClr) [[unlikely]] return kFutMalformed;
     if (Oa12PaintIsColor(&tag) && Oa12TextIsChild(state, entryTop)) {
       s = Oa12ParseColorType(reader, tag.id, &bullet->color, state);
       if (!s) bullet->flags |= kOa12BulletColor;
     } else {
       s = Oa12ReadSkip(reader, state);
     }
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
 uint16_t Oa12ParseSpacing(UTXMLREADER* reader, uint32_t* value, Oa12State* state) {
-  if (!reader || !value || !state) return kFutNullArgument;
+  if (!reader || !value || !state) [[unlikely]] return kFutNullArgument;
   const int32_t entryTop = state->tagStack.top;
   uint16_t failure = 0;
   O12TagRecord tag;
   for (;;) {
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
-    if (failure) return failure;
+    if (s) [[unlikely]] return s;
+    if (failure) [[unlikely]] return failure;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
@@ -316,7 +316,7 @@ uint16_t Oa12ParseSpacing(UTXMLREADER* reader, uint32_t* value, Oa12State* state
                          tag.id == kOa12TagSpcAft)) {
       return kFutMalformed;
     } else {
-      if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
+      if ((s = Oa12ReadSkip(reader, state)) != 0) [[unlikely]] return s;
     }
   }
 }
@@ -328,22 +328,23 @@ uint16_t Oa12ParseSpacing(UTXMLREADER* reader, uint32_t* value, Oa12State* state
 constexpr int32_t kMaxTabStops = 64;
 
 uint16_t Oa12ParseTABLST(UTXMLREADER* reader, Oa12List* tabs, Oa12State* state) {
-  if (!reader || !tabs || !state) return kFutNullArgument;
+  if (!reader || !tabs || !state) [[unlikely]] return kFutNullArgument;
   const int32_t entryTop = state->tagStack.top;
   uint16_t failure = 0;
   O12TagRecord tag;
   for (;;) {
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
-    if (failure) return failure;
+    if (s) [[unlikely]] return s;
+    if (failure) [[unlikely]] return failure;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     if (child && tag.id == kOa12TagTab) {
       if (tabs->count >= kMaxTabStops) continue;
       void* entry = nullptr;
-      if ((s = Oa12ListAppend(tabs, sizeof(Oa12TabStop), kFutNoMemoryList, &entry)) != 0) return s;
+      if ((s = Oa12ListAppend(tabs, sizeof(Oa12TabStop), kFutNoMemoryList, &entry)) != 0) [[unlikely]]
+        return s;
       Oa12TabStop* stop = static_cast<Oa12TabStop*>(entry);
       int64_t v = 0;
       if (Oa12ReadMainInt(reader, "pos", &v, &failure)) {
@@ -356,7 +357,7 @@ uint16_t Oa12ParseTABLST(UTXMLREADER* reader, Oa12List* tabs, Oa12State* state) 
     } else if (child && tag.id == kOa12TagTabLst) {
       return kFutMalformed;
     } else {
-      if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
+      if ((s = Oa12ReadSkip(reader, state)) != 0) [[unlikely]] return s;
     }
   }
 }

@@ -133,7 +133,7 @@ uint16_t ReadFont(UTXMLREADER* reader, uint32_t* font, uint32_t bit, Oa12CharPro
                   Oa12State* state) {
   uint32_t id = 0;
   const uint16_t s = Oa12ParseFontFace(reader, &id, state);
-  if (s) return s;
+  if (s) [[unlikely]] return s;
   if (id) {
     *font = id;
     p->present |= bit;
@@ -144,19 +144,19 @@ uint16_t ReadFont(UTXMLREADER* reader, uint32_t* font, uint32_t bit, Oa12CharPro
 }  // namespace
 
 uint16_t Oa12ParseRPR(UTXMLREADER* reader, Oa12CharProps* props, Oa12State* state) {
-  if (!reader || !props || !state) return kFutNullArgument;
+  if (!reader || !props || !state) [[unlikely]] return kFutNullArgument;
   const uint16_t failure = ReadCharAttributes(reader, props);
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   const int32_t entryTop = state->tagStack.top;
   O12TagRecord tag;
   for (;;) {
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     if (tag.group != kOa12GroupMain || !Oa12TextIsChild(state, entryTop)) {
-      if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
+      if ((s = Oa12ReadSkip(reader, state)) != 0) [[unlikely]] return s;
       continue;
     }
     switch (tag.id) {
@@ -208,6 +208,6 @@ uint16_t Oa12ParseRPR(UTXMLREADER* reader, Oa12CharProps* props, Oa12State* stat
         s = Oa12ReadSkip(reader, state);
         break;
     }
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }

@@ -133,19 +133,31 @@ int64_t Oa12LineReduction(const Oa12TextBody* body) {
   return body->lnSpcReduction > kLine ? kLine : body->lnSpcReduction;
 }
 
-void Oa12SendSpacing(const HostFunctionTable* table, uint32_t code, uint32_t value, int64_t r,
-                     uint32_t linesMode, uint32_t twipsMode) {
+namespace {
+
+// Oa12SendSpacing through a known HostSetAttribute and its contexts.
+inline void SendSpacing(HostSetAttributeFn set, void* c1, void* c2, uint32_t code, uint32_t value, int64_t r,
+                        uint32_t linesMode, uint32_t twipsMode) {
   if (value & kOa12Percent) {
     const int64_t v = static_cast<int64_t>(value & ~kOa12Percent) - r;
-    if (v >= 0) FUT_HOST_CALL(table, HostSetAttribute, code, linesMode, static_cast<uint32_t>(v), 0u);
+    if (v >= 0) set(code, linesMode, static_cast<uint32_t>(v), 0u, c1, c2);
   } else {
     // Without a reduction the twips stay as they are (value * 240 / 240).
     const uint32_t twips =
         r == 0 ? value
                : static_cast<uint32_t>(static_cast<uint64_t>(value) * static_cast<uint64_t>(kLine - r) /
                                        static_cast<uint64_t>(kLine));
-    FUT_HOST_CALL(table, HostSetAttribute, code, twipsMode, twips, 0u);
+    set(code, twipsMode, twips, 0u, c1, c2);
   }
+}
+
+}  // namespace
+
+void Oa12SendSpacing(const HostFunctionTable* table, uint32_t code, uint32_t value, int64_t r,
+                     uint32_t linesMode, uint32_t twipsMode) {
+  if (table->HostSetAttribute)
+    SendSpacing(table->HostSetAttribute, table->context1, table->context2, code, value, r, linesMode,
+                twipsMode);
 }
 
 uint32_t Oa12ScaleTextSize(uint64_t size, const Oa12State* state) {
@@ -175,10 +187,10 @@ void Oa12OutputParaProps(const Oa12ParaFormat* format, Oa12State* state,
     set(kOa12AttrMargin, 2u, 0u, static_cast<uint32_t>(first < 0 ? 0 : first > INT32_MAX ? INT32_MAX : first),
         c1, c2);
     set(kOa12AttrDefaultTab, format->defaultTab, 0u, 0u, c1, c2);
-    Oa12SendSpacing(table, kOa12AttrSpaceBefore, format->spaceBefore, r, kSpacingLines, kSpacingTwips);
-    Oa12SendSpacing(table, kOa12AttrSpaceAfter, format->spaceAfter, r, kSpacingLines, kSpacingTwips);
-    Oa12SendSpacing(table, kOa12AttrLineSpacing, format->lineSpacing, r, kLineSpacingLines,
-                    kLineSpacingTwips);
+    SendSpacing(set, c1, c2, kOa12AttrSpaceBefore, format->spaceBefore, r, kSpacingLines, kSpacingTwips);
+    SendSpacing(set, c1, c2, kOa12AttrSpaceAfter, format->spaceAfter, r, kSpacingLines, kSpacingTwips);
+    SendSpacing(set, c1, c2, kOa12AttrLineSpacing, format->lineSpacing, r, kLineSpacingLines,
+                kLineSpacingTwips);
     set(kOa12AttrRightToLeft, (format->present & kOa12ParaRtl) ? 1u : 0u, 0u, 0u, c1, c2);
   }
   SendTabs(*format, state, table);

@@ -166,6 +166,14 @@ constexpr uint32_t kCharTogglePresent = kOa12CharBold | kOa12CharItalic | kOa12C
                                         kOa12CharUnderline | kOa12CharStrike | kOa12CharNoFillGiven |
                                         kOa12CharSpacing | kOa12CharBaseline;
 
+// Whether the properties switch any character attribute on or off (bold ..
+// caps, spacing, raised or lowered text). Oa12EndRunProps has nothing to
+// switch off when they do not.
+inline bool SetsCharToggles(const Oa12CharProps& props) {
+  return (props.values & kCharToggleValues) || (props.present & kCharTogglePresent) || props.strike != 0 ||
+         props.caps != 0 || props.baseline != 0;
+}
+
 // The character attributes that a run switches on (or off, where given
 // off): bold .. caps, spacing, raised or lowered text. Out of line: most
 // runs set none of them.
@@ -229,13 +237,13 @@ void Oa12OutputChar(char16_t character, const HostFunctionTable* table) {
   FUT_HOST_CALL(table, HostPutChars, &character, 1u, kOa12Charset);
 }
 
-void Oa12OutputCharProps(const Oa12CharProps* props, Oa12State* state,
-                         const HostFunctionTable* table) {
-  if (!props || !state || !table) return;
+namespace {
+
+// Oa12OutputCharProps past its checks; toggles is SetsCharToggles(*props).
+inline void CharProps(const Oa12CharProps* props, bool toggles, Oa12State* state,
+                      const HostFunctionTable* table) {
   const uint32_t present = props->present;
-  if ((props->values & kCharToggleValues) || (present & kCharTogglePresent) || props->strike != 0 ||
-      props->caps != 0 || props->baseline != 0)
-    CharToggles(props, table);
+  if (toggles) CharToggles(props, table);
 
   uint32_t colour = 0;
   if (present & kOa12CharHyperlink) {
@@ -262,12 +270,9 @@ void Oa12OutputCharProps(const Oa12CharProps* props, Oa12State* state,
     FUT_HOST_CALL(table, HostSetAttribute, kOa12AttrSize, Oa12ScaleTextSize(props->size, state), 0u, 0u);
 }
 
-void Oa12EndRunProps(const Oa12CharProps* props, Oa12State* state, const HostFunctionTable* table) {
-  if (!props || !state || !table) return;
+// What Oa12EndRunProps switches off, once it is known to be something.
+void EndToggles(const Oa12CharProps* props, const HostFunctionTable* table) {
   const uint32_t values = props->values;
-  if (!(values & kCharToggleValues) && !(props->present & (kOa12CharHyperlink | kOa12CharSpacing)) &&
-      props->strike == 0 && props->caps == 0 && props->baseline == 0)
-    return;
   if (values & kOa12CharValueBold) SetChar(table, kOa12CharAttrBold, 0);
   if (values & kOa12CharValueItalic) SetChar(table, kOa12CharAttrItalic, 0);
   if ((values & kOa12CharValueUnderline) || (props->present & kOa12CharHyperlink))
@@ -286,11 +291,31 @@ void Oa12EndRunProps(const Oa12CharProps* props, Oa12State* state, const HostFun
   }
 }
 
+}  // namespace
+
+void Oa12OutputCharProps(const Oa12CharProps* props, Oa12State* state,
+                         const HostFunctionTable* table) {
+  if (!props || !state || !table) return;
+  CharProps(props, SetsCharToggles(*props), state, table);
+}
+
+void Oa12EndRunProps(const Oa12CharProps* props, Oa12State* state, const HostFunctionTable* table) {
+  if (!props || !state || !table) return;
+  if (!(props->values & kCharToggleValues) && !(props->present & (kOa12CharHyperlink | kOa12CharSpacing)) &&
+      props->strike == 0 && props->caps == 0 && props->baseline == 0)
+    return;
+  EndToggles(props, table);
+}
+
 void Oa12OutputRun(const Oa12Run* run, Oa12State* state, const HostFunctionTable* table) {
   if (!run || !state || !table) return;
   const Oa12Hyperlink& link = run->props.hyperlink;
-  if (link.mode < 2) Oa12OutputHyperlink(&link, state, table);
-  Oa12OutputCharProps(&run->props, state, table);
+  // Oa12OutputHyperlink sends nothing for a link without a target.
+  if (LinkOpened(link)) Oa12OutputHyperlink(&link, state, table);
+  // Oa12EndRunProps switches off only what these switched on: with none,
+  // it sends nothing.
+  const bool toggles = SetsCharToggles(run->props);
+  CharProps(&run->props, toggles, state, table);
   if (run->kind == 1) FUT_HOST_CALL(table, HostPutSpecialChar, kOa12SpecialLineBreak);
 
   // A field the output computes goes out as its value, in place of the
@@ -310,7 +335,7 @@ void Oa12OutputRun(const Oa12Run* run, Oa12State* state, const HostFunctionTable
     PutRunText(*run, state, table);
   }
 
-  Oa12EndRunProps(&run->props, state, table);
+  if (toggles) Oa12EndRunProps(&run->props, state, table);
   if (LinkOpened(link)) FUT_HOST_CALL(table, HostEndObject, kOa12ObjHyperlink, kOa12HyperlinkEndId);
 }
 

@@ -32,7 +32,7 @@ bool HasText(const Oa12Run* run) { return run->text.block && run->text.count > 0
 // Appends a run to the paragraph and points *run at it.
 uint16_t NewRun(Oa12Para* para, Oa12Run** run) {
   const uint16_t s = Oa12AddRun(&para->runs);
-  if (s) return s;
+  if (s) [[unlikely]] return s;
   *run = OA12_LIST_AT(&para->runs, Oa12Run, para->runs.count - 1);
   return 0;
 }
@@ -42,7 +42,7 @@ uint16_t ReadField(UTXMLREADER* reader, Oa12Run* run, uint32_t withDefaults, Oa1
   uint16_t failure = 0;
   run->fieldType = Oa12TextLookup(Oa12ReadMainAttr(reader, "type", &failure), kOa12FieldTypeMap,
                                   kOa12FieldTypeRows);
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   // A field takes the default character properties as the runs around it
   // do: a slide number or a date looks like the text it stands in.
   if (withDefaults) Oa12SetDefaultCharProps(&run->props, state);
@@ -51,28 +51,28 @@ uint16_t ReadField(UTXMLREADER* reader, Oa12Run* run, uint32_t withDefaults, Oa1
   for (;;) {
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
-    if (child && tag.id == kOa12TagFld) return kFutMalformed;
+    if (child && tag.id == kOa12TagFld) [[unlikely]] return kFutMalformed;
     if (child && tag.id == kOa12TagRPr) s = Oa12ParseRPR(reader, &run->props, state);
     else if (child && tag.id == kOa12TagT) s = Oa12ParseT(reader, run, state);
     else s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
 }  // namespace
 
 uint16_t Oa12ParseT(UTXMLREADER* reader, Oa12Run* run, Oa12State* state) {
-  if (!reader || !run || !state) return kFutNullArgument;
+  if (!reader || !run || !state) [[unlikely]] return kFutNullArgument;
   for (;;) {
     uint32_t n = 0;
     const uint16_t s = FutStatusWord(
         UTXMLReadContent(reader, 0, state->scratch, kOa12ScratchUnits, &n));
-    if (s) return s;
-    if (n > kOa12ScratchUnits) return kFutMalformed;
+    if (s) [[unlikely]] return s;
+    if (n > kOa12ScratchUnits) [[unlikely]] return kFutMalformed;
     if (!AppendText(&run->text, state->scratch, n)) return kFutNoMemoryStack;
     // The reader fills the buffer while text is left, so a short chunk is
     // the last one.
@@ -81,27 +81,27 @@ uint16_t Oa12ParseT(UTXMLREADER* reader, Oa12Run* run, Oa12State* state) {
 }
 
 uint16_t Oa12ParseR(UTXMLREADER* reader, Oa12Run* run, uint32_t withDefaults, Oa12State* state) {
-  if (!reader || !run || !state) return kFutNullArgument;
+  if (!reader || !run || !state) [[unlikely]] return kFutNullArgument;
   if (withDefaults) Oa12SetDefaultCharProps(&run->props, state);
   const int32_t entryTop = state->tagStack.top;
   O12TagRecord tag;
   for (;;) {
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
-    if (child && (tag.id == kOa12TagR || tag.id == kOa12TagBr)) return kFutMalformed;
+    if (child && (tag.id == kOa12TagR || tag.id == kOa12TagBr)) [[unlikely]] return kFutMalformed;
     if (child && tag.id == kOa12TagRPr) s = Oa12ParseRPR(reader, &run->props, state);
     else if (child && tag.id == kOa12TagT) s = Oa12ParseT(reader, run, state);
     else s = Oa12ReadSkip(reader, state);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
 uint16_t Oa12ParseP(UTXMLREADER* reader, Oa12Para* para, uint32_t withDefaults, Oa12State* state) {
-  if (!reader || !para || !state) return kFutNullArgument;
+  if (!reader || !para || !state) [[unlikely]] return kFutNullArgument;
   if (withDefaults) {
     Oa12SetDefaultParaProps(&para->props.format);
     Oa12SetDefaultCharProps(&para->props.defaults, state);
@@ -111,7 +111,7 @@ uint16_t Oa12ParseP(UTXMLREADER* reader, Oa12Para* para, uint32_t withDefaults, 
   for (;;) {
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
@@ -126,19 +126,19 @@ uint16_t Oa12ParseP(UTXMLREADER* reader, Oa12Para* para, uint32_t withDefaults, 
         s = Oa12ParseRPR(reader, &para->endProps, state);
         break;
       case kOa12TagR:
-        if ((s = NewRun(para, &run)) != 0) return s;
+        if ((s = NewRun(para, &run)) != 0) [[unlikely]] return s;
         s = Oa12ParseR(reader, run, withDefaults, state);
         if (HasText(run)) para->hasText = 1;
         else run->props.values &= ~static_cast<uint32_t>(kOa12CharValueUnderline);
         if (run->props.present & kOa12CharEffects) para->hasEffects = 1;
         break;
       case kOa12TagBr:
-        if ((s = NewRun(para, &run)) != 0) return s;
+        if ((s = NewRun(para, &run)) != 0) [[unlikely]] return s;
         s = Oa12ParseR(reader, run, withDefaults, state);
         run->kind = 1;
         break;
       case kOa12TagFld:
-        if ((s = NewRun(para, &run)) != 0) return s;
+        if ((s = NewRun(para, &run)) != 0) [[unlikely]] return s;
         s = ReadField(reader, run, withDefaults, state);
         if (run->fieldType || HasText(run)) para->hasText = 1;
         break;
@@ -146,6 +146,6 @@ uint16_t Oa12ParseP(UTXMLREADER* reader, Oa12Para* para, uint32_t withDefaults, 
         s = Oa12ReadSkip(reader, state);
         break;
     }
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }

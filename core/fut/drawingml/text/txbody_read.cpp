@@ -143,47 +143,48 @@ uint16_t Oa12AddRun(Oa12List* runs) {
 
 uint16_t Oa12ParseBODYPR(UTXMLREADER* reader, Oa12TextBody* body, uint32_t withDefaults,
                          Oa12State* state) {
-  if (!reader || !body || !state) return kFutNullArgument;
+  if (!reader || !body || !state) [[unlikely]] return kFutNullArgument;
   if (withDefaults) {
     body->anchor = 2;
     body->lIns = body->rIns = 91440;
     body->tIns = body->bIns = 45720;
   }
   const uint16_t failure = ReadBodyAttributes(reader, body);
-  if (failure) return failure;
+  if (failure) [[unlikely]] return failure;
   const int32_t entryTop = state->tagStack.top;
   O12TagRecord tag;
   for (;;) {
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
-    if (child && tag.id == kOa12TagBodyPr) return kFutMalformed;
-    if (child && tag.id == kOa12TagNormAutofit && (s = ReadAutofit(reader, body)) != 0) return s;
+    if (child && tag.id == kOa12TagBodyPr) [[unlikely]] return kFutMalformed;
+    if (child && tag.id == kOa12TagNormAutofit && (s = ReadAutofit(reader, body)) != 0) [[unlikely]]
+      return s;
     if (child && (tag.id == kOa12TagScene3d || tag.id == kOa12TagSp3d)) {
       body->flags |= kOa12BodyEffects;
     }
-    if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
+    if ((s = Oa12ReadSkip(reader, state)) != 0) [[unlikely]] return s;
   }
 }
 
 uint16_t Oa12ParseStyleList(UTXMLREADER* reader, Oa12ListStyle* style, Oa12State* state) {
-  if (!reader || !style || !state) return kFutNullArgument;
+  if (!reader || !style || !state) [[unlikely]] return kFutNullArgument;
   const int32_t entryTop = state->tagStack.top;
   O12TagRecord tag;
   for (;;) {
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     const int level = child ? LevelOf(tag.id) : -1;
-    if (child && tag.id == kOa12TagLstStyle) return kFutMalformed;
+    if (child && tag.id == kOa12TagLstStyle) [[unlikely]] return kFutMalformed;
     if (level < 0) {
-      if ((s = Oa12ReadSkip(reader, state)) != 0) return s;
+      if ((s = Oa12ReadSkip(reader, state)) != 0) [[unlikely]] return s;
       continue;
     }
     Oa12ParaProps* props = &style->levels[level];
@@ -193,22 +194,22 @@ uint16_t Oa12ParseStyleList(UTXMLREADER* reader, Oa12ListStyle* style, Oa12State
       props->hasContent = 1;
       style->present = 1;
     }
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
 
 uint16_t Oa12ParseTXBODY(UTXMLREADER* reader, Oa12TextBody* body, uint32_t withDefaults,
                          Oa12State* state) {
-  if (!reader || !body || !state) return kFutNullArgument;
+  if (!reader || !body || !state) [[unlikely]] return kFutNullArgument;
   const int32_t entryTop = state->tagStack.top;
   O12TagRecord tag;
   uint16_t s = 0;
   for (;;) {
     int step = 0;
-    if ((s = Oa12ReadStep(reader, state, entryTop, &tag, &step)) != 0) return s;
+    if ((s = Oa12ReadStep(reader, state, entryTop, &tag, &step)) != 0) [[unlikely]] return s;
     if (step == kOa12ReadDone) break;
     if (step == kOa12ReadEnd) continue;
-    if (Oa12IsTextBodyTag(&tag)) return kFutMalformed;
+    if (Oa12IsTextBodyTag(&tag)) [[unlikely]] return kFutMalformed;
     const bool child = tag.group == kOa12GroupMain && Oa12TextIsChild(state, entryTop);
     if (child && tag.id == kOa12TagBodyPr) {
       s = Oa12ParseBODYPR(reader, body, withDefaults, state);
@@ -216,7 +217,7 @@ uint16_t Oa12ParseTXBODY(UTXMLREADER* reader, Oa12TextBody* body, uint32_t withD
       s = Oa12ParseStyleList(reader, &body->listStyle, state);
       if (!s) body->flags |= kOa12BodyListStyle;
     } else if (child && tag.id == kOa12TagP) {
-      if ((s = Oa12AddPara(&body->paras)) != 0) return s;
+      if ((s = Oa12AddPara(&body->paras)) != 0) [[unlikely]] return s;
       Oa12Para* para = OA12_LIST_AT(&body->paras, Oa12Para, body->paras.count - 1);
       s = Oa12ParseP(reader, para, withDefaults, state);
       if (para->hasText) body->flags |= kOa12BodyHasText;
@@ -224,7 +225,7 @@ uint16_t Oa12ParseTXBODY(UTXMLREADER* reader, Oa12TextBody* body, uint32_t withD
     } else {
       s = Oa12ReadSkip(reader, state);
     }
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
   // Without "spcFirstLastPara" the space before the first paragraph and
   // after the last is dropped.
@@ -241,20 +242,20 @@ uint16_t Oa12ParseTXBODY(UTXMLREADER* reader, Oa12TextBody* body, uint32_t withD
 }
 
 uint16_t Oa12ParseTXSP(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) {
-  if (!reader || !shape || !state) return kFutNullArgument;
+  if (!reader || !shape || !state) [[unlikely]] return kFutNullArgument;
   Oa12TextBody* body = &shape->textBody;
   const int32_t entryTop = state->tagStack.top;
   O12TagRecord tag;
   for (;;) {
     int step = 0;
     uint16_t s = Oa12ReadStep(reader, state, entryTop, &tag, &step);
-    if (s) return s;
+    if (s) [[unlikely]] return s;
     if (step == kOa12ReadDone) return 0;
     if (step == kOa12ReadEnd) continue;
     const bool ours = (tag.group == kOa12GroupMain || tag.group == kOa12GroupFilter ||
                        tag.group == kOa12GroupFilter2) && Oa12TextIsChild(state, entryTop);
     const bool own = !(body->flags & kOa12BodyXfrm);
-    if (ours && tag.id == kOa12TagTxSp) return kFutMalformed;
+    if (ours && tag.id == kOa12TagTxSp) [[unlikely]] return kFutMalformed;
     if (ours && tag.id == kOa12TagUseSpRect) {
       if (own) {
         body->xfrm = shape->xfrm;
@@ -271,6 +272,6 @@ uint16_t Oa12ParseTXSP(UTXMLREADER* reader, Oa12Shape* shape, Oa12State* state) 
     } else {
       s = Oa12ReadSkip(reader, state);
     }
-    if (s) return s;
+    if (s) [[unlikely]] return s;
   }
 }
