@@ -4,7 +4,8 @@
 // group is, slide numbers from the slide list, parts the
 // package refuses reported with exit 1 and absent ones noted, markup
 // compatibility without a Fallback, a theme that stops early named in the
-// trace, parts of more shapes than their shape block first holds.
+// trace, parts of more shapes than their shape block first holds, a
+// slide's layout from the first relationship of its type.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -301,6 +302,66 @@ TEST(ZavdumpDrawings, APlaceholderItsLayoutLacksStandsOnTheMasters) {
 
 // Overwrites the last byte of a member's name in its local header, so that
 // the header disagrees with the central directory.
+// A slide's layout is the target of the first relationship of the layout
+// type in the slide's table (by Id), whatever the relationships before or
+// after it: when that one is external, has no target or names a member that
+// is not there, the slide has no layout (and so no master to stand on); the
+// layout is found as well when the slide reaches it first (the master's
+// table does not name it) and when the entry shares its Id with another.
+// The slide's title placeholder takes the master's title frame only through
+// its layout.
+TEST(ZavdumpDrawings, ASlidesLayoutIsTheFirstRelationshipOfItsType) {
+  const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  auto rel = [&](const std::string& id, const std::string& type, const std::string& target,
+                 const std::string& mode = "") {
+    return "<Relationship Id=\"" + id + "\" Type=\"" + kRel + type + "\" Target=\"" + target + "\"" +
+           (mode.empty() ? "" : " TargetMode=\"" + mode + "\"") + "/>";
+  };
+  auto rels = [](const std::string& items) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+           items + "</Relationships>";
+  };
+  const std::string layout = rel("rId7", "slideLayout", "../slideLayouts/slideLayout1.xml");
+  const struct {
+    const char* what;
+    std::string slideRels;
+    bool masterNamesLayout;
+    bool inherits;
+  } cases[] = {
+      {"the only one", layout, true, true},
+      {"after another type", rel("rId1", "image", "../media/none.png") + layout, true, true},
+      {"reached first from the slide", layout, false, true},
+      {"sharing its Id", rel("rId7", "image", "../media/none.png") + layout, true, true},
+      {"after a missing one", rel("rId1", "slideLayout", "../slideLayouts/none.xml") + layout, true, false},
+      {"after an external one", rel("rId1", "slideLayout", "http://example.com/l.xml", "External") + layout, true,
+       false},
+      {"after an empty one", rel("rId1", "slideLayout", "") + layout, true, false},
+  };
+  const std::vector<int> title{1000, 1000, 11000, 2000};
+  for (const auto& c : cases) {
+    Deck deck;
+    deck.slides = {"<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"s\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"title\"/>"
+                   "</p:nvPr></p:nvSpPr><p:spPr/></p:sp>"};
+    deck.omit = {"ppt/slides/_rels/slide1.xml.rels"};
+    deck.extra = {{"ppt/slides/_rels/slide1.xml.rels", rels(c.slideRels)}};
+    if (!c.masterNamesLayout) {
+      deck.omit.push_back("ppt/slideMasters/_rels/slideMaster1.xml.rels");
+      deck.extra.push_back({"ppt/slideMasters/_rels/slideMaster1.xml.rels", rels(rel("rId2", "theme", "../theme/theme1.xml"))});
+    }
+    TempFile doc(zavtest::BuildZip(deck.Members()));
+    const auto r = RunZavdump({doc.path()});
+    EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
+    const auto frames = Frames(Section(r.out, "ppt/slides/slide1.xml"));
+    if (c.inherits) {
+      EXPECT_EQ(frames, (std::vector<std::pair<int, std::vector<int>>>{{5, title}})) << c.what;
+    } else {
+      EXPECT_TRUE(frames.empty() || frames[0].second != title) << c.what;
+    }
+    EXPECT_FALSE(Section(r.out, "ppt/slideLayouts/slideLayout1.xml").empty()) << c.what << ": the layout is read";
+  }
+}
+
 void BreakLocalName(std::string* zip, const zavtest::ZipBuilder& z, const std::string& name) {
   const int64_t data = z.DataOffset(name);
   ASSERT_GT(data, 0);

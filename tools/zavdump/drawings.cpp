@@ -1172,10 +1172,55 @@ void TakeSpare(PartShapes* part, SpareShapes* spare) {
   if (part->placeholders.empty()) part->placeholders.swap(spare->placeholders);
 }
 
+// The part a slide's layout, a layout's master or a master's theme is, as
+// the walk met it among the part's own relationships: the first of its type
+// in the table, which is the one RelatedOf opens.
+struct WalkedRelated {
+  bool seen = false;   // a relationship of the type was met
+  bool known = false;  // its visit tells what RelatedOf answers, which is
+  int32_t entry = -1;  // the name of this entry of the parts read ("" for -1)
+};
+
 struct PartEntry {
   std::string name;
   PartKind kind;
+  WalkedRelated related;
 };
+
+// The kind of related part a part is read with: a slide's layout, a
+// layout's master, a master's theme (kOther for the rest).
+PartKind RelatedKindOf(PartKind kind) {
+  return kind == kSlide ? kLayout : kind == kLayout ? kMaster : kind == kMaster ? kTheme : kOther;
+}
+
+// Notes what a relationship of a part's own table tells of its related part,
+// when it is the first of that part's type. RelatedOf answers "" for an
+// external or empty target; for one that the walk opened by its Id (the same
+// entry that RelatedOf opens) it answers the member path the walk was given,
+// or "" when the open or the path failed. The answer is left to RelatedOf for
+// an entry opened through the package instead, and for a part that is not
+// among the parts read (entryOf: their indexes by the walk's order;
+// partsRead: how many there are before this visit).
+void NoteRelated(PartEntry* source, const WalkEntry& w, const PKGFile* part, const std::vector<int32_t>& entryOf,
+                 size_t partsRead) {
+  WalkedRelated& r = source->related;
+  const PartKind k = RelatedKindOf(source->kind);
+  if (r.seen || KindOfType(w.type, LeafOf(w.type)) != k) return;
+  r.seen = true;
+  if (w.external || w.target.empty() || (w.byId && (!part || !w.named))) {
+    r.known = true;
+    return;
+  }
+  // A layout or master reached here first is the next part read (a theme is
+  // read apart from them).
+  const int32_t at = !w.byId                                     ? -1
+                     : w.firstVisit                              ? (k == kTheme ? -1 : static_cast<int32_t>(partsRead))
+                     : w.partOrder < entryOf.size() ? entryOf[w.partOrder]
+                                                                 : -1;
+  if (at < 0) return;
+  r.known = true;
+  r.entry = at;
+}
 
 // The member path of a part's stream, or "".
 std::string MemberPath(PKGFile* part) {
@@ -1413,8 +1458,24 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
   // whether the document is a workbook.
   std::vector<std::pair<std::string, std::string>> vmlParts;
   bool workbook = false;
+  // By the order the walk reached them: the index of each part in parts,
+  // -1 for a part that is not read.
+  std::vector<int32_t> entryOf;
+  entryOf.reserve(64);
+  // The part whose relationships the walk visits (its index in parts), when
+  // it has a related part to note, else -1; the walk visits each source's
+  // relationships together.
+  uint32_t sourceOrder = kWalkPackage;
+  int32_t source = -1;
   // The walk's sizes and byte ranges are not read here, so it leaves them out.
   WalkPackage(package, [&](const WalkEntry& w, PKGFile* part) {
+    if (w.firstVisit) entryOf.push_back(-1);
+    if (w.sourceOrder != sourceOrder) {
+      sourceOrder = w.sourceOrder;
+      const int32_t at = sourceOrder < entryOf.size() ? entryOf[sourceOrder] : -1;
+      source = at >= 0 && RelatedKindOf(parts[static_cast<size_t>(at)].kind) != kOther ? at : -1;
+    }
+    if (source >= 0) NoteRelated(&parts[static_cast<size_t>(source)], w, part, entryOf, parts.size());
     if (w.external) return 0;
     const TypeLeaf leaf = LeafOf(w.type);
     if (leaf.Is("worksheet") || leaf.Is("chartsheet") || leaf.Is("dialogsheet")) workbook = true;
@@ -1442,7 +1503,8 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
       if (theme.empty()) theme = w.part;
     } else {
       if (k == kWordPart && w.source.empty() && presentation.empty()) presentation = w.part;
-      parts.push_back({w.part, k});
+      parts.push_back({w.part, k, {}});
+      entryOf.back() = static_cast<int32_t>(parts.size() - 1);
     }
     return 0;
   }, false);
@@ -1505,15 +1567,22 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
       if (it == indexes.end()) it = indexes.emplace(p, PlaceholderIndex(p)).first;
       return it->second;
     };
-    // open: the part itself when it is open, else null.
-    auto related = [&](const std::string& name, PartKind kind, PKGFile* open) -> const std::string& {
+    const std::string none;
+    // open: the part itself when it is open, else null; walked: what the
+    // walk met of the related part among the part's relationships (used
+    // with the part open, where RelatedOf would be asked), or null.
+    auto related = [&](const std::string& name, PartKind kind, PKGFile* open,
+                       const WalkedRelated* walked) -> const std::string& {
       auto& found = relatedParts[kind == kTheme ? 1 : 0];
       auto it = found.find(name);
-      if (it == found.end())
-        it = found.emplace(name, open ? RelatedOf(open, kind) : RelatedPart(package, name, kind)).first;
+      if (it == found.end()) {
+        it = found.emplace(name, open && walked && walked->known
+                                     ? walked->entry >= 0 ? parts[static_cast<size_t>(walked->entry)].name : none
+                                 : open                          ? RelatedOf(open, kind)
+                                                                 : RelatedPart(package, name, kind)).first;
+      }
       return it->second;
     };
-    const std::string none;
     // Masters first, then layouts, then everything else, so that a slide's
     // placeholders find their parents read.
     for (int pass = 0; pass < 3; ++pass) {
@@ -1529,15 +1598,23 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const uint16_t opened = read ? OpenPart(package, e.name, &part) : 0;
         // The part's layout and master, and the master's theme. Each slide
         // is read once, so its layout is looked up without keeping it.
-        std::string layout;
-        if (e.kind == kSlide && part) layout = RelatedOf(part, kLayout);
+        std::string layoutFound;
+        const std::string* layout = &none;
+        if (e.kind == kSlide && part) {
+          if (e.related.known) {
+            if (e.related.entry >= 0) layout = &parts[static_cast<size_t>(e.related.entry)].name;
+          } else {
+            layoutFound = RelatedOf(part, kLayout);
+            layout = &layoutFound;
+          }
+        }
         const std::string& master = e.kind == kMaster   ? e.name
-                                    : e.kind == kLayout ? related(e.name, kMaster, part)
-                                    : e.kind == kSlide  ? related(layout, kMaster, nullptr)
+                                    : e.kind == kLayout ? related(e.name, kMaster, part, &e.related)
+                                    : e.kind == kSlide  ? related(*layout, kMaster, nullptr, nullptr)
                                                         : none;
         int32_t themeIndex = firstTheme;
         if (e.kind == kMaster) {
-          const int32_t own = ReadTheme(package, related(e.name, kTheme, part), state, host);
+          const int32_t own = ReadTheme(package, related(e.name, kTheme, part, &e.related), state, host);
           themes[e.name] = own >= 0 ? own : firstTheme;
         }
         if (auto t = themes.find(master); t != themes.end()) themeIndex = t->second;
@@ -1546,7 +1623,7 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
           auto it = kept.find(n);
           return it == kept.end() ? nullptr : &it->second;
         };
-        PartShapes* layoutShapes = keptAt(layout);
+        PartShapes* layoutShapes = keptAt(*layout);
         PartShapes* masterShapes = keptAt(master);
 
         PartShapes shapes;

@@ -39,14 +39,18 @@ uint64_t StreamSize(HIOFILE s) {
 // a set of strings took two per part.
 class Reached {
  public:
-  // The stored copy of name, and whether it was added now.
-  std::pair<std::string_view, bool> Insert(std::string_view name) {
+  struct Found {
+    std::string_view name;  // the stored copy
+    uint32_t order;         // how many names were added before it
+    bool added;             // added now
+  };
+  Found Insert(std::string_view name) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
-    std::string_view* slot = SlotOf(name, Hash(name));
-    if (slot->data()) return {*slot, false};
-    *slot = Copy(name);
+    Slot* slot = SlotOf(name, Hash(name));
+    if (slot->name.data()) return {slot->name, slot->order, false};
+    *slot = {Copy(name), static_cast<uint32_t>(count_)};
     ++count_;
-    return {*slot, true};
+    return {slot->name, slot->order, true};
   }
 
  private:
@@ -78,17 +82,22 @@ class Reached {
     return static_cast<size_t>(h ^ (h >> 32));
   }
 
-  std::string_view* SlotOf(std::string_view name, size_t hash) {
+  struct Slot {
+    std::string_view name;
+    uint32_t order;
+  };
+
+  Slot* SlotOf(std::string_view name, size_t hash) {
     const size_t mask = slots_.size() - 1;
     for (size_t k = hash & mask;; k = (k + 1) & mask)
-      if (!slots_[k].data() || slots_[k] == name) return &slots_[k];
+      if (!slots_[k].name.data() || slots_[k].name == name) return &slots_[k];
   }
   void Grow() {
     // At first room for 64 names, so that most packages never grow it.
-    std::vector<std::string_view> old(slots_.empty() ? 128 : slots_.size() * 2);
+    std::vector<Slot> old(slots_.empty() ? 128 : slots_.size() * 2);
     old.swap(slots_);
-    for (const std::string_view& v : old)
-      if (v.data()) *SlotOf(v, Hash(v)) = v;
+    for (const Slot& v : old)
+      if (v.name.data()) *SlotOf(v.name, Hash(v.name)) = v;
   }
   std::string_view Copy(std::string_view name) {
     // Never a null pointer, even for "", so that an empty slot is told by it.
@@ -110,7 +119,7 @@ class Reached {
 
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t used_ = kBlock;  // of the last block
-  std::vector<std::string_view> slots_;
+  std::vector<Slot> slots_;
   size_t count_ = 0;
 };
 
@@ -120,6 +129,7 @@ class Reached {
 struct Queued {
   std::string_view name;  // in the parts reached, whose copies stay put
   PKGFile* part;
+  uint32_t order;         // its number in the order the parts were reached
 };
 
 // Handles kept in the queue at most, so that a package of many parts holds
@@ -170,11 +180,12 @@ bool HasRelationships(PKGFile* part) {
 }
 
 // Walks the relationships of one source; queues the parts first reached.
-uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, WalkState* state,
-                    const WalkVisitor& visit, bool sizes) {
+uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, uint32_t order,
+                    WalkState* state, const WalkVisitor& visit, bool sizes) {
   if (!HasRelationships(source)) return 0;  // no relationships part: nothing to walk
   WalkEntry& w = state->w;
   w.source.assign(name.data(), name.size());
+  w.sourceOrder = order;
   std::u16string& absolute = state->absolute;
   size_t* kept = &state->kept;
   for (uint32_t i = 0; i < source->relCount; ++i) {
@@ -185,8 +196,11 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, Wa
     w.target = PoolString(source, e.targetOffset, e.targetLength);
     w.external = e.external != 0;
     w.status = 0;
+    w.byId = false;
     w.part.clear();
+    w.named = false;
     w.firstVisit = false;
+    w.partOrder = kWalkPackage;
     w.size = 0;
     w.rangeStatus = 0;
     w.range = IOByteRange{};
@@ -197,6 +211,7 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, Wa
     if (w.external && !firstOfId) {
       w.status = 0xFFF4;  // what the Id would answer if it were this one's
     } else if (firstOfId) {
+      w.byId = true;
       w.status = PKGOpenFileByRelId(&part, w.id.data(), source) & 0xFFFF;
     } else {
       absolute.assign(1, u'/');
@@ -208,11 +223,10 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, Wa
       HIOFILE stream = PKGGetHIOFILE(part);
       char path[kIOMaxPath];  // the stream writes it with its NUL
       path[0] = 0;
-      bool named = false;
       if ((stream->GetInfo(stream, kIOInfoMemberPath, path) & 0xFFFF) == 0) {
         path[kIOMaxPath - 1] = 0;
         w.part = path;
-        named = true;
+        w.named = true;
       } else {
         w.part = WalkUtf8(w.target);
       }
@@ -224,13 +238,14 @@ uint32_t WalkSource(PKGFile* package, PKGFile* source, std::string_view name, Wa
           w.rangeStatus = (stream->GetInfo(stream, kIOInfoByteRange, &w.range) & 0xFFFF) ? 0xFFF5 : 0;
       }
       const auto reached = state->seen.Insert(w.part);
-      if (reached.second) {
+      w.partOrder = reached.order;
+      if (reached.added) {
         w.firstVisit = true;
-        if (named && *kept < kKeptMost && OpensAlike(w.part, w.target)) {
+        if (w.named && *kept < kKeptMost && OpensAlike(w.part, w.target)) {
           keep = part;
           ++*kept;
         }
-        state->queue.push_back({reached.first, keep});
+        state->queue.push_back({reached.name, keep, reached.order});
       }
     }
     int stop = visit(w, part);
@@ -367,7 +382,7 @@ uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit, bool sizes) {
   WalkState state;
   std::deque<Queued>& queue = state.queue;
   std::u16string absolute;
-  uint32_t s = WalkSource(package, package, "", &state, visit, sizes);
+  uint32_t s = WalkSource(package, package, "", kWalkPackage, &state, visit, sizes);
   while (!s && !queue.empty()) {
     const Queued q = queue.front();
     queue.pop_front();
@@ -379,7 +394,7 @@ uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit, bool sizes) {
       absolute += WalkUtf16(std::string(q.name));
       if ((PKGOpenFileByTarget(&part, absolute.c_str(), package) & 0xFFFF) != 0) continue;
     }
-    s = WalkSource(package, part, q.name, &state, visit, sizes);
+    s = WalkSource(package, part, q.name, q.order, &state, visit, sizes);
     PKGCloseFile(part);
   }
   for (const Queued& q : queue)

@@ -21,12 +21,26 @@ struct WalkEntry {
   std::u16string_view id, type, target;
   bool external = false;
   uint32_t status = 0;       // status of opening the target (0 opened)
+  // Whether the target was opened by the Id (the entry is the first of its
+  // Id in the table); else by the target, through the package.
+  bool byId = false;
   std::string part;          // member path of the opened part (UTF-8), when opened
+  // Whether part is the member path its stream gives (else the target in
+  // UTF-8, for a stream that names none).
+  bool named = false;
   bool firstVisit = false;   // the part is reached here for the first time
+  // Parts are numbered from 0 in the order the walk first reaches them (the
+  // order of the visits with firstVisit): the source's number, kWalkPackage
+  // for the package's own relationships, and the opened part's number
+  // (kWalkPackage when none was opened).
+  uint32_t sourceOrder = 0;
+  uint32_t partOrder = 0;
   uint64_t size = 0;         // bytes of the part, when opened
   uint32_t rangeStatus = 0;  // status of asking for the byte range
   IOByteRange range{};       // the part's byte range in the package file
 };
+
+constexpr uint32_t kWalkPackage = 0xFFFFFFFFu;
 
 // Called once per relationship; part is the opened part (null when the open
 // failed), valid only during the call. A non-zero answer stops the walk.
