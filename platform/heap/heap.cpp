@@ -8,10 +8,8 @@
 // allocations of that class. A slide's shapes free tens of blocks of each of
 // a few sizes and the next slide asks for the same sizes again; malloc's own
 // per-thread cache holds only a few of each and sends the rest through its
-// slow path. A document's masters and layouts, kept to its end, free a few
-// hundred blocks of a few classes at once, which the next document asks for
-// again. The lists are bounded per class and in all (a thread keeps at most
-// 296 KB) and given back to malloc when the thread ends. A block freed
+// slow path. The lists are bounded per class (so a thread keeps at most
+// about 300 KB) and given back to malloc when the thread ends. A block freed
 // on another thread than its own simply joins the freeing thread's lists:
 // every block is one malloc block of its class's full room, so any thread
 // may keep it or free it. Under AddressSanitizer and ThreadSanitizer the front end is
@@ -45,33 +43,25 @@ struct alignas(16) BlockHeader {
 constexpr uint32_t kNoClass = UINT32_MAX;
 
 // Size classes: steps of 16 bytes up to 256, then eight a doubling up to
-// 4 KB. Every block is rounded up to its class's room, so the steps are fine
+// 1 KB. Every block is rounded up to its class's room, so the steps are fine
 // (with four a doubling, a large table's cells took memory enough to show in
-// its walks). A text body's paragraph block grows past 1 KB at its second
-// paragraph; with classes up to 1 KB those blocks went to malloc and back
-// for every body. Larger blocks go straight to malloc: kept, they would pin
+// its walks). Larger blocks go straight to malloc: kept, they would pin
 // memory beside the large lists that grow in place (a diagram's point list
 // copied itself more often when classes went up to 16 KB).
 constexpr size_t kFineLimit = 256;
 constexpr uint32_t kFineClasses = kFineLimit / 16;
-constexpr size_t kMaxCached = 4096;
-constexpr uint32_t kClasses = kFineClasses + 8 * 4;  // 256 B ... 4 KB: four doublings
+constexpr size_t kMaxCached = 1024;
+constexpr uint32_t kClasses = kFineClasses + 8 * 2;  // 256 B ... 1 KB: two doublings
 // A class keeps at most kClassBlocks blocks and kClassBytes of room (one
-// block at least), and a thread at most kThreadBytes in all, each block
-// counted as the malloc chunk it takes: its room and kChunkExtra for its
-// header and malloc's own word. Held to 32 blocks a class, the few hundred
-// blocks of one class that a document's kept parts free at its end went
-// back to malloc, and the next document took them through malloc's slow
-// path again.
-constexpr uint32_t kClassBlocks = 1024;
-constexpr size_t kClassBytes = 65536;
-constexpr size_t kChunkExtra = 32;
-constexpr size_t kThreadBytes = 296 * 1024;
+// block at least), which bounds what a thread keeps in all (threadBytes
+// below).
+constexpr uint32_t kClassBlocks = 32;
+constexpr size_t kClassBytes = 16384;
 
 constexpr uint32_t ClassOf(size_t size) {
   if (size <= kFineLimit) return size ? static_cast<uint32_t>((size - 1) >> 4) : 0;
-  const size_t m = size - 1;                                    // 256 .. 4095
-  const int top = 63 - __builtin_clzll(m);                      // 8 .. 11
+  const size_t m = size - 1;                                    // 256 .. 1023
+  const int top = 63 - __builtin_clzll(m);                      // 8 .. 9
   const uint32_t eighth = static_cast<uint32_t>(m >> (top - 3)) & 7;
   return kFineClasses + static_cast<uint32_t>(top - 8) * 8 + eighth;
 }
@@ -92,20 +82,19 @@ constexpr uint32_t KeepOf(uint32_t cls) {
 struct ClassTable {
   uint32_t room[kClasses];
   uint32_t keep[kClasses];
+  size_t threadBytes;  // the most room a thread keeps in all
 };
 constexpr ClassTable MakeClassTable() {
   ClassTable t{};
   for (uint32_t c = 0; c < kClasses; ++c) {
     t.room[c] = static_cast<uint32_t>(RoomOf(c));
     t.keep[c] = KeepOf(c);
+    t.threadBytes += t.room[c] * t.keep[c];
   }
   return t;
 }
 constexpr ClassTable kClassTable = MakeClassTable();
-// malloc(sizeof(BlockHeader) + room) takes a chunk of its size word and the
-// request rounded up to 16 bytes: room + 32.
-static_assert(sizeof(BlockHeader) == 16 && kChunkExtra == 32);
-static_assert(kClassBlocks <= UINT16_MAX && kThreadBytes >= kClassBytes + kMaxCached + kChunkExtra);
+static_assert(kClassTable.threadBytes == 301120);
 static_assert(RoomOf(kClasses - 1) == kMaxCached && ClassOf(kMaxCached) == kClasses - 1);
 
 struct FreeBlock {
@@ -125,7 +114,6 @@ struct Seam {
 struct Cache {
   FreeBlock* head[kClasses] = {};
   uint16_t count[kClasses] = {};
-  size_t bytes = 0;  // the kept blocks' chunks, against kThreadBytes
   bool registered = false;  // the thread's Releaser is set up
   bool closed = false;      // the thread is ending: keep no more blocks
 };
@@ -155,7 +143,6 @@ struct Releaser {
       c.head[i] = nullptr;
       c.count[i] = 0;
     }
-    c.bytes = 0;
   }
 };
 thread_local Releaser t_releaser;
@@ -179,7 +166,6 @@ BlockHeader* Obtain(size_t size, bool zero = false) {
     if (FreeBlock* b = c.head[cls]) {
       c.head[cls] = b->next;
       --c.count[cls];
-      c.bytes -= kClassTable.room[cls] + kChunkExtra;
       return reinterpret_cast<BlockHeader*>(b) - 1;
     }
     auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + kClassTable.room[cls]));
@@ -198,10 +184,8 @@ void Release(BlockHeader* h) {
   const uint32_t cls = h->cls;
   if (ZAV_HEAP_CACHE && cls != kNoClass) {
     Cache& c = t_cache;
-    const size_t bytes = c.bytes + kClassTable.room[cls] + kChunkExtra;
-    if (!c.closed && c.count[cls] < kClassTable.keep[cls] && bytes <= kThreadBytes) {
+    if (!c.closed && c.count[cls] < kClassTable.keep[cls]) {
       if (!c.registered) t_releaser.armed = true;
-      c.bytes = bytes;
       auto* b = reinterpret_cast<FreeBlock*>(h + 1);
       b->next = c.head[cls];
       c.head[cls] = b;

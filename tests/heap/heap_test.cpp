@@ -16,23 +16,10 @@ namespace {
 
 HANDLE Heap() { return GetProcessHeap(); }
 
-// Under AddressSanitizer and ThreadSanitizer the heap keeps no blocks.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kKeepsBlocks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kKeepsBlocks = false;
-#else
-constexpr bool kKeepsBlocks = true;
-#endif
-#else
-constexpr bool kKeepsBlocks = true;
-#endif
-
 // Sizes around every kind of class edge, and blocks past the largest class.
-constexpr size_t kSizes[] = {0,    1,    15,    16,    17,    255,   256,   257,   320,  321,
-                             552,  1000, 1024,  1025,  1104,  2048,  2049,  4095,  4096, 4097,
-                             10000, 16383, 16384, 16385, 70000};
+constexpr size_t kSizes[] = {0,    1,    15,   16,    17,    255,   256,   257,   320,  321,
+                             552,  1000, 1024, 1025,  4096,  10000, 16383, 16384, 16385,
+                             70000};
 
 unsigned char PatternByte(size_t block, size_t i) { return static_cast<unsigned char>(block * 31 + i * 7 + 1); }
 
@@ -237,34 +224,6 @@ TEST_F(HeapStandIn, BlocksCrossThreads) {
     HeapFree(Heap(), 0, blocks[b]);
   }
   live_ -= static_cast<int64_t>(kBlocks / 2);  // this thread freed blocks it did not allocate
-}
-
-// A thread that takes the same blocks and gives them back round after round
-// goes on keeping them: a block handed out again leaves the room it took in
-// the thread's bound (were it counted only as kept, keeping would stop after
-// a few rounds and every block would go through malloc again). At the end
-// the thread still holds what it kept, well beyond malloc's own cache.
-TEST_F(HeapStandIn, BlocksHandedOutAgainLeaveRoomToKeep) {
-  if (!kKeepsBlocks) GTEST_SKIP() << "the sanitizers see every block: none is kept";
-  struct Case {
-    size_t size, blocks;
-  };
-  constexpr Case kCases[] = {{24, 400}, {100, 200}, {1000, 48}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.size);
-    size_t kept = 0;
-    std::thread worker([&] {
-      const size_t before = mallinfo2().uordblks;
-      std::vector<void*> blocks(c.blocks);
-      for (int round = 0; round < 100; ++round) {
-        for (void*& p : blocks) p = HeapAlloc(Heap(), 0, c.size);
-        for (void* p : blocks) HeapFree(Heap(), 0, p);
-      }
-      kept = mallinfo2().uordblks - before;
-    });
-    worker.join();
-    EXPECT_GE(kept, c.blocks * c.size);
-  }
 }
 
 // A thread keeps a bounded amount of freed blocks however many it frees, and
