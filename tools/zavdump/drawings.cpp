@@ -1568,6 +1568,12 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
       return it->second;
     };
     const std::string none;
+    // What RelatedOf would answer for a part open, as the walk met it among
+    // the part's relationships; null when the walk cannot tell.
+    auto walkedName = [&](const WalkedRelated& walked) -> const std::string* {
+      if (!walked.known) return nullptr;
+      return walked.entry >= 0 ? &parts[static_cast<size_t>(walked.entry)].name : &none;
+    };
     // open: the part itself when it is open, else null; walked: what the
     // walk met of the related part among the part's relationships (used
     // with the part open, where RelatedOf would be asked), or null.
@@ -1576,10 +1582,10 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
       auto& found = relatedParts[kind == kTheme ? 1 : 0];
       auto it = found.find(name);
       if (it == found.end()) {
-        it = found.emplace(name, open && walked && walked->known
-                                     ? walked->entry >= 0 ? parts[static_cast<size_t>(walked->entry)].name : none
-                                 : open                          ? RelatedOf(open, kind)
-                                                                 : RelatedPart(package, name, kind)).first;
+        const std::string* fromWalk = open && walked ? walkedName(*walked) : nullptr;
+        it = found.emplace(name, fromWalk ? *fromWalk
+                                 : open   ? RelatedOf(open, kind)
+                                          : RelatedPart(package, name, kind)).first;
       }
       return it->second;
     };
@@ -1601,9 +1607,8 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         std::string layoutFound;
         const std::string* layout = &none;
         if (e.kind == kSlide && part) {
-          if (e.related.known) {
-            if (e.related.entry >= 0) layout = &parts[static_cast<size_t>(e.related.entry)].name;
-          } else {
+          layout = walkedName(e.related);
+          if (!layout) {
             layoutFound = RelatedOf(part, kLayout);
             layout = &layoutFound;
           }

@@ -391,7 +391,7 @@ uint32_t WalkPackage(PKGFile* package, const WalkVisitor& visit, bool sizes) {
       --state.kept;
     } else {
       absolute.assign(1, u'/');
-      absolute += WalkUtf16(std::string(q.name));
+      WalkUtf16Append(q.name, &absolute);
       if ((PKGOpenFileByTarget(&part, absolute.c_str(), package) & 0xFFFF) != 0) continue;
     }
     s = WalkSource(package, part, q.name, q.order, &state, visit, sizes);
