@@ -36,6 +36,17 @@ std::string Rect(int id, int x, int y, int cx, int cy) {
          "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></p:spPr></p:sp>";
 }
 
+// A slide layout part holding shapes (in its shape tree, after the tree's
+// own group properties), its colours those of its master.
+std::string LayoutPart(const std::string& shapes) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<p:sldLayout xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+         "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
+         "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+         shapes + "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
+}
+
 // A group whose frame (x, y, cx, cy) shows its child space (chX, chY,
 // chCx, chCy); lengths in twips.
 std::string Group(int x, int y, int cx, int cy, int chX, int chY, int chCx, int chCy, const std::string& inner) {
@@ -205,16 +216,10 @@ TEST(ZavdumpDrawings, SlideNumbersFollowTheSlideList) {
 // idx="1" as one written idx="1" does; an idx that names no placeholder
 // inherits nothing.
 TEST(ZavdumpDrawings, PlaceholderIdxMatchesByItsNumber) {
-  const std::string layout =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-      "<p:sldLayout xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-      "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
-      "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>"
+  const std::string layout = LayoutPart(
       "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"b\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"body\" idx=\"1\"/>"
       "</p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + N(100) + "\" y=\"" + N(200) + "\"/><a:ext cx=\"" +
-      N(3000) + "\" cy=\"" + N(400) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></p:spPr></p:sp>"
-      "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
+      N(3000) + "\" cy=\"" + N(400) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></p:spPr></p:sp>");
   auto frames = [&](const std::string& idx) {
     Deck deck;
     deck.slides = {"<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"s\"/><p:cNvSpPr/><p:nvPr><p:ph idx=\"" + idx +
@@ -250,15 +255,9 @@ TEST(ZavdumpDrawings, LayoutPlaceholdersStandOnTheMastersOfTheirType) {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"l\"/><p:cNvSpPr/><p:nvPr><p:ph " +
            attrs + "/></p:nvPr></p:nvSpPr><p:spPr/></p:sp>";
   };
-  const std::string layout =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-      "<p:sldLayout xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-      "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
-      "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+  const std::string layout = LayoutPart(
       ph(21, "type=\"body\" idx=\"12\"") + ph(22, "idx=\"7\"") + ph(23, "type=\"pic\" idx=\"30\"") +
-      ph(24, "type=\"sldNum\" idx=\"1\"") + ph(25, "type=\"ctrTitle\" idx=\"12\"") +
-      "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
+      ph(24, "type=\"sldNum\" idx=\"1\"") + ph(25, "type=\"ctrTitle\" idx=\"12\""));
   Deck deck;
   // The slide's idx 12 names the layout's body idx 12 (and through it the
   // master's body), whatever the master's idx 12 is.
@@ -530,13 +529,7 @@ TEST(ZavdumpDrawings, PartsOfManyShapesKeepEveryShape) {
     return std::make_pair(xml, frames);
   };
   const auto layoutShapes = rects(300, 40);
-  const std::string layout =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-      "<p:sldLayout xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-      "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
-      "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
-      layoutShapes.first + "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
+  const std::string layout = LayoutPart(layoutShapes.first);
   const auto few = rects(2, 3), many = rects(100, 140), more = rects(400, 150);
   Deck deck;
   deck.slides = {few.first, many.first, more.first};
