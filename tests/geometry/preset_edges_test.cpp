@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fut/geometry/preset_edges.h"
@@ -119,6 +120,48 @@ TEST(GeometryPresetEdges, OtherFormulasGiveTheListsValuesOrAreLeftToIt) {
     ASSERT_EQ(futgeom::PresetEdgesInPlace(guide, 1, names, frame, quick), c.inPlace);
     for (int e = 0; e < 4; ++e) {
       if (c.inPlace) EXPECT_EQ(Bits(quick[e]), Bits(listed[e])) << e;
+      else EXPECT_EQ(quick[e], -1) << e;
+    }
+  }
+}
+
+// Lists of several guides, against the guide list: a name entered again is
+// found as its newest entry (a guide's own, a frame guide's, a built-in's
+// entered on first use), and long lists of distinct names are all found,
+// up to the room the in-place evaluation has (beyond it, the list's).
+TEST(GeometryPresetEdges, NamesResolveToTheirNewestEntryInLongLists) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> guides;
+    const char* edges[4];
+    bool inPlace;
+  };
+  auto chain = [](int n) {
+    std::vector<std::pair<std::string, std::string>> g;
+    for (int i = 0; i < n; ++i)
+      g.push_back({"g" + std::to_string(i), i == 0 ? "val 3" : "+- g" + std::to_string(i - 1) + " 7 2"});
+    return g;
+  };
+  std::vector<Case> cases = {
+      {"redefined", {{"a", "val 5"}, {"b", "+- a 0 0"}, {"a", "val 7"}, {"c", "+- a b 0"}}, {"a", "b", "c", "r"}, true},
+      {"frame guide", {{"adj1", "val 3"}, {"x", "*/ adj1 w 1"}}, {"adj1", "x", "adj", "b"}, true},
+      {"built-in", {{"g", "+- ss 0 0"}, {"ss", "val 4"}, {"k", "+- ss g 0"}}, {"g", "ss", "k", "hd2"}, true},
+      {"same first letter", {{"a1", "val 1"}, {"a2", "val 2"}, {"a12", "val 12"}, {"a21", "+- a1 a2 a12"}},
+       {"a1", "a2", "a12", "a21"}, true},
+      {"long chain", chain(250), {"g0", "g120", "g248", "g249"}, true},
+      {"past the room", chain(330), {"g0", "g120", "g248", "g329"}, false},
+  };
+  const double frame[12] = {0, 5000, 0, 8000, 20000, 30000, 0, 0, 0, 0, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<futgeom::PresetGuide> guides;
+    for (const auto& g : c.guides) guides.push_back({g.first.c_str(), g.second.c_str()});
+    const uint32_t n = static_cast<uint32_t>(guides.size());
+    double listed[4], quick[4] = {-1, -1, -1, -1};
+    futgeom::PresetEdgesByGuideList(guides.data(), n, c.edges, frame, listed);
+    ASSERT_EQ(futgeom::PresetEdgesInPlace(guides.data(), n, c.edges, frame, quick), c.inPlace);
+    for (int e = 0; e < 4; ++e) {
+      if (c.inPlace) EXPECT_EQ(Bits(quick[e]), Bits(listed[e])) << c.edges[e] << ": " << quick[e];
       else EXPECT_EQ(quick[e], -1) << e;
     }
   }

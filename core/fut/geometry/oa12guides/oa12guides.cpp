@@ -355,7 +355,7 @@ gdShapeGuide* makeOperator(gdShapeGuideList* owner, const std::string& name) {
 }
 
 struct OperatorRow {
-  const char* token;
+  std::string_view token;  // sized, so a look-up compares only tokens of its size
   Operator op;
   int operands;
   OperatorFactory make;
@@ -390,19 +390,28 @@ constexpr bool rowsInOperatorOrder() {
 }
 static_assert(rowsInOperatorOrder(), "operandCount indexes kOperators by Operator");
 
+// Token and name compares: the texts are a few bytes, shorter than a call.
+bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 const OperatorRow* findOperatorRow(std::string_view token) {
   for (const OperatorRow& row : kOperators) {
-    if (token == row.token) return &row;
+    if (sameText(token, row.token)) return &row;
   }
   return nullptr;
 }
 
 // Built-in guides that are fixed angles, in 60000ths of a degree.
 struct ConstantBuiltin {
-  const char* name;
+  std::string_view name;
   double value;
 };
-const ConstantBuiltin kAngleBuiltins[] = {
+constexpr ConstantBuiltin kAngleBuiltins[] = {
     {"cd2", 10800000}, {"cd4", 5400000},   {"cd8", 2700000},   {"3cd4", 16200000},
     {"3cd8", 8100000}, {"5cd8", 13500000}, {"7cd8", 18900000},
 };
@@ -411,12 +420,12 @@ const ConstantBuiltin kAngleBuiltins[] = {
 enum class Base { kW, kH, kSs, kLs, kHc, kVc };
 enum class Op { kMul, kDiv };
 struct BoxBuiltin {
-  const char* name;
+  std::string_view name;
   Base base;
   Op op;
   double factor;
 };
-const BoxBuiltin kBoxBuiltins[] = {
+constexpr BoxBuiltin kBoxBuiltins[] = {
     {"w", Base::kW, Op::kMul, 1},         {"h", Base::kH, Op::kMul, 1},
     {"wd2", Base::kW, Op::kMul, 0.5},     {"wd4", Base::kW, Op::kMul, 0.25},
     {"wd8", Base::kW, Op::kMul, 0.125},   {"wd32", Base::kW, Op::kMul, 0.03125},
@@ -434,7 +443,7 @@ const BoxBuiltin kBoxBuiltins[] = {
 
 bool angleBuiltin(std::string_view name, double* value) {
   for (const ConstantBuiltin& c : kAngleBuiltins) {
-    if (name == c.name) {
+    if (sameText(name, c.name)) {
       *value = c.value;
       return true;
     }
@@ -444,7 +453,7 @@ bool angleBuiltin(std::string_view name, double* value) {
 
 const BoxBuiltin* findBoxBuiltin(std::string_view name) {
   for (const BoxBuiltin& c : kBoxBuiltins) {
-    if (name == c.name) return &c;
+    if (sameText(name, c.name)) return &c;
   }
   return nullptr;
 }
