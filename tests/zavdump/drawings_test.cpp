@@ -5,7 +5,8 @@
 // package refuses reported with exit 1 and absent ones noted, markup
 // compatibility without a Fallback, a theme that stops early named in the
 // trace, parts of more shapes than their shape block first holds, a
-// slide's layout from the first relationship of its type.
+// slide's layout from the first relationship of its type, layouts that no
+// slide stands on let go of after they are sent.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -358,6 +359,99 @@ TEST(ZavdumpDrawings, ASlidesLayoutIsTheFirstRelationshipOfItsType) {
       EXPECT_TRUE(frames.empty() || frames[0].second != title) << c.what;
     }
     EXPECT_FALSE(Section(r.out, "ppt/slideLayouts/slideLayout1.xml").empty()) << c.what << ": the layout is read";
+  }
+}
+
+// Layouts that no slide stands on are sent whole and then let go of, their
+// shape block going on to the next part read; the layouts the slides stand
+// on (through the first layout relationship of each slide, or as the master
+// of another layout) keep their placeholders for them. Four layouts, each
+// with a title placeholder of its own frame and a rectangle; the master
+// names them in order. The slides' titles take their frames from the right
+// layout whichever layouts were let go of before it, also when the walk
+// cannot tell a slide's layout (its relationship shares its Id with
+// another) and when a layout's master relationship names another layout.
+TEST(ZavdumpDrawings, LayoutsNoSlideStandsOnAreSentAndLetGo) {
+  const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  auto rel = [&](const std::string& id, const std::string& type, const std::string& target) {
+    return "<Relationship Id=\"" + id + "\" Type=\"" + kRel + type + "\" Target=\"" + target + "\"/>";
+  };
+  auto rels = [](const std::string& items) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+           items + "</Relationships>";
+  };
+  auto title = [](int id, const std::string& xfrm) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"t\"/><p:cNvSpPr/><p:nvPr>"
+           "<p:ph type=\"title\"/></p:nvPr></p:nvSpPr><p:spPr>" + xfrm + "</p:spPr></p:sp>";
+  };
+  auto xfrm = [](int x, int y, int cx, int cy) {
+    return "<a:xfrm><a:off x=\"" + N(x) + "\" y=\"" + N(y) + "\"/><a:ext cx=\"" + N(cx) + "\" cy=\"" + N(cy) +
+           "\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
+  };
+  auto layoutName = [](int k) { return "ppt/slideLayouts/slideLayout" + std::to_string(k) + ".xml"; };
+  auto layoutTarget = [](int k) { return "../slideLayouts/slideLayout" + std::to_string(k) + ".xml"; };
+  // Layout k: its title at (100 k, 200 k) 300 x 400, a rectangle beside it.
+  auto titleFrame = [](int k) { return std::vector<int>{100 * k, 200 * k, 100 * k + 300, 200 * k + 400}; };
+  auto layoutFrames = [&](int k) {
+    return std::vector<std::pair<int, std::vector<int>>>{{10 * k, titleFrame(k)},
+                                                          {10 * k + 1, {k, k, k + 50, k + 60}}};
+  };
+  const std::string master = "../slideMasters/slideMaster1.xml";
+  const std::string image = rel("rId7", "image", "../media/none.png");
+  const struct {
+    const char* what;
+    std::vector<std::string> slideRels;  // of slides 1, 2, ...
+    std::vector<int> slideLayouts;       // the layout whose title each slide's title takes
+    int layoutOfLayout2;                 // the layout that layout 2 names as its master (0: the master)
+  } cases[] = {
+      {"the last layout only", {rel("rId1", "slideLayout", layoutTarget(4))}, {4}, 0},
+      {"the first and the last",
+       {rel("rId1", "slideLayout", layoutTarget(1)), rel("rId1", "slideLayout", layoutTarget(4))},
+       {1, 4},
+       0},
+      {"one the walk cannot tell",
+       {image + rel("rId7", "slideLayout", layoutTarget(3)), rel("rId1", "slideLayout", layoutTarget(2))},
+       {3, 2},
+       0},
+      // Layout 2 has no title of its own: its slide's title stands on layout 1's.
+      {"a layout as another's master", {rel("rId1", "slideLayout", layoutTarget(2))}, {1}, 1},
+  };
+  for (const auto& c : cases) {
+    Deck deck;
+    deck.slides.assign(c.slideRels.size(), title(5, ""));
+    deck.omit = {"ppt/slideMasters/_rels/slideMaster1.xml.rels", layoutName(1),
+                 "ppt/slideLayouts/_rels/slideLayout1.xml.rels"};
+    std::string masterRels = rel("rId20", "theme", "../theme/theme1.xml");
+    for (int k = 1; k <= 4; ++k) {
+      masterRels += rel("rId" + std::to_string(k), "slideLayout", layoutTarget(k));
+      const bool untitled = k == 2 && c.layoutOfLayout2 != 0;
+      const std::string shapes = (untitled ? "" : title(10 * k, xfrm(100 * k, 200 * k, 300, 400))) +
+                                 Rect(10 * k + 1, k, k, 50, 60);
+      deck.extra.push_back({layoutName(k), LayoutPart(shapes)});
+      const std::string masterOf = k == 2 && c.layoutOfLayout2 != 0 ? layoutTarget(c.layoutOfLayout2) : master;
+      deck.extra.push_back({"ppt/slideLayouts/_rels/slideLayout" + std::to_string(k) + ".xml.rels",
+                            rels(rel("rId1", "slideMaster", masterOf))});
+    }
+    deck.extra.push_back({"ppt/slideMasters/_rels/slideMaster1.xml.rels", rels(masterRels)});
+    for (size_t i = 0; i < c.slideRels.size(); ++i) {
+      const std::string n = "ppt/slides/_rels/slide" + std::to_string(i + 1) + ".xml.rels";
+      deck.omit.push_back(n);
+      deck.extra.push_back({n, rels(c.slideRels[i])});
+    }
+    TempFile doc(zavtest::BuildZip(deck.Members()));
+    const auto r = RunZavdump({doc.path()});
+    EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
+    for (int k = 1; k <= 4; ++k) {
+      auto want = layoutFrames(k);
+      if (k == 2 && c.layoutOfLayout2 != 0) want.erase(want.begin());  // the rectangle only
+      EXPECT_EQ(Frames(Section(r.out, layoutName(k))), want) << c.what << ": layout " << k;
+    }
+    for (size_t i = 0; i < c.slideLayouts.size(); ++i) {
+      const auto frames = Frames(Section(r.out, "ppt/slides/slide" + std::to_string(i + 1) + ".xml"));
+      EXPECT_EQ(frames, (std::vector<std::pair<int, std::vector<int>>>{{5, titleFrame(c.slideLayouts[i])}}))
+          << c.what << ": slide " << i + 1;
+    }
   }
 }
 

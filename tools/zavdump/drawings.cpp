@@ -1589,10 +1589,29 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
       }
       return it->second;
     };
+    // The layouts that a later part looks up among the kept parts: a slide's
+    // layout, and a layout named as a layout's master, as the walk met them.
+    // A slide's master is its layout's master, which the layout's own walk
+    // tells. A layout that none names is sent and destroyed as a slide is,
+    // and its block goes on to the next part read. Every layout is kept when
+    // the walk cannot tell one of those names.
+    std::vector<bool> named(parts.size(), false);
+    bool keepLayouts = false;
+    for (const PartEntry& p : parts) {
+      if (p.kind != kSlide && p.kind != kLayout) continue;
+      const int32_t at = p.related.entry;
+      if (!p.related.known || at >= static_cast<int32_t>(parts.size()) ||
+          (p.kind == kSlide && at >= 0 && parts[static_cast<size_t>(at)].kind != kLayout)) {
+        keepLayouts = true;
+        break;
+      }
+      if (at >= 0) named[static_cast<size_t>(at)] = true;
+    }
     // Masters first, then layouts, then everything else, so that a slide's
     // placeholders find their parents read.
     for (int pass = 0; pass < 3; ++pass) {
-      for (const PartEntry& e : parts) {
+      for (size_t at = 0; at < parts.size(); ++at) {
+        const PartEntry& e = parts[at];
         const int want = e.kind == kMaster ? 0 : e.kind == kLayout ? 1 : 2;
         if (want != pass) continue;
         const bool deckPart = e.kind == kMaster || e.kind == kLayout || e.kind == kSlide;
@@ -1642,9 +1661,11 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const std::string* legacy = deckPart ? vmlOf(e.name) : nullptr;
         const uint16_t legacyIndex = !legacy || legacy->empty() ? kOa12NoVmlCache : vml.Cache(*legacy);
         if (legacyIndex != kOa12NoVmlCache) Oa12SetVmlInfo(vml.handle(), legacyIndex, state);
-        const bool keep = e.kind == kMaster || e.kind == kLayout;
-        if (!keep) shapes.firstRecords = 128;
-        TakeSpare(&shapes, &spare);
+        const bool keep = e.kind == kMaster || (e.kind == kLayout && (keepLayouts || named[at]));
+        if (!keep) {
+          shapes.firstRecords = 128;
+          TakeSpare(&shapes, &spare);
+        }
         const uint16_t s = !read ? 0 : opened ? opened : ReadPart(part, state, &shapes);
         if (part) PKGCloseFile(part);
         char line[512];
