@@ -80,6 +80,15 @@ const Case kCases[] = {
     {"parent at the package stays", nullptr, "../x.xml", "../x.xml"},
     {"dot segments inside", "word/document.xml", "./media/./a.png", "word/media/a.png"},
     {"parent inside", "word/document.xml", "media/../styles.xml", "word/styles.xml"},
+    // Leading parents, then a rest that is plain or not.
+    {"two parents, plain rest", "ppt/slides/sub/slide1.xml", "../../media/a.png", "ppt/media/a.png"},
+    {"parent, dot segment after", "ppt/slides/slide1.xml", "../media/./a.png", "ppt/media/a.png"},
+    {"parent, backslash after", "ppt/slides/slide1.xml", "../media\\a.png", "ppt/media/a.png"},
+    {"parent, parent inside after", "ppt/slides/slide1.xml", "../a/../b.xml", "ppt/b.xml"},
+    {"parent, dotted name after", "ppt/slides/slide1.xml", "../.x/a.png", "ppt/.x/a.png"},
+    {"parent alone", "ppt/slides/slide1.xml", "../", "ppt/"},
+    {"parents to the root, then above", "ppt/slides/slide1.xml", "../../../a.xml", "../a.xml"},
+    {"parent of a root-level source", "document.xml", "../a.xml", "../a.xml"},
     {"root-level source", "document.xml", "media/a.png", "media/a.png"},
     {"percent-encoding kept", "word/document.xml", "media/image%201.png", "word/media/image%201.png"},
     {"dotted names are names", "word/document.xml", ".hidden/..x/...", "word/.hidden/..x/..."},
@@ -131,6 +140,28 @@ TEST(PkgResolve, MemberPathFitsWithItsNul) {
     EXPECT_EQ(PkgEncodeMemberPath(c.text.c_str(), static_cast<uint32_t>(c.text.size()), path, 512), c.status)
         << c.name;
     if (c.status == 0) EXPECT_EQ(U16(path), c.text) << c.name;
+  }
+  // ASCII texts of 1 to 40 units with one two-byte unit at each place (or
+  // none), written whole with room for the NUL, and refused one byte short:
+  // the block copies and the unit loop after them give the plain encoding.
+  for (uint32_t n = 1; n <= 40; ++n) {
+    for (uint32_t at = 0; at <= n; ++at) {
+      std::u16string text;
+      std::string expected;
+      for (uint32_t k = 0; k < n; ++k) {
+        if (k == at) {
+          text += u'\u00E9';
+          expected += "\xC3\xA9";
+        } else {
+          text += static_cast<char16_t>(u'a' + k % 26);
+          expected += static_cast<char>('a' + k % 26);
+        }
+      }
+      const auto room = static_cast<uint32_t>(expected.size());
+      ASSERT_EQ(PkgEncodeMemberPath(text.c_str(), n, path, room + 1), 0u) << n << " " << at;
+      EXPECT_EQ(std::string(path), expected) << n << " " << at;
+      EXPECT_EQ(PkgEncodeMemberPath(text.c_str(), n, path, room), 0xFFF6u) << n << " " << at;
+    }
   }
   // A lone surrogate is written as U+FFFD.
   std::u16string lone = u"a\xD800" u"b";

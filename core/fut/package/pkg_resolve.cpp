@@ -123,6 +123,15 @@ uint32_t PkgEncodeMemberPathLength(const char16_t* u, uint32_t count, char* path
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF) break;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(path + o), _mm_packus_epi16(v, v));
   }
+  if (o < fits && o + 8 > fits && fits >= 8) {
+    // The last units in one block that ends where the copy ends (it
+    // overlaps bytes already written with the same bytes).
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + fits - 8));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) == 0xFFFF) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(path + fits - 8), _mm_packus_epi16(v, v));
+      o = fits;
+    }
+  }
   while (o < fits && u[o] < 0x80) {
     path[o] = static_cast<char>(u[o]);
     ++o;
@@ -168,12 +177,20 @@ namespace {
 // "./" and "../" segments, and publishes the result.
 uint32_t AppendTarget(const char16_t* t, uint32_t length, char16_t* out, uint32_t n, PKGFile* dest,
                       uint32_t* offset, uint32_t* lengthOut) {
-  // Without a backslash or a segment that starts with '.', no segment is
-  // "." or ".." and every separator stays as it is: the target follows the
-  // folder unchanged (the usual case).
-  if (PlainTarget(t, length)) {
-    std::memcpy(out + n, t, length * sizeof(char16_t));
-    n += length;
+  // Leading "../" segments (a slide's layout or media: "../slideLayouts/..")
+  // drop the folder's last components first, while there are any. In a rest
+  // without a backslash or a segment that starts with '.', no segment is "."
+  // or ".." and every separator stays as it is: it follows the folder
+  // unchanged (the usual case), as the segment loop below would give.
+  uint32_t i = 0;
+  while (n > 0 && length - i >= 3 && t[i] == u'.' && t[i + 1] == u'.' && t[i + 2] == u'/') {
+    --n;
+    while (n > 0 && out[n - 1] != u'/') --n;
+    i += 3;
+  }
+  if (PlainTarget(t + i, length - i)) {
+    std::memcpy(out + n, t + i, (length - i) * sizeof(char16_t));
+    n += length - i;
     out[n] = 0;
     *offset = dest->poolUsed;
     *lengthOut = n;
@@ -181,7 +198,6 @@ uint32_t AppendTarget(const char16_t* t, uint32_t length, char16_t* out, uint32_
     return kFutOk;
   }
   uint32_t keep = 0;  // leading "../" segments that met the package root
-  uint32_t i = 0;
   while (i < length) {
     uint32_t j = i;
     while (j < length && !IsSlash(t[j])) ++j;
