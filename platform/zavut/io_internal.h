@@ -162,10 +162,6 @@ constexpr uint32_t kZipMaxEntries = 1u << 20;             // central-directory e
 constexpr uint64_t kZipMaxDirectoryBytes = 256ull << 20;  // central directory size
 constexpr uint64_t kZipMaxMemberSize = 16ull << 30;       // declared uncompressed size
 
-// Bytes of an archive's own block of member stream slots (zip_member.cpp
-// lays it out).
-constexpr size_t kZipOwnStreamRoom = 4096;
-
 // One central-directory entry, checked against the archive when loaded.
 struct ZipEntry {
   uint64_t header;  // offset of the local header
@@ -226,14 +222,6 @@ class ZipArchive {
   // by the dozen, and a heap block each cost more than the rest of an open.
   // The archive holds the blocks of slots that have a free slot.
   ZipStreamBlock** streamBlocks() { return &streamBlocks_; }
-  // The archive's own block of slots, taken by the first stream and kept
-  // with the archive, so that members opened and closed one after another
-  // take no heap block of their own; null once taken.
-  void* TakeOwnStreamRoom() {
-    if (ownStreamsTaken_) return nullptr;
-    ownStreamsTaken_ = true;
-    return ownStreams_;
-  }
 
  private:
   explicit ZipArchive(HIOFILE source) : source_(source) {}
@@ -255,8 +243,6 @@ class ZipArchive {
   uint32_t refs_ = 1;
   libdeflate_decompressor* inflater_ = nullptr;
   ZipStreamBlock* streamBlocks_ = nullptr;
-  bool ownStreamsTaken_ = false;
-  alignas(16) unsigned char ownStreams_[kZipOwnStreamRoom];
   std::vector<ZipEntry, HeapAllocator<ZipEntry>> entries_;
   std::vector<char, HeapAllocator<char>> names_;  // each name NUL-terminated
   // Hash index, built with the directory: slots_ holds two open-addressed

@@ -27,7 +27,6 @@ struct ZipStreamBlock {
   ZipStreamBlock* next;
   void** free;           // free slots, chained through their first word
   uint32_t used;
-  uint32_t own;          // 1: the archive's own block, which stays with it
 };
 
 namespace {
@@ -61,9 +60,8 @@ constexpr uint64_t kCheckpointSpacing = 1ull << 20;
 constexpr uint32_t kMaxCheckpoints = 64;
 constexpr uint32_t kWindowSize = 32 * 1024;
 // Room for member streams: blocks of slots. The blocks with a free slot
-// are chained to their archive. The first lies in the archive itself and
-// stays with it; any other is freed once none of its slots is in use, so
-// that closing every stream frees every block of the heap.
+// are chained to their archive; a block is freed once none of its slots is
+// in use, so that closing every stream frees every block.
 constexpr uint32_t kStreamsPerBlock = 8;
 constexpr size_t kStreamBlockHead = (sizeof(ZipStreamBlock) + 15) & ~size_t(15);
 
@@ -92,12 +90,11 @@ void PutFreeSlot(ZipStreamBlock* b, void** slot, size_t size) {
 }
 
 // Gives back a slot of block b: the block joins the blocks with a free slot,
-// or is freed when none of its slots is left in use (unless it is the
-// archive's own).
+// or is freed when none of its slots is left in use.
 void GiveSlot(ZipArchive* zip, ZipStreamBlock* b, void** slot, size_t size) {
   const bool wasFull = !b->free;
   PutFreeSlot(b, slot, size);
-  if (--b->used == 0 && !b->own) {
+  if (--b->used == 0) {
     if (!wasFull) UnlinkBlock(zip, b);
     HeapFree(GetProcessHeap(), 0, b);
     return;
@@ -140,7 +137,7 @@ class ZipMemberStream final : public IoStream {
   ~ZipMemberStream() override {
     if (zinit_) inflateEnd(&zs_);
     for (Checkpoint& c : points_) HeapFree(GetProcessHeap(), 0, c.window);
-    if (in_) HeapFree(GetProcessHeap(), 0, in_);
+    HeapFree(GetProcessHeap(), 0, in_);
     zip_->Release();
   }
 
@@ -566,17 +563,13 @@ uint32_t ZipNewMemberStream(ZipArchive* zip, uint32_t index, IoStream** out) {
   uint32_t st = zip->DataStart(index, &data);
   if (FutStatusWord(st) != 0) return st;
   constexpr size_t kSlot = ZipMemberStream::SlotSize();
-  static_assert(kStreamBlockHead + kStreamsPerBlock * kSlot <= kZipOwnStreamRoom, "the archive's block holds its slots");
   ZipStreamBlock* b = *zip->streamBlocks();
   if (!b) {
-    void* mem = zip->TakeOwnStreamRoom();
-    const bool own = mem != nullptr;
-    if (!own) mem = HeapAlloc(GetProcessHeap(), 0, kStreamBlockHead + kStreamsPerBlock * kSlot);
+    void* mem = HeapAlloc(GetProcessHeap(), 0, kStreamBlockHead + kStreamsPerBlock * kSlot);
     if (!mem) return kIOErrNoMemory;
     b = static_cast<ZipStreamBlock*>(mem);
     b->free = nullptr;
     b->used = 0;
-    b->own = own ? 1 : 0;
     for (uint32_t k = kStreamsPerBlock; k-- > 0;)
       PutFreeSlot(b, reinterpret_cast<void**>(static_cast<uint8_t*>(mem) + kStreamBlockHead + k * kSlot), kSlot);
     LinkBlock(zip, b);
@@ -592,14 +585,10 @@ uint32_t ZipNewMemberStream(ZipArchive* zip, uint32_t index, IoStream** out) {
 
 void ZipFreeStreamBlocks(ZipStreamBlock* blocks) {
   // Every stream holds its archive: when the archive goes, no slot is in
-  // use and every block of the heap has been freed. Any left (none
-  // expected) go too; the archive's own goes with the archive.
+  // use and every block has been freed. Any left (none expected) go too.
   for (ZipStreamBlock* b = blocks; b;) {
     ZipStreamBlock* next = b->next;
-    if (b->own)
-      ASAN_UNPOISON_MEMORY_REGION(b, kZipOwnStreamRoom);
-    else
-      HeapFree(GetProcessHeap(), 0, b);
+    HeapFree(GetProcessHeap(), 0, b);
     b = next;
   }
 }
