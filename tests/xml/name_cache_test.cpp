@@ -120,6 +120,56 @@ TEST(XmlNameCache, IdsFollowMapsRegisteredDuringTheRead) {
   EXPECT_EQ(r.Steps(5), "S b/d0000/0;E b/d0000/0;S b/90000/1;E b/90000/1;E r/90000/2;");
 }
 
+// The same names met in scopes that give them another map, no map or the
+// same map again: each tag's whole record (identity, id, group, end flag)
+// is its scope's, however the name's earlier records were found.
+TEST(XmlNameCache, RecordsFollowEachScopeOfAName) {
+  struct Case {
+    const char* name;
+    const char* xml;
+    const char* tags;
+  } cases[] = {
+      {"a prefix bound to each map in turn, to no map, then back",
+       "<p:b xmlns:p='urn:main'><p:b xmlns:p='urn:other'><p:b xmlns:p='urn:none'>"
+       "<p:b xmlns:p='urn:main'/></p:b></p:b></p:b>",
+       "S b 90000/1/9 S b d0000/11/a S b 0/0/0 S b 90000/1/9 E b 90000/1/9 E b 0/0/0 "
+       "E b d0000/11/a E b 90000/1/9 "},
+      {"unbound, then bound inside, then unbound again",
+       "<r xmlns='urn:main'><p:x/><s xmlns:p='urn:main'><p:x/></s><p:x/></r>",
+       "S r 90000/2/9 S x 0/0/0 E x 0/0/0 S s 90000/0/9 S x 90000/3/9 E x 90000/3/9 "
+       "E s 90000/0/9 S x 0/0/0 E x 0/0/0 E r 90000/2/9 "},
+      {"new scopes that keep the map of the name",
+       "<p:r xmlns:p='urn:main'><p:x/><p:b xmlns:q='urn:other'><p:x/><q:x/>"
+       "<p:x xmlns:p='urn:main'/></p:b><p:x/></p:r>",
+       "S r 90000/2/9 S x 90000/3/9 E x 90000/3/9 S b 90000/1/9 S x 90000/3/9 E x 90000/3/9 "
+       "S x d0000/13/a E x d0000/13/a S x 90000/3/9 E x 90000/3/9 E b 90000/1/9 "
+       "S x 90000/3/9 E x 90000/3/9 E r 90000/2/9 "},
+      {"the default namespace declared again and undeclared",
+       "<x xmlns='urn:main'><x xmlns='urn:other'><x xmlns=''/><b/></x><b/></x>",
+       "S x 90000/3/9 S x d0000/13/a S x 0/0/0 E x 0/0/0 S b d0000/11/a E b d0000/11/a "
+       "E x d0000/13/a S b 90000/1/9 E b 90000/1/9 E x 90000/3/9 "},
+      {"end tags that close unclosed elements, in the scope they close",
+       "<p:r xmlns:p='urn:main'><p:b xmlns:p='urn:other'><p:x></p:b><p:x/></p:r>",
+       "S r 90000/2/9 S b d0000/11/a S x d0000/13/a E b d0000/11/a S x 90000/3/9 "
+       "E x 90000/3/9 E r 90000/2/9 "},
+  };
+  for (const Case& c : cases) {
+    Reader r(c.xml);
+    r.Maps();
+    std::string got;
+    O12TagRecord t;
+    const char16_t* l;
+    uint32_t s;
+    while ((s = UTXMLReadNextTag(&r.rd, &t, &l)) == 0) {
+      char rec[64];
+      snprintf(rec, sizeof rec, " %x/%u/%x ", t.identity, t.id, t.group >> 16);
+      got += (t.flags & kO12TagEnd ? "E " : "S ") + U8(l) + rec;
+    }
+    EXPECT_EQ(s, kFutXmlEnd) << c.name;
+    EXPECT_EQ(got, c.tags) << c.name;
+  }
+}
+
 TEST(XmlNameCache, BookmarksRestoreTheScopeNotTheCache) {
   const std::string doc =
       "<p:r xmlns:p='urn:main'><p:b p:k='1'/><p:n xmlns:p='urn:other'><p:b p:k='2'/>"
