@@ -120,10 +120,10 @@ struct Chunk {
 };
 
 // A decoded qualified name, kept across reads: the local name in UTF-16,
-// the prefix length, and the last namespace resolution and tag id found for
-// it (each valid for the scope, map and arena generations it was found in).
-// Slots are direct-mapped by hash; a slot taken over by another name gets a
-// new stamp.
+// the prefix length, and the last namespace resolution found for it with
+// the tag record it gives (valid for the scope, map and arena generations
+// it was found in). Slots are direct-mapped by hash; a slot taken over by
+// another name gets a new stamp.
 struct NameSlot {
   uint8_t key[16];      // a name of at most 16 bytes, zero-filled after it
   uint32_t qOff, qLen;  // the name as first seen in the part (qLen 0: free)
@@ -132,12 +132,12 @@ struct NameSlot {
   const char16_t* local;  // in the name arena of generation arenaGen
   uint32_t arenaGen;
   uint32_t bindGen, limit, mapGen;  // resolution valid for these (bindGen 0: none)
-  int32_t map;
   uint32_t uriOff, uriLen;
-  uint32_t idMapGen;  // tag id valid for this map generation (0: none)
-  int32_t idMap;
-  uint32_t id;
+  // The start tag's record as stored (identity, id, map, group): the map
+  // index of the resolution takes the flags' place, which FillRecord sets.
+  uint32_t rec[4];
 };
+static_assert(sizeof(NameSlot) == 80, "a slot fills five 16-byte blocks");
 
 enum TokKind : uint8_t { kTokNone, kTokStart, kTokEnd, kTokText, kTokSynthEnd };
 
@@ -724,7 +724,6 @@ ZAV_HOT NameSlot* NameOf(Reader* r, uint32_t off, uint32_t len, uint32_t h) {
   s->local = nullptr;
   s->arenaGen = 0;
   s->bindGen = 0;
-  s->idMapGen = 0;
   return s;
 }
 
@@ -761,21 +760,35 @@ ZAV_HOT void RecycleArena(Reader* r) {
   }
 }
 
-// Resolve for an element's name or a prefixed attribute's, through the
-// slot's last result when it was found in the same scope and maps.
+// Resolve for the current tag's name (its slot s, at off), through the
+// slot's last result when it was found in the same scope and maps. A new
+// result also makes the slot's record; the tag id is kept from the last one
+// when that was found in the same map and maps (a new scope changes most
+// resolutions of a name to the same map).
 ZAV_HOT void ResolveCached(Reader* r, NameSlot* s, uint32_t limit, uint32_t off, int32_t* map,
                    uint32_t* uriOff, uint32_t* uriLen) {
-  if (s->bindGen == r->bindGen && s->limit == limit && s->mapGen == r->mapGen) {
-    *map = s->map;
+  if (__builtin_expect(s->bindGen == r->bindGen && s->limit == limit && s->mapGen == r->mapGen, 1)) {
+    *map = static_cast<int32_t>(s->rec[2]);
     *uriOff = s->uriOff;
     *uriLen = s->uriLen;
     return;
   }
+  const bool sameMaps = s->bindGen != 0 && s->mapGen == r->mapGen;
   Resolve(r, limit, off, s->prefixLen, false, map, uriOff, uriLen);
+  if (!sameMaps || static_cast<int32_t>(s->rec[2]) != *map) {
+    if (*map < 0) {
+      s->rec[0] = s->rec[1] = s->rec[3] = 0;
+    } else {
+      const TagMap& m = r->maps.p[*map];
+      s->rec[0] = m.nsId;
+      s->rec[1] = LookUpId(r, m);
+      s->rec[3] = m.group;
+    }
+    s->rec[2] = static_cast<uint32_t>(*map);
+  }
   s->bindGen = r->bindGen;
   s->limit = limit;
   s->mapGen = r->mapGen;
-  s->map = *map;
   s->uriOff = *uriOff;
   s->uriLen = *uriLen;
 }
@@ -790,23 +803,22 @@ ZAV_HOT void SetRecord(Reader* r, uint32_t identity, uint32_t id, uint32_t flags
                                   static_cast<int>(flags), static_cast<int>(group)));
 }
 
+// The current tag's record: its slot's (ResolveCached made it for the
+// tag's resolution), else looked up.
 ZAV_HOT void FillRecord(Reader* r, bool end, NameSlot* ns) {
   const uint32_t flags = end ? kO12TagEnd : 0;
-  if (r->map < 0) return SetRecord(r, 0, 0, flags, 0);
-  const TagMap& m = r->maps.p[r->map];
-  uint32_t id;
-  if (ns && ns->idMapGen == r->mapGen && ns->idMap == r->map) {
-    id = ns->id;
-  } else {
-    // Without a cache (its allocation failed) every tag looks its id up.
-    id = LookUpId(r, m);
-    if (ns) {
-      ns->idMapGen = r->mapGen;
-      ns->idMap = r->map;
-      ns->id = id;
-    }
+  if (ns) {
+    // The slot's map index gives way to the flags.
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ns->rec)),
+                                    _mm_setr_epi32(-1, -1, 0, -1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&r->rec),
+                     _mm_or_si128(v, _mm_setr_epi32(0, 0, static_cast<int>(flags), 0)));
+    return;
   }
-  SetRecord(r, m.nsId, id, flags, m.group);
+  if (r->map < 0) return SetRecord(r, 0, 0, flags, 0);
+  // Without a cache (its allocation failed) every tag looks its id up.
+  const TagMap& m = r->maps.p[r->map];
+  SetRecord(r, m.nsId, LookUpId(r, m), flags, m.group);
 }
 
 // ---- element stack ----
