@@ -147,11 +147,7 @@ class InPlaceGuides {
   }
 
   bool sameName(int i, std::string_view token) const {
-    if (sizes_[i] != token.size()) return false;
-    for (size_t k = 0; k < token.size(); ++k) {
-      if (names_[i][k] != token[k]) return false;
-    }
-    return true;
+    return gd::sameText(std::string_view(names_[i], sizes_[i]), token);
   }
 
   const double* frame_;

@@ -172,6 +172,23 @@ uint32_t PkgEncodeMemberPathLength(const char16_t* u, uint32_t count, char* path
 
 namespace {
 
+// Drops the last folder component of the n units at out ("a/b/" -> "a/"),
+// never below keep units.
+void DropLastComponent(const char16_t* out, uint32_t* n, uint32_t keep) {
+  --*n;
+  while (*n > keep && out[*n - 1] != u'/') --*n;
+}
+
+// Ends the n units at out with a NUL and publishes them as dest's next
+// pool string.
+uint32_t PublishTarget(char16_t* out, uint32_t n, PKGFile* dest, uint32_t* offset, uint32_t* lengthOut) {
+  out[n] = 0;
+  *offset = dest->poolUsed;
+  *lengthOut = n;
+  dest->poolUsed += n + 1;
+  return kFutOk;
+}
+
 // Finishes a resolution whose folder's n units lie at out (room reserved in
 // dest's pool for them, the target and a NUL): appends target t, consuming
 // "./" and "../" segments, and publishes the result.
@@ -184,18 +201,12 @@ uint32_t AppendTarget(const char16_t* t, uint32_t length, char16_t* out, uint32_
   // unchanged (the usual case), as the segment loop below would give.
   uint32_t i = 0;
   while (n > 0 && length - i >= 3 && t[i] == u'.' && t[i + 1] == u'.' && t[i + 2] == u'/') {
-    --n;
-    while (n > 0 && out[n - 1] != u'/') --n;
+    DropLastComponent(out, &n, 0);
     i += 3;
   }
   if (PlainTarget(t + i, length - i)) {
     std::memcpy(out + n, t + i, (length - i) * sizeof(char16_t));
-    n += length - i;
-    out[n] = 0;
-    *offset = dest->poolUsed;
-    *lengthOut = n;
-    dest->poolUsed += n + 1;
-    return kFutOk;
+    return PublishTarget(out, n + (length - i), dest, offset, lengthOut);
   }
   uint32_t keep = 0;  // leading "../" segments that met the package root
   while (i < length) {
@@ -207,9 +218,7 @@ uint32_t AppendTarget(const char16_t* t, uint32_t length, char16_t* out, uint32_
       // "./": the same folder.
     } else if (segLen == 2 && t[i] == u'.' && t[i + 1] == u'.') {
       if (n > keep) {
-        // Drop the last folder component ("a/b/" -> "a/").
-        --n;
-        while (n > keep && out[n - 1] != u'/') --n;
+        DropLastComponent(out, &n, keep);
       } else {
         // Above the package root: the segment stays, the open finds nothing.
         out[n++] = u'.';
@@ -223,11 +232,7 @@ uint32_t AppendTarget(const char16_t* t, uint32_t length, char16_t* out, uint32_
     }
     i = slash ? j + 1 : j;
   }
-  out[n] = 0;
-  *offset = dest->poolUsed;
-  *lengthOut = n;
-  dest->poolUsed += n + 1;
-  return kFutOk;
+  return PublishTarget(out, n, dest, offset, lengthOut);
 }
 
 // Absolute: the text after the leading separator, as written.

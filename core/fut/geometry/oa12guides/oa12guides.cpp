@@ -390,15 +390,6 @@ constexpr bool rowsInOperatorOrder() {
 }
 static_assert(rowsInOperatorOrder(), "operandCount indexes kOperators by Operator");
 
-// Token and name compares: the texts are a few bytes, shorter than a call.
-bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 const OperatorRow* findOperatorRow(std::string_view token) {
   for (const OperatorRow& row : kOperators) {
     if (sameText(token, row.token)) return &row;

@@ -44,6 +44,15 @@ double operate(Operator op, double x, double y, double z);
 // the 32-bit signed limits. *end is the index after the last digit, or 0
 // when there is no digit (nothing was read, the value is 0).
 int32_t leadingInteger(std::string_view s, size_t* end);
+// Equal texts, compared in place: guide names and tokens are a few bytes,
+// shorter than a call.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 // The value of a built-in guide that is a constant: a fixed angle, or a
 // length derived from the frame box t, b, l, r. False for any other name.
 bool constantBuiltin(std::string_view name, double t, double b, double l, double r,
