@@ -9,7 +9,7 @@
 // a few sizes and the next slide asks for the same sizes again; malloc's own
 // per-thread cache holds only a few of each and sends the rest through its
 // slow path. The lists are bounded per class (so a thread keeps at most
-// about 300 KB) and given back to malloc when the thread ends. A block freed
+// about 310 KB) and given back to malloc when the thread ends. A block freed
 // on another thread than its own simply joins the freeing thread's lists:
 // every block is one malloc block of its class's full room, so any thread
 // may keep it or free it. Under AddressSanitizer and ThreadSanitizer the front end is
@@ -43,15 +43,18 @@ struct alignas(16) BlockHeader {
 constexpr uint32_t kNoClass = UINT32_MAX;
 
 // Size classes: steps of 16 bytes up to 256, then eight a doubling up to
-// 1 KB. Every block is rounded up to its class's room, so the steps are fine
-// (with four a doubling, a large table's cells took memory enough to show in
-// its walks). Larger blocks go straight to malloc: kept, they would pin
-// memory beside the large lists that grow in place (a diagram's point list
-// copied itself more often when classes went up to 16 KB).
+// 1 KB, and one more of 1,152 bytes. Every block is rounded up to its class's
+// room, so the steps are fine (with four a doubling, a large table's cells
+// took memory enough to show in its walks). The last class holds the blocks
+// just above 1 KB that every part asks for (an XML reader's namespace block,
+// a one-paragraph text body), which malloc's own cache leaves to its slow
+// path. Larger blocks go straight to malloc: kept, they would pin memory
+// beside the large lists that grow in place (a diagram's point list copied
+// itself more often when classes went up to 16 KB).
 constexpr size_t kFineLimit = 256;
 constexpr uint32_t kFineClasses = kFineLimit / 16;
-constexpr size_t kMaxCached = 1024;
-constexpr uint32_t kClasses = kFineClasses + 8 * 2;  // 256 B ... 1 KB: two doublings
+constexpr size_t kMaxCached = 1152;
+constexpr uint32_t kClasses = kFineClasses + 8 * 2 + 1;  // 256 B ... 1 KB: two doublings, then 1,152
 // A class keeps at most kClassBlocks blocks and kClassBytes of room (one
 // block at least), which bounds what a thread keeps in all (threadBytes
 // below).
@@ -60,8 +63,8 @@ constexpr size_t kClassBytes = 16384;
 
 constexpr uint32_t ClassOf(size_t size) {
   if (size <= kFineLimit) return size ? static_cast<uint32_t>((size - 1) >> 4) : 0;
-  const size_t m = size - 1;                                    // 256 .. 1023
-  const int top = 63 - __builtin_clzll(m);                      // 8 .. 9
+  const size_t m = size - 1;                                    // 256 .. 1151
+  const int top = 63 - __builtin_clzll(m);                      // 8 .. 10
   const uint32_t eighth = static_cast<uint32_t>(m >> (top - 3)) & 7;
   return kFineClasses + static_cast<uint32_t>(top - 8) * 8 + eighth;
 }
@@ -94,7 +97,7 @@ constexpr ClassTable MakeClassTable() {
   return t;
 }
 constexpr ClassTable kClassTable = MakeClassTable();
-static_assert(kClassTable.threadBytes == 301120);
+static_assert(kClassTable.threadBytes == 317248);
 static_assert(RoomOf(kClasses - 1) == kMaxCached && ClassOf(kMaxCached) == kClasses - 1);
 
 struct FreeBlock {

@@ -231,7 +231,7 @@ TEST_F(HeapStandIn, BlocksCrossThreads) {
 // 200 blocks of every size, leave the process's heap use where it was.
 TEST_F(HeapStandIn, EndingThreadsGiveTheirBlocksBack) {
   constexpr size_t kSlack = 256 * 1024;  // malloc's own caches and the threads' bookkeeping
-  constexpr size_t kKeptAtMost = 296 * 1024;
+  constexpr size_t kKeptAtMost = 310 * 1024;
   const size_t before = mallinfo2().uordblks;
   for (int t = 0; t < 16; ++t) {
     size_t inThread = 0;
