@@ -109,8 +109,15 @@ uint32_t FindPieces(ZipArchive* zip, const char* path, size_t length,
 uint32_t ZipOpenView(HIOFILE source, HIOFILE* out) {
   *out = nullptr;
   ZipArchive* zip = nullptr;
-  uint32_t st = ZipArchive::Load(source, &zip);
-  if (FutStatusWord(st) != 0) return st;
+  if (ZipView* over = AsView(source)) {
+    // A view reads as its archive's source, so a view over it would parse
+    // the same directory again: it shares the parsed archive instead.
+    zip = over->zip();
+    zip->AddRef();
+  } else {
+    uint32_t st = ZipArchive::Load(source, &zip);
+    if (FutStatusWord(st) != 0) return st;
+  }
   ZipView* v = IoNew<ZipView>(zip);
   if (!v) {
     zip->Release();

@@ -588,6 +588,42 @@ TEST(IoZip, MembersOutliveTheirView) {
   EXPECT_EQ(live, HeapTestLive());
 }
 
+// A view opened over another view (as a VML cache opens its own over the
+// package's) reads the same archive: members by path and index, and raw
+// bytes; it and its members stay whole after the first view is closed.
+TEST(IoZip, ViewOverAView) {
+  int64_t live = HeapTestLive();
+  {
+    Writer w;
+    w.Add("a.xml", Text(5000, 51));
+    w.Add("b/c.xml", Text(70000, 52));
+    Archive a;
+    a.bytes = w.Build();
+    ASSERT_EQ(0, Low(a.Open()));
+    Handle inner;
+    ASSERT_EQ(0, Low(OpenView(a.view.get(), &inner)));
+    Handle early;
+    ASSERT_EQ(0, Low(OpenMember(inner.get(), "b/c.xml", &early)));
+    a.view.reset();
+    uint32_t count = 0;
+    ASSERT_EQ(0, Low(IOZipGetEntryCount(inner.get(), &count)));
+    EXPECT_EQ(2u, count);
+    std::string got;
+    ASSERT_EQ(0, Low(ReadMember(inner.get(), "a.xml", &got)));
+    EXPECT_EQ(Text(5000, 51), got);
+    ASSERT_EQ(0, Low(ReadAll(early.get(), &got)));
+    EXPECT_EQ(Text(70000, 52), got);
+    Handle byIndex;
+    ASSERT_EQ(0, Low(iotest::OpenIndex(inner.get(), 1, &byIndex)));
+    ASSERT_EQ(0, Low(ReadAll(byIndex.get(), &got)));
+    EXPECT_EQ(Text(70000, 52), got);
+    std::string raw;
+    ASSERT_EQ(0, Low(ReadAll(inner.get(), &raw)));
+    EXPECT_EQ(std::string(a.bytes.begin(), a.bytes.end()), raw);
+  }
+  EXPECT_EQ(live, HeapTestLive());
+}
+
 TEST(IoZip, OutOfMemoryAnywhere) {
   // Opening the view, a member, pieces, reading (whole and streamed) and
   // seeking back: any failed allocation gives a status and leaks nothing.
