@@ -106,6 +106,50 @@ TEST(VmlFormulas, EveryOperatorAndReference) {
   s->topFrame = nullptr;
 }
 
+// Operator names are matched whole and as written; named values whole and
+// without case. Every named value, and names one unit short, long or off.
+TEST(VmlFormulas, NamesMatchWhole) {
+  State st;
+  VMLState* s = st.get();
+  VMLFrame frame = {};
+  frame.originY = 50;
+  frame.coordWidth = 200;
+  frame.coordHeight = 100;
+  frame.width = 30;
+  frame.height = 40;
+  s->topFrame = &frame;
+  s->shape.strokeOn = 1;
+  s->shape.pen.width = 9;
+  const FormulaCase cases[] = {
+      {u"val ycenter", 100, 0},     {u"val XLimo", 0, 0},       {u"val lineDrawn", 1, 0},
+      {u"val pixelWidth", 30, 0},   {u"val emuheight", 40 * 635, 0},
+      {u"val emuwidth2", 15 * 635, 0}, {u"val Height", 100, 0},   {u"val hasfill", 0, 0},
+      {u"val widths", 0, 0},        {u"val widt", 0, 0},        {u"val emuwidth3", 0, 0},
+      {u"val emu", 0, 0},           {u"val pixelwidthx", 0, 0}, {u"val pixellinewidt", 0, 0},
+      {u"val xcentre", 0, 0},       {u"val ylim", 0, 0},        {u"val hasstrokes", 0, 0},
+      {u"val linedrawn2", 0, 0},    {u"val qwidth", 0, 0},      {u"val 7width", 7, 0},
+      {u"sum 1 2 0", 3, 0},          {u"su 1 2 0", 0, kFutNotFound},
+      {u"summ 1 2 0", 0, kFutNotFound}, {u"sumangl 1 2 0", 0, kFutNotFound},
+      {u"Sum 1 2 0", 0, kFutNotFound}, {u"VAL 5", 0, kFutNotFound},
+      {u"prods 1 2 3", 0, kFutNotFound}, {u"produc 1 2 3", 0, kFutNotFound},
+      {u"atan 1 1", 0, kFutNotFound}, {u"sin2 1 1", 0, kFutNotFound},
+      {u"i 1 2 3", 0, kFutNotFound},  {u"iff 1 2 3", 0, kFutNotFound},
+      {u"ma 1 2", 0, kFutNotFound},   {u"mo 1 2", 0, kFutNotFound},
+      {u"ellipses 1 2 3", 0, kFutNotFound}, {u"sum- 1 2 0", 0, kFutNotFound},
+      {u"-sum 1 2 0", 0, kFutNotFound}, {u"2sum 1 2 0", 0, kFutNotFound},
+      {u"sumanglesumx 1 2 0", 0, kFutNotFound},  // twelve units: refused before any look-up
+  };
+  for (const FormulaCase& c : cases) {
+    s->formulaCount = 0;
+    int32_t slot = 0x5A5A5A5A;
+    EXPECT_EQ(VMLEvalFormula(c.text, 200, &slot, s), c.status) << vmltest::Narrow(c.text);
+    if (c.status == 0) {
+      EXPECT_EQ(slot, c.expected) << vmltest::Narrow(c.text);
+    }
+  }
+  s->topFrame = nullptr;
+}
+
 TEST(VmlFormulas, OnlyOneHundredTwentyEightResults) {
   State st;
   VMLState* s = st.get();

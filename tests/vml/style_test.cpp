@@ -2,6 +2,7 @@
 // colours, rotations and whole style attributes, with the edge cases and
 // hostile numbers (run under UBSan in the sanitizer build).
 #include "vml_fixture.h"
+#include "vml/vml_attributes.h"
 
 namespace {
 
@@ -113,6 +114,92 @@ TEST(VmlValues, LengthsInTwips) {
   EXPECT_EQ(end, 5u);  // after the unit letters
   VMLParseLength(&len, u"10pt", 3, &end, st.get());  // bounded: "10p"
   EXPECT_EQ(len.kind, kVMLLenUnsigned);
+}
+
+// Every unit name in both cases, and names one letter short, one letter long
+// or one letter off: only a whole name sets the kind.
+TEST(VmlValues, UnitNamesMatchWhole) {
+  State st;
+  struct Case {
+    const char16_t* text;
+    uint32_t kind;
+  };
+  const Case cases[] = {
+      {u"1%", kVMLLenPercent},  {u"1cm", kVMLLenCm},    {u"1CM", kVMLLenCm},
+      {u"1deg", kVMLLenDeg},    {u"1Deg", kVMLLenDeg},  {u"1em", kVMLLenEm},
+      {u"1EX", kVMLLenEx},      {u"1fd", kVMLLenFd},    {u"1grad", kVMLLenGrad},
+      {u"1hz", kVMLLenHz},      {u"1in", kVMLLenIn},    {u"1khz", kVMLLenKhz},
+      {u"1KHz", kVMLLenKhz},    {u"1mm", kVMLLenMm},    {u"1ms", kVMLLenMs},
+      {u"1pc", kVMLLenPc},      {u"1pixels", kVMLLenPx}, {u"1PIXELS", kVMLLenPx},
+      {u"1pt", kVMLLenPt},      {u"1px", kVMLLenPx},    {u"1rad", kVMLLenRad},
+      {u"1s", kVMLLenS},        {u"1S", kVMLLenS},
+      {u"1%%", kVMLLenUnsigned}, {u"1%p", kVMLLenUnsigned}, {u"1p%", kVMLLenUnsigned},
+      {u"1c", kVMLLenUnsigned},  {u"1cmm", kVMLLenUnsigned}, {u"1de", kVMLLenUnsigned},
+      {u"1degs", kVMLLenUnsigned}, {u"1e", kVMLLenUnsigned}, {u"1ez", kVMLLenUnsigned},
+      {u"1f", kVMLLenUnsigned},  {u"1gra", kVMLLenUnsigned}, {u"1grads", kVMLLenUnsigned},
+      {u"1h", kVMLLenUnsigned},  {u"1hzz", kVMLLenUnsigned}, {u"1i", kVMLLenUnsigned},
+      {u"1inch", kVMLLenUnsigned}, {u"1kh", kVMLLenUnsigned}, {u"1khzz", kVMLLenUnsigned},
+      {u"1m", kVMLLenUnsigned},  {u"1mn", kVMLLenUnsigned}, {u"1p", kVMLLenUnsigned},
+      {u"1pa", kVMLLenUnsigned}, {u"1pixel", kVMLLenUnsigned}, {u"1pixelx", kVMLLenUnsigned},
+      {u"1pts", kVMLLenUnsigned}, {u"1ra", kVMLLenUnsigned}, {u"1radx", kVMLLenUnsigned},
+      {u"1ss", kVMLLenUnsigned}, {u"1t", kVMLLenUnsigned},  {u"1.5s", kVMLLenS},
+      {u"1.5sx", kVMLLenDecimal}, {u"-1ms", kVMLLenMs},     {u"-1mt", kVMLLenSigned},
+  };
+  for (const Case& c : cases) {
+    VMLLength len;
+    uint32_t end = 0;
+    EXPECT_EQ(VMLParseLength(&len, c.text, 64, &end, st.get()), 0);
+    EXPECT_EQ(len.kind, c.kind) << vmltest::Narrow(c.text);
+  }
+}
+
+// Attribute names of each vocabulary at the ends of their first letter's
+// rows and next to them, and names one letter short, long, off or in
+// another case: only a whole name of the tag's own vocabulary has an id.
+TEST(VmlValues, AttributeNamesMatchWhole) {
+  struct Case {
+    uint32_t group;
+    const char16_t* name;
+    uint32_t id;
+  };
+  const Case cases[] = {
+      {kVMLGroupVml, u"adj", kVMLAttrAdj},           {kVMLGroupVml, u"aspect", kVMLAttrAspect},
+      {kVMLGroupVml, u"bilevel", kVMLAttrBiLevel},   {kVMLGroupVml, u"blacklevel", kVMLAttrBlackLevel},
+      {kVMLGroupVml, u"id", kVMLAttrId},             {kVMLGroupVml, u"insetpen", kVMLAttrInsetPen},
+      {kVMLGroupVml, u"joinstyle", kVMLAttrJoinStyle}, {kVMLGroupVml, u"on", kVMLAttrOn},
+      {kVMLGroupVml, u"to", kVMLAttrTo},             {kVMLGroupVml, u"type", kVMLAttrType},
+      {kVMLGroupVml, u"weight", kVMLAttrWeight},     {kVMLGroupVml, u"wrapcoords", kVMLAttrWrapCoords},
+      {kVMLGroupVml, u"style", kVMLAttrStyle},       {kVMLGroupVml, u"size", kVMLAttrSize},
+      {kVMLGroupVml, u"ad", kVMLAttrNone},           {kVMLGroupVml, u"adjj", kVMLAttrNone},
+      {kVMLGroupVml, u"Adj", kVMLAttrNone},          {kVMLGroupVml, u"weigh", kVMLAttrNone},
+      {kVMLGroupVml, u"wrapcoordss", kVMLAttrNone},  {kVMLGroupVml, u"x", kVMLAttrNone},
+      {kVMLGroupVml, u"zoom", kVMLAttrNone},         {kVMLGroupVml, u"", kVMLAttrNone},
+      {kVMLGroupVml, u"1d", kVMLAttrNone},           {kVMLGroupVml, u"-id", kVMLAttrNone},
+      {kVMLGroupVml, u"spid", kVMLAttrNone},         {kVMLGroupVml, u"\u00e9", kVMLAttrNone},
+      {kVMLGroupOffice, u"allowincell", kVMLAttrAllowInCell},
+      {kVMLGroupOffice, u"wrapcoords", kVMLAttrOfficeWrapCoords},
+      {kVMLGroupOffice, u"userdrawn", kVMLAttrUserDrawn},
+      {kVMLGroupOffice, u"userhidden", kVMLAttrUserHidden},
+      {kVMLGroupOffice, u"top", kVMLAttrOfficeTop},  {kVMLGroupOffice, u"spid", kVMLAttrSpid},
+      {kVMLGroupOffice, u"spt", kVMLAttrSpt},        {kVMLGroupOffice, u"relid", kVMLAttrRelId},
+      {kVMLGroupOffice, u"hr", kVMLAttrHr},          {kVMLGroupOffice, u"hrwidth", kVMLAttrHrWidth},
+      {kVMLGroupOffice, u"title", kVMLAttrOfficeTitle},
+      {kVMLGroupOffice, u"opacity2", kVMLAttrOpacity2},
+      {kVMLGroupOffice, u"id", kVMLAttrNone},        {kVMLGroupOffice, u"h", kVMLAttrNone},
+      {kVMLGroupOffice, u"hrx", kVMLAttrNone},       {kVMLGroupOffice, u"Spid", kVMLAttrNone},
+      {kVMLGroupWord, u"anchorx", kVMLAttrAnchorX},  {kVMLGroupWord, u"anchory", kVMLAttrAnchorY},
+      {kVMLGroupWord, u"shadow", kVMLAttrShadow},    {kVMLGroupWord, u"side", kVMLAttrSide},
+      {kVMLGroupWord, u"type", kVMLAttrWordType},    {kVMLGroupWord, u"width", kVMLAttrWidth},
+      {kVMLGroupWord, u"anchor", kVMLAttrNone},      {kVMLGroupWord, u"widths", kVMLAttrNone},
+      {kVMLGroupWord, u"b", kVMLAttrNone},
+      {kVMLGroupRelationships, u"id", kVMLAttrRelationshipId},
+      {0, u"id", kVMLAttrRelationshipId},            {0, u"idx", kVMLAttrNone},
+      {kVMLGroupExcel, u"id", kVMLAttrNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VMLAttributeId(c.group, c.name), c.id) << c.group << " " << vmltest::Narrow(c.name);
+  }
+  EXPECT_EQ(VMLAttributeId(kVMLGroupVml, nullptr), kVMLAttrNone);
 }
 
 TEST(VmlValues, Colours) {
