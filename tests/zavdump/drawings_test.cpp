@@ -6,11 +6,9 @@
 // compatibility without a Fallback, a theme that stops early named in the
 // trace, parts of more shapes than their shape block first holds, a
 // slide's layout from the first relationship of its type, layouts that no
-// slide stands on let go of after they are sent, placeholders of masters and
-// layouts found among their other shapes.
+// slide stands on let go of after they are sent.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -644,100 +642,6 @@ TEST(ZavdumpDrawings, PartsOfManyShapesKeepEveryShape) {
       {"ppt/slides/slide3.xml", more.second},
   };
   for (const auto& c : cases) EXPECT_EQ(Frames(Section(r.out, c.part)), c.want) << c.part;
-}
-
-// A master and a layout keep, for the slides standing on them, only their
-// placeholders; the shapes around them (here shapes owning text, fills,
-// lines and names) are sent and let go of, and the records they leave are
-// read into by the parts after them. Wherever those shapes stand among the
-// placeholders, every placeholder is found by idx and by type: the layout's
-// on the master's, the slide's on the layout's or, when the layout lacks
-// one, on the master's; and the slides read after them go out as they do
-// beside a master and a layout of placeholders only.
-TEST(ZavdumpDrawings, PlaceholdersAmongOtherShapesOfKeptPartsAreFound) {
-  auto decor = [](int id) {
-    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"decor\" descr=\"d\"/><p:cNvSpPr/>"
-           "<p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + N(id) + "\" y=\"" + N(2 * id) + "\"/><a:ext cx=\"" +
-           N(70) + "\" cy=\"" + N(80) + "\"/></a:xfrm><a:prstGeom prst=\"roundRect\"><a:avLst><a:gd name=\"adj\" "
-           "fmla=\"val 20000\"/></a:avLst></a:prstGeom><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
-           "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln></p:spPr><p:txBody>"
-           "<a:bodyPr/><a:lstStyle><a:lvl1pPr algn=\"r\"><a:defRPr sz=\"900\" b=\"1\"/></a:lvl1pPr></a:lstStyle>"
-           "<a:p><a:r><a:rPr lang=\"en\"/><a:t>decor</a:t></a:r></a:p></p:txBody></p:sp>";
-  };
-  auto ph = [](int id, const std::string& attrs, const std::string& xfrm) {
-    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"ph\"/><p:cNvSpPr/><p:nvPr><p:ph " +
-           attrs + "/></p:nvPr></p:nvSpPr><p:spPr>" + xfrm + "</p:spPr></p:sp>";
-  };
-  const std::string titleXfrm = "<a:xfrm><a:off x=\"" + N(500) + "\" y=\"" + N(600) + "\"/><a:ext cx=\"" + N(700) +
-                                "\" cy=\"" + N(800) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"/>";
-  // The layout's placeholders: its own title frame, and a body idx 1 and a
-  // content placeholder idx 7 standing on the master's body.
-  const std::vector<std::string> layoutPhs = {ph(21, "type=\"title\"", titleXfrm), ph(22, "type=\"body\" idx=\"1\"", ""),
-                                              ph(23, "idx=\"7\"", "")};
-  // Shapes placed before placeholder k (k = the count of placeholders: after the last).
-  auto with = [&](const std::vector<std::string>& phs, const std::vector<size_t>& at, int firstId) {
-    std::string xml;
-    int id = firstId;
-    for (size_t k = 0; k <= phs.size(); ++k) {
-      for (size_t a : at)
-        if (a == k) xml += decor(id++);
-      if (k < phs.size()) xml += phs[k];
-    }
-    return xml;
-  };
-  const std::string slideShapes = ph(5, "type=\"title\"", "") + ph(6, "idx=\"7\"", "") +
-                                  ph(7, "type=\"sldNum\" idx=\"12\"", "") + Rect(8, 1, 2, 3, 4);
-  std::string many;
-  for (int i = 0; i < 12; ++i) many += Rect(30 + i, i, i, 10, 10);
-  const std::vector<int> title{500, 600, 1200, 1400}, body{1000, 3000, 11000, 8000}, number{10000, 9000, 12000, 10000};
-  const struct {
-    const char* what;
-    std::vector<size_t> master, layout;  // where shapes stand among the placeholders
-  } cases[] = {
-      {"placeholders only", {}, {}},
-      {"before them", {0, 0}, {0}},
-      {"between them", {1, 2}, {1, 2, 2}},
-      {"after them", {3}, {3, 3}},
-      {"everywhere", {0, 1, 2, 3}, {0, 1, 2, 3}},
-  };
-  std::vector<std::string> plain[2];
-  for (const auto& c : cases) {
-    Deck deck;
-    deck.slides = {slideShapes, many + slideShapes};
-    auto members = deck.Members();
-    for (auto& m : members) {
-      if (m.first == "ppt/slideMasters/slideMaster1.xml") {
-        // The master's title, body idx 1 and slide number idx 12, each a "<p:sp>".
-        std::vector<size_t> starts;
-        for (size_t p = m.second.find("<p:sp>"); p != std::string::npos; p = m.second.find("<p:sp>", p + 1))
-          starts.push_back(p);
-        ASSERT_EQ(starts.size(), 3u);
-        starts.push_back(m.second.find("</p:spTree>"));
-        int id = 60;
-        for (size_t k = starts.size(); k-- > 0;)
-          for (size_t a : c.master)
-            if (a == k) m.second.insert(starts[k], decor(id++));
-      } else if (m.first == "ppt/slideLayouts/slideLayout1.xml") {
-        m.second = LayoutPart(with(layoutPhs, c.layout, 40));
-      }
-    }
-    TempFile doc(zavtest::BuildZip(members));
-    const auto r = RunZavdump({doc.path()});
-    EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
-    std::vector<std::pair<int, std::vector<int>>> layout = Frames(Section(r.out, "ppt/slideLayouts/slideLayout1.xml"));
-    layout.erase(std::remove_if(layout.begin(), layout.end(), [](const auto& f) { return f.first >= 40; }),
-                 layout.end());
-    EXPECT_EQ(layout, (std::vector<std::pair<int, std::vector<int>>>{{21, title}, {22, body}, {23, body}})) << c.what;
-    const std::vector<std::pair<int, std::vector<int>>> slide{{5, title}, {6, body}, {7, number}, {8, {1, 2, 4, 6}}};
-    for (int k = 0; k < 2; ++k) {
-      const std::vector<std::string> sent = Section(r.out, "ppt/slides/slide" + std::to_string(k + 1) + ".xml");
-      auto frames = Frames(sent);
-      if (k == 1) frames.erase(frames.begin(), frames.begin() + 12);
-      EXPECT_EQ(frames, slide) << c.what << ": slide " << k + 1;
-      if (plain[k].empty()) plain[k] = sent;
-      else EXPECT_EQ(sent, plain[k]) << c.what << ": slide " << k + 1;
-    }
-  }
 }
 
 // Markup compatibility in a shape tree: the Fallback is read and the Choice

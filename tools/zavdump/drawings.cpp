@@ -221,11 +221,10 @@ struct PartShapes {
   // into the next one.
   int32_t zeroed = 0;
   // The records a new block has room for: 32 (just under 128 KB) for a part
-  // read on its own, so that most parts never grow it. A block that goes
-  // on to the next part read (SpareShapes; every drawing part's) serves a
-  // whole deck: it starts with room for 128 (about 500 KB, of which only
-  // the records read are touched), as growing it copies every record read
-  // so far.
+  // that keeps its block, so that most parts never grow it. A block that
+  // goes on to the next part read (SpareShapes) serves a whole deck: it
+  // starts with room for 128 (about 500 KB, of which only the records read
+  // are touched), as growing it copies every record read so far.
   int32_t firstRecords = 32;
   Oa12List groups{};
   std::vector<Placeholder> placeholders;  // by shape index
@@ -1162,64 +1161,6 @@ void DestroyKeepingBlock(PartShapes* part, SpareShapes* spare) {
   Destroy(part);
 }
 
-// What a kept part holds once it is sent: the placeholders, which are all
-// that later parts read of it, moved into a block of their own as each is
-// sent; every other shape is destroyed just after it is sent, as a slide's
-// is. The part is read into the spare block like any other, so its other
-// shapes take no fresh records and are not walked again at the end, and
-// the block, left zeroed, goes on to the next part.
-class KeptPlaceholders {
- public:
-  // Room for the part's placeholders; false when it cannot be had (the
-  // part then keeps every shape in the block it was read into).
-  bool Prepare(const PartShapes& part) {
-    int32_t n = 0;
-    for (int32_t i = 0; i < part.shapes.count; ++i) n += IsPlaceholder(part.placeholders[static_cast<size_t>(i)]);
-    ready_ = true;
-    if (n == 0) return true;
-    placeholders_.reserve(static_cast<size_t>(n));
-    list_.block = HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(n) * sizeof(Oa12Shape));
-    list_.items = list_.block;
-    ready_ = list_.block != nullptr;
-    return ready_;
-  }
-  bool ready() const { return ready_; }
-
-  // Shape i of the part, just sent: moved here when it is a placeholder
-  // (its entry in the part left zeroed), else destroyed.
-  void Take(PartShapes* part, int32_t i) {
-    Oa12Shape* shape = OA12_LIST_AT(&part->shapes, Oa12Shape, i);
-    Placeholder& ph = part->placeholders[static_cast<size_t>(i)];
-    if (!IsPlaceholder(ph)) {
-      Oa12DestroyShape(shape);
-      return;
-    }
-    std::memcpy(static_cast<void*>(OA12_LIST_AT(&list_, Oa12Shape, list_.count)), shape, sizeof *shape);
-    std::memset(static_cast<void*>(shape), 0, sizeof *shape);
-    list_.count += 1;
-    placeholders_.push_back(std::move(ph));
-  }
-
-  // Swaps the placeholders in for the part's shapes, whose block and
-  // placeholder room (every entry zeroed or moved) go to spare.
-  void Finish(PartShapes* part, SpareShapes* spare) {
-    std::swap(list_, part->shapes);
-    placeholders_.swap(part->placeholders);
-    PartShapes sent;
-    sent.shapes = list_;
-    sent.zeroed = part->zeroed;
-    sent.placeholders.swap(placeholders_);
-    part->zeroed = 0;
-    list_ = Oa12List{};
-    DestroyKeepingBlock(&sent, spare);
-  }
-
- private:
-  bool ready_ = false;
-  Oa12List list_{};
-  std::vector<Placeholder> placeholders_;
-};
-
 // Hands the spare block and room to a part about to be read.
 void TakeSpare(PartShapes* part, SpareShapes* spare) {
   if (!part->shapes.block && spare->shapes.block) {
@@ -1721,8 +1662,10 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         const uint16_t legacyIndex = !legacy || legacy->empty() ? kOa12NoVmlCache : vml.Cache(*legacy);
         if (legacyIndex != kOa12NoVmlCache) Oa12SetVmlInfo(vml.handle(), legacyIndex, state);
         const bool keep = e.kind == kMaster || (e.kind == kLayout && (keepLayouts || named[at]));
-        shapes.firstRecords = 128;
-        TakeSpare(&shapes, &spare);
+        if (!keep) {
+          shapes.firstRecords = 128;
+          TakeSpare(&shapes, &spare);
+        }
         const uint16_t s = !read ? 0 : opened ? opened : ReadPart(part, state, &shapes);
         if (part) PKGCloseFile(part);
         char line[512];
@@ -1733,8 +1676,8 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
           rc = 1;
         }
         // Each shape is completed from the parts it stands on (which calls
-        // no host), sent, and destroyed (a kept part's placeholder moved
-        // instead), so that its record is still in the cache for each step.
+        // no host), sent, and, in a part that is not kept, destroyed, so
+        // that its record is still in the cache for each step.
         std::optional<Inheritance> inheritance;
         if (deckPart) {
           if (e.kind == kMaster) masterShapes = &shapes;
@@ -1760,21 +1703,17 @@ int DumpDrawings(PKGFile* package, zavhost::RecordingHost& host, bool encrypted)
         // masters the state's initial 0.
         Oa12SetSlideNumber(e.kind == kSlide ? deck.SlideNumber(e.name) : 0, state);
         Oa12SetColorMap(deckPart ? &shapes.map : nullptr, state);
-        KeptPlaceholders placeholders;
-        if (keep) placeholders.Prepare(shapes);
         for (int32_t i = 0; i < shapes.shapes.count; ++i) {
           if (inheritance) inheritance->Complete(&shapes, i);
           Oa12Shape* shape = OA12_LIST_AT(&shapes.shapes, Oa12Shape, i);
           OutputShape(shape, state, host);
           if (!keep) Oa12DestroyShape(shape);
-          else if (placeholders.ready()) placeholders.Take(&shapes, i);
         }
         Oa12SetColorMap(nullptr, state);
         Oa12SetVmlInfo(nullptr, kOa12NoVmlCache, state);
         // The VML blocks of a word-processing part, on the part's own reader.
         if (e.kind == kWordPart && vmlKind == 0 && vml.ReadBlocks(e.name) != 0) rc = 1;
         if (keep) {
-          if (placeholders.ready()) placeholders.Finish(&shapes, &spare);
           PartShapes& slot = kept[e.name];
           indexes.erase(&slot);
           Destroy(&slot);
