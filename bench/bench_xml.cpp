@@ -142,7 +142,7 @@ OursResult RunOurs(const std::string& part, bool vml) {
   const double t0 = CpuSeconds();
   xmltest::MemStream ms(part);
   UTXMLREADER rd{};
-  if (UTXMLInit(&rd, ms.handle()) != 0) return {0, 0, 0};
+  if (UTXMLInit(&rd, ms.handle()) != 0) return {};
   if (vml) {
     UTXMLAddTagMap(&rd, "urn:schemas-microsoft-com:vml", 0xd0000, 0xa0000, kVmlRows, 7);
     UTXMLAddTagMap(&rd, "urn:schemas-microsoft-com:office:excel", 0x110000, 0xe0000, kXRows, 7);

@@ -1314,6 +1314,9 @@ ZAV_HOT void ClearToken(Reader* r) {
 
 // Reads the next token. Answers 0 (tag), 101 (text), 0xFF9B or an error.
 // Inline in the tag read, which is the reader's main road.
+// GCC cannot see that SkipToToken sets cls whenever it answers 0.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 ZAV_HOT uint16_t ReadToken(Reader* r) {
   if (r->sticky) return r->sticky;
   if (r->pending) {
@@ -1327,7 +1330,7 @@ ZAV_HOT uint16_t ReadToken(Reader* r) {
     return 0;
   }
   ClearToken(r);
-  int cls;
+  int cls;  // set by SkipToToken whenever it answers 0
   uint16_t s = SkipToToken(r, &cls);
   if (s) return s;
   r->attrCount = 0;
@@ -1353,6 +1356,7 @@ ZAV_HOT uint16_t ReadToken(Reader* r) {
   r->uriLen = kNoUri;
   return kFutXmlText;
 }
+#pragma GCC diagnostic pop
 
 uint16_t Next(Reader* r) { return ReadToken(r); }
 

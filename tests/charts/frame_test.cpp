@@ -137,7 +137,7 @@ TEST(ChartFrame, FramesWithoutAnOpenedPartSendNoChartObject) {
     EXPECT_EQ(s != 0, c.readFails) << s;
     EXPECT_EQ(f.shape.kind, kOa12KindChart);
     EXPECT_EQ(f.state->partCount, c.parts);
-    if (c.readFails) EXPECT_EQ(f.shape.graphicData, nullptr) << "no half-built chart is kept";
+    if (c.readFails) { EXPECT_EQ(f.shape.graphicData, nullptr) << "no half-built chart is kept"; }
     if (f.chart()) {
       EXPECT_EQ(f.chart()->part, -1);
       EXPECT_EQ(Oa12BeginChartObject(&f.shape, f.state.get(), &f.state->host), kFutBadArgument);

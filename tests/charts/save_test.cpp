@@ -131,10 +131,10 @@ TEST(ChartSave, RestoringAnotherKindOverARecordIsRefused) {
 
 // Blocks that are absent have no counts (what a walk over them would read).
 void ExpectConsistent(const Oa12Chart* c) {
-  if (!c->groups.block.pointer) EXPECT_EQ(c->groups.count, 0);
-  if (!c->pool.block.pointer) EXPECT_EQ(c->pool.capacity + c->pool.used, 0u);
-  if (!c->names.block.pointer) EXPECT_EQ(c->names.capacity + c->names.count, 0u);
-  if (!c->labels.block.pointer) EXPECT_EQ(c->labels.count, 0);
+  if (!c->groups.block.pointer) { EXPECT_EQ(c->groups.count, 0); }
+  if (!c->pool.block.pointer) { EXPECT_EQ(c->pool.capacity + c->pool.used, 0u); }
+  if (!c->names.block.pointer) { EXPECT_EQ(c->names.capacity + c->names.count, 0u); }
+  if (!c->labels.block.pointer) { EXPECT_EQ(c->labels.count, 0); }
 }
 
 TEST(ChartSave, OwnershipAcrossSaveAndRestore) {
@@ -218,7 +218,7 @@ TEST(ChartSave, AllocationFailuresInTheStore) {
       dmlreader::State state;
       Oa12Shape shape{};
       FillChart(&shape);
-      if (phase == 1) ASSERT_EQ(Oa12SaveChart(&shape, 3, state.get()), 0);
+      if (phase == 1) { ASSERT_EQ(Oa12SaveChart(&shape, 3, state.get()), 0); }
       const uint64_t before = HeapTestCount();
       HeapTestFailAt(n);
       const uint16_t s = phase ? Oa12RestoreChart(&shape, 3, state.get()) : Oa12SaveChart(&shape, 3, state.get());
@@ -227,7 +227,9 @@ TEST(ChartSave, AllocationFailuresInTheStore) {
       if (shape.graphicData) {
         auto* c = static_cast<Oa12Chart*>(shape.graphicData);
         ExpectConsistent(c);
-        if (phase == 0 && s) EXPECT_NE(c->groups.block.pointer, nullptr) << "a failed save keeps the chart";
+        if (phase == 0 && s) {
+          EXPECT_NE(c->groups.block.pointer, nullptr) << "a failed save keeps the chart";
+        }
       }
       Oa12DestroyShape(&shape);
       if (!reached) break;

@@ -187,7 +187,7 @@ TEST(ChartStyles, ChartAndPlotAreaDefaultsAndOptionBit4) {
     Oa12Shape space{};
     Oa12DefaultChartSpaceFill(&space, &c.ctx);  // no theme: style fill 1 gives a solid fill
     EXPECT_EQ(space.fill.kind, k.fillKind);
-    if (k.fillValue) EXPECT_EQ(space.fill.color.value, k.fillValue);
+    if (k.fillValue) { EXPECT_EQ(space.fill.color.value, k.fillValue); }
     EXPECT_EQ(space.line.fill.kind, k.lineKind);
     if (k.lineValue) {
       EXPECT_EQ(space.line.fill.color.value, k.lineValue);

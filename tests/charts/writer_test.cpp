@@ -341,7 +341,7 @@ TEST(ChartWriter, OnlyTheFirstChartElementSendsTheAxes) {
     Doc d(ChartPart(c.body));
     const std::string walk = d.Walk();
     EXPECT_EQ(Payloads(walk, "HostPutGraphicsRecord", 1072).size(), 2u);
-    if (c.same) EXPECT_EQ(walk, base);
+    if (c.same) { EXPECT_EQ(walk, base); }
   }
 }
 

@@ -258,7 +258,7 @@ TEST(CryptoEntry, VersionsAndStatuses) {
     ScriptedPasswords script({});
     DecryptResult r = Decrypt(EncryptedFile(c.info, c.package), &kPassword);
     EXPECT_EQ(r.status, c.status) << c.name;
-    if (c.status == kFutUnsupported) EXPECT_EQ(script.calls(), 0) << c.name << ": nothing asked";
+    if (c.status == kFutUnsupported) { EXPECT_EQ(script.calls(), 0) << c.name << ": nothing asked"; }
   }
   // Missing streams and a file that is no compound file.
   LeakCheck leaks;

@@ -198,7 +198,7 @@ TEST(DgmDrawingRead, Background) {
     EXPECT_EQ(ReadBoth(DrawingPart(c.bg + tree), &d, state.get()), c.status);
     EXPECT_TRUE(d.flags & kOa12DgmBackground);
     EXPECT_EQ(d.background.kind, c.kind);
-    if (c.kind == kOa12FillSolid) EXPECT_EQ(d.background.color.value, c.value);
+    if (c.kind == kOa12FillSolid) { EXPECT_EQ(d.background.color.value, c.value); }
     Oa12DestroyDiagram(&d);
   }
 }

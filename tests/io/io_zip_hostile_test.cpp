@@ -283,7 +283,7 @@ TEST(IoZipHostile, ChunkedReadsGetWhatInflateHolds) {
       ASSERT_EQ(0, Low(iotest::OpenIndex(view.get(), 0, &m)));
       uint32_t st = Low(iotest::ReadAll(m.get(), &got, chunk));
       ASSERT_EQ(c.status, st) << "chunks of " << chunk << ", " << got.size() << " bytes read";
-      if (st == 0) ASSERT_EQ(data, got) << "chunks of " << chunk;
+      if (st == 0) { ASSERT_EQ(data, got) << "chunks of " << chunk; }
     }
   }
   EXPECT_EQ(live, HeapTestLive());

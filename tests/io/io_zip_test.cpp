@@ -265,8 +265,9 @@ TEST(IoZip, FoldedLookupsAtEveryLengthAndPosition) {
         ASSERT_EQ(0, Low(ReadMember(a.view.get(), v, &got)));
         EXPECT_EQ("m" + std::to_string(name.size()), got);
       }
-      if (std::find(names.begin(), names.end(), off) == names.end())
+      if (std::find(names.begin(), names.end(), off) == names.end()) {
         EXPECT_EQ(kIOErrNoSuchMember, ReadMember(a.view.get(), off, &got)) << off;
+      }
     }
   }
   for (const char* folder : {"pieces/doc", "PIECES\\DOC", "Pieces/doC"}) {

@@ -139,7 +139,7 @@ TEST(PkgResolve, MemberPathFitsWithItsNul) {
   for (const auto& c : cases) {
     EXPECT_EQ(PkgEncodeMemberPath(c.text.c_str(), static_cast<uint32_t>(c.text.size()), path, 512), c.status)
         << c.name;
-    if (c.status == 0) EXPECT_EQ(U16(path), c.text) << c.name;
+    if (c.status == 0) { EXPECT_EQ(U16(path), c.text) << c.name; }
   }
   // ASCII texts of 1 to 40 units with one two-byte unit at each place (or
   // none), written whole with room for the NUL, and refused one byte short:

@@ -295,7 +295,7 @@ TEST(VmlPath, PointsStopAtTheCap) {
   st.get()->host.HostPutGraphicsRecord = [](uint32_t code, uint32_t size, const void* data, void* c1,
                                             void*) -> uint32_t {
     if (code == 775) ++*static_cast<uint32_t*>(c1);
-    if (code == 775) EXPECT_EQ(static_cast<const uint32_t*>(data)[1], 65535u);
+    if (code == 775) { EXPECT_EQ(static_cast<const uint32_t*>(data)[1], 65535u); }
     return 0;
   };
   st.get()->host.context1 = &lines;

@@ -218,7 +218,7 @@ TEST(VmlTextbox, HostileContent) {
     Open(st, kVMLTagRect, u"width:2000;height:1000");
     Reader r(c.xml[0] == '<' && c.xml.compare(0, 4, "<xml") == 0 ? c.xml : Xml(c.xml));
     ASSERT_TRUE(r.ok());
-    if (c.seek) ASSERT_TRUE(SeekTo(r.get(), kVMLGroupVml, kVMLTagTextbox)) << c.name;
+    if (c.seek) { ASSERT_TRUE(SeekTo(r.get(), kVMLGroupVml, kVMLTagTextbox)) << c.name; }
     st.get()->readingFlags |= kVMLReadSendingText;
     EXPECT_EQ(VMLReadTextboxContent(r.get(), st.get()), c.status) << c.name;
     if (c.status == 0) {
@@ -477,7 +477,7 @@ TEST(VmlCommentText, LegacyTextDataOfAComment) {
     EXPECT_EQ(VMLOutputCommentTextData(reader, s), c.status) << c.name;
     const std::string trace = st.host.Trace();
     EXPECT_EQ(trace.find("Hello") != std::string::npos, c.text) << c.name << "\n" << trace;
-    if (!c.text) EXPECT_EQ(trace, "") << c.name;
+    if (!c.text) { EXPECT_EQ(trace, "") << c.name; }
   }
 
   // At the end of a comment shape: the text frame and block around the text.

@@ -18,7 +18,7 @@ TEST(XmlConvert, FindStringInMap) {
   for (const auto& c : cases) {
     uint64_t id = 0;
     EXPECT_EQ(UTXMLFindStringInMap(c.text, rows, 5, &id), c.status);
-    if (c.status == 0) EXPECT_EQ(id, c.id);
+    if (c.status == 0) { EXPECT_EQ(id, c.id); }
   }
   uint64_t id;
   EXPECT_EQ(UTXMLFindStringInMap(u"a", rows, 0, &id), 25u);
@@ -135,7 +135,7 @@ TEST(XmlConvert, DateTimes) {
   struct Case {
     const char16_t* text;
     uint32_t status;
-    int y, mo, d, h, mi, s, ms, hasTime, zone;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0, hasTime = 0, zone = 0;  // a failing text: none
   } cases[] = {
       {u"2006-09-16T00:00:00Z", 0, 2006, 9, 16, 0, 0, 0, 0, 1, 0},
       {u"2021-03-01T01:30:00+02:00", 0, 2021, 2, 28, 23, 30, 0, 0, 1, 120},

@@ -51,7 +51,7 @@ Outcome ReadAll(const std::string& xml) {
       // Sticky: the same answer again, and content reads answer it too.
       EXPECT_EQ(UTXMLReadNextTag(&rd, &t, nullptr), s);
       uint32_t n = 7;
-      if (s != kFutXmlEnd) EXPECT_EQ(UTXMLReadContent(&rd, 0, buf, 512, &n), s);
+      if (s != kFutXmlEnd) { EXPECT_EQ(UTXMLReadContent(&rd, 0, buf, 512, &n), s); }
       break;
     }
     uint64_t h = zavxml::HeapBytes(&rd);
@@ -253,7 +253,7 @@ TEST(XmlHostile, OutOfMemoryAtEveryAllocation) {
     HeapTestFailAt(k);
     uint32_t s = 0;
     ReadWithBookmark(xml, -1, &s);
-    if (s != 0) EXPECT_EQ(s, kFutNoMemory);
+    if (s != 0) { EXPECT_EQ(s, kFutNoMemory); }
     EXPECT_EQ(HeapTestLive(), live) << k;
   }
   // Enough declarations in scope for the reader to index them (and to grow
@@ -272,7 +272,7 @@ TEST(XmlHostile, OutOfMemoryAtEveryAllocation) {
     int64_t live = HeapTestLive();
     HeapTestFailAt(k);
     ReadWithBookmark(many, 400, &s);
-    if (s != 0) EXPECT_EQ(s, kFutNoMemory);
+    if (s != 0) { EXPECT_EQ(s, kFutNoMemory); }
     EXPECT_EQ(HeapTestLive(), live) << k;
   }
 }

@@ -77,7 +77,7 @@ TEST(XmlTagStack, PopTable) {
   };
   for (const Case& c : cases) {
     Stack st;
-    if (!c.empty) ASSERT_EQ(O12TagStackPush(&c.pushed, &st.s), 0u);
+    if (!c.empty) { ASSERT_EQ(O12TagStackPush(&c.pushed, &st.s), 0u); }
     EXPECT_EQ(O12TagStackPop(&c.popped, &st.s), c.status) << c.name;
     EXPECT_EQ(st.s.top, c.topAfter) << c.name;
   }

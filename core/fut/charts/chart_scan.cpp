@@ -531,7 +531,8 @@ class Scan {
 
   // The owner recorded with a name entry: the series being scanned.
   uint16_t SeriesOfName() const {
-    return static_cast<uint16_t>(c_->seriesNumber < kOa12NameNoSeries ? c_->seriesNumber : kOa12NameNoSeries);
+    constexpr uint32_t kNone = kOa12NameNoSeries;
+    return static_cast<uint16_t>(c_->seriesNumber < kNone ? c_->seriesNumber : kNone);
   }
 
   uint16_t Series(const O12TagRecord& own) {

@@ -189,7 +189,9 @@ uint16_t ReadMarker(Series* se, const O12TagRecord& own, UTXMLREADER* reader, Oa
         return 0;
       case kOa12ChTagSymbol:
         // No val: none; a value the map lacks: automatic.
-        se->marker.symbol = !Val(reader) ? kOa12MarkerNone : MapVal(reader, kSymbols, 11, &v) ? v : kOa12MarkerAuto;
+        se->marker.symbol = !Val(reader)                        ? uint32_t{kOa12MarkerNone}
+                             : MapVal(reader, kSymbols, 11, &v) ? v
+                                                                : uint32_t{kOa12MarkerAuto};
         return 0;
       case kOa12ChTagSpPr:
         *handled = true;
@@ -546,7 +548,7 @@ void Oa12OutputChartSeriesFormat(Oa12Shape* seriesShape, Oa12ChartMarker* marker
     uint32_t brush[3];
   } m;
   static_assert(sizeof m == 36, "marker attribute is 36 bytes");
-  m.symbol = (flags & kOa12GroupNoMarkers) ? kOa12MarkerNone : marker->symbol;
+  m.symbol = (flags & kOa12GroupNoMarkers) ? uint32_t{kOa12MarkerNone} : marker->symbol;
   m.size = marker->size;
   Oa12GetLinePen(&m.pen, &marker->shape.line, ctx->state);
   Oa12Brush mb;

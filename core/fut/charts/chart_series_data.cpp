@@ -15,9 +15,10 @@
 // with a dPt of its index that has shape properties carries its brush and
 // pen. 0, or the numbering's status.
 static uint16_t Oa12OutputChartValues(int32_t format, const Oa12ChartDataPoints* points, Oa12ChartCtx* ctx);
-// The category of point p from the kinds the category read gave.
-static void Oa12OutputChartCategoryRow(uint32_t point, uint32_t kinds, int32_t style, int32_t format,
-                                       Oa12ChartCtx* ctx);
+// The category of point p from the kinds the category read gave (the data
+// sheet sends its rows through CategoryRow with chains it builds once).
+[[maybe_unused]] static void Oa12OutputChartCategoryRow(uint32_t point, uint32_t kinds, int32_t style,
+                                                        int32_t format, Oa12ChartCtx* ctx);
 
 namespace {
 
@@ -333,7 +334,8 @@ void Oa12OutputChartCellRef(uint32_t n, const Oa12ChartCellRanges* ranges, int32
 bool Oa12ChartRangeCell(const Oa12ChartCellRanges* ranges, uint32_t n, Oa12ChartString* cell) {
   if (!ranges || Oa12CountChartRangeCells(ranges) <= n) return false;
   uint64_t left = n;
-  const uint32_t count = ranges->count < kOa12ChartMaxRanges ? ranges->count : kOa12ChartMaxRanges;
+  constexpr uint32_t kMost = kOa12ChartMaxRanges;
+  const uint32_t count = ranges->count < kMost ? ranges->count : kMost;
   for (uint32_t k = 0; k < count; ++k) {
     const Oa12ChartCellRange& r = ranges->ranges[k];
     if (r.sheet != r.lastSheet || r.firstRow > r.lastRow || r.firstColumn > r.lastColumn) continue;

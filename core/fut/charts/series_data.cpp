@@ -110,7 +110,8 @@ uint32_t Oa12ReadChartText(Oa12ChartPool* pool, UTXMLREADER* reader, uint32_t* l
 
 uint32_t Oa12CountChartRangeCells(const Oa12ChartCellRanges* ranges) {
   if (!ranges) return 0;
-  const uint32_t count = ranges->count < kOa12ChartMaxRanges ? ranges->count : kOa12ChartMaxRanges;
+  constexpr uint32_t kMost = kOa12ChartMaxRanges;
+  const uint32_t count = ranges->count < kMost ? ranges->count : kMost;
   uint64_t cells = 0;
   for (uint32_t k = 0; k < count; ++k) {
     const auto& r = ranges->ranges[k];
@@ -395,7 +396,8 @@ uint16_t AppendString(Oa12ChartStrings* strings, uint32_t point, uint32_t* pos) 
 uint16_t AppendCells(Oa12ChartStrings* strings, const Oa12ChartCellRanges& ranges, bool multi,
                      Waiting* waiting) {
   if (Oa12CountChartRangeCells(&ranges) == 0) return 0;
-  const uint32_t count = ranges.count < kOa12ChartMaxRanges ? ranges.count : kOa12ChartMaxRanges;
+  constexpr uint32_t kMost = kOa12ChartMaxRanges;
+  const uint32_t count = ranges.count < kMost ? ranges.count : kMost;
   uint32_t point = 0, column = 0;
   for (uint32_t k = 0; k < count; ++k) {
     const auto& r = ranges.ranges[k];

@@ -218,7 +218,7 @@ TEST(RelatedParts, FramesNamingOnePartShareOneCopyOfItsBytes) {
   std::printf("one opening of a 4 MB part: %zu bytes; twenty openings: %zu bytes\n", one, twenty);
   // (A sanitizer's allocator keeps no malloc statistics: then only the shared
   // readers are checked.)
-  if (one > 0) EXPECT_LT(twenty, one + one / 2);
+  if (one > 0) { EXPECT_LT(twenty, one + one / 2); }
   // Each slot still rewinds to the start before it is read.
   EXPECT_EQ(NextLocal(state.get(), 5), "chartSpace");
   EXPECT_EQ(NextLocal(state.get(), 5), "style");

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum { kSegLines = 7, kSegCurves = 9, kSegArc = 11, kPointsPerRecord = 128 };
+enum : uint32_t { kSegLines = 7, kSegCurves = 9, kSegArc = 11, kPointsPerRecord = 128 };
 
 // W and cx (or H and cy) halved together until both fit in 15 bits; a
 // result of 0 becomes 1 when halving took place.
