@@ -4,6 +4,7 @@
 // the picture at a shape's end and the drawing object of a finished
 // drawing.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -319,6 +320,38 @@ TEST(VmlPaint, PensAndBrushesAsGoldenTrace) {
                 "140, image id at 160, title at 192). Pen 274 {style, width, width, colour,\n"
                 "opacity}: style 5 when the stroke is off or the frame hidden; line ends 276\n"
                 "and 277 {24, kind, width<<16|1, width<<16|length, 6 when given, 0}.");
+}
+
+// Attributes are unordered: a fill gives the same host calls whatever the
+// order of its picture, title and other attributes, and a relationship
+// picture wins over a src one wherever each stands.
+TEST(VmlPaint, FillCallsFollowNoAttributeOrder) {
+  ImagePackage pkg;
+  const std::vector<std::vector<std::string>> kFills = {
+      {"o:relid=\"rId4\"", "o:title=\"tex\"", "type=\"frame\"", "color2=\"#ffffe1\""},
+      {"r:id=\"rId2\"", "o:title=\"a\"", "src=\"file:///c:/x.png\"", "type=\"tile\""},
+      {"src=\"file:///c:/x.png\"", "o:title=\"b\"", "opacity=\"0.5\""},
+  };
+  for (const auto& attrs : kFills) {
+    std::vector<size_t> order(attrs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::string first;
+    do {
+      State st;
+      ASSERT_TRUE(pkg.Cache(st));
+      VMLState* s = st.get();
+      s->host.HostPutGraphicsAttribute = Attribute;
+      OpenShape(s);
+      std::string written;
+      for (size_t i : order) written += attrs[i] + " ";
+      EXPECT_EQ(Fill(written, s), 0) << written;
+      VMLOutputPenBrush(s);
+      if (first.empty()) first = st.host.Trace();
+      else EXPECT_EQ(st.host.Trace(), first) << written;
+      if (attrs[0].rfind("r:id", 0) == 0)
+        EXPECT_EQ(st.host.Trace().find("file:///"), std::string::npos) << written;
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
 }
 
 // Byte ranges of image references equal the member data of the archive

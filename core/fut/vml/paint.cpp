@@ -262,22 +262,15 @@ uint16_t VMLHandleFill(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* s
     b.fillPresence |= flag;
     return true;
   };
-  uint16_t failure = 0;
+  // The picture and the title are sent after the walk, picture first, so
+  // that the host calls do not follow the attributes' order; src and the
+  // title are the first of their names.
+  VMLNamedAttribute src{}, title{};
+  bool hasSrc = false, hasTitle = false;
   const uint16_t status = VMLWalkNamedAttributes(reader, [&](const VMLNamedAttribute& a) {
     const std::u16string_view n = a.name;
-    if (a.group == kVMLAttrRelationship || (a.group == kVMLGroupOffice && n == u"relid")) {
-      if (!take(kFillImage)) return;
-      if (const VMLImageRel* found = VMLFindImageRel(a.value, a.units + 1, s)) {
-        VMLImageRel rel = *found;
-        const uint16_t r = VMLOutputImageObject(&rel, ImageIdWord(b), s);
-        if (r != 0 && failure == 0) failure = r;
-      }
-      return;
-    }
     if (a.group == kVMLGroupOffice && n == u"title") {
-      if (!take(kFillTitle)) return;
-      b.fillTitleId = 0xFFFFFFFFu;
-      FUT_HOST_CALL(&s->host, HostRegisterString, a.value, kOa12Charset, a.units, &b.fillTitleId);
+      if (!hasTitle) title = a, hasTitle = true;
       return;
     }
     if (a.group != kVMLGroupVml) return;
@@ -293,13 +286,7 @@ uint16_t VMLHandleFill(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* s
     } else if (n == u"opacity") {
       if (take(kFillOpacity)) b.fillTransparency = Byte(255 - VMLReadOpacity(a));
     } else if (n == u"src") {
-      if (!take(kFillImage)) return;
-      uint32_t sid = 0xFFFFFFFFu;
-      FUT_HOST_CALL(&s->host, HostRegisterString, a.value, kOa12Charset, a.units, &sid);
-      *ImageIdWord(b) = kOa12NoReference;
-      FUT_HOST_CALL(&s->host, HostBeginReference, ImageIdWord(b));
-      FUT_HOST_CALL(&s->host, HostSetReferenceProperty, kOa12RefVmlImage, sid, 0u);
-      FUT_HOST_CALL(&s->host, HostEndReference);
+      if (!hasSrc) src = a, hasSrc = true;
     } else if (n == u"color2") {
       if (!take(kFillColor2)) return;
       static constexpr std::u16string_view kLighten = u"fill lighten", kDarken = u"fill darken";
@@ -323,6 +310,30 @@ uint16_t VMLHandleFill(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* s
       take(kFillFocusSize);
     }
   });
+  // A relationship (r:id before o:relid, as for v:imagedata) wins over src.
+  uint16_t failure = 0;
+  uint32_t relLength = 0;
+  const char16_t* rel = VMLRelationshipId(reader, &relLength);
+  if ((rel || hasSrc) && take(kFillImage)) {
+    if (rel) {
+      if (const VMLImageRel* found =
+              VMLFindImageRel(rel, VMLTextLength(rel, relLength ? relLength - 1 : 0) + 1, s)) {
+        VMLImageRel copy = *found;
+        failure = VMLOutputImageObject(&copy, ImageIdWord(b), s);
+      }
+    } else {
+      uint32_t sid = 0xFFFFFFFFu;
+      FUT_HOST_CALL(&s->host, HostRegisterString, src.value, kOa12Charset, src.units, &sid);
+      *ImageIdWord(b) = kOa12NoReference;
+      FUT_HOST_CALL(&s->host, HostBeginReference, ImageIdWord(b));
+      FUT_HOST_CALL(&s->host, HostSetReferenceProperty, kOa12RefVmlImage, sid, 0u);
+      FUT_HOST_CALL(&s->host, HostEndReference);
+    }
+  }
+  if (hasTitle && take(kFillTitle)) {
+    b.fillTitleId = 0xFFFFFFFFu;
+    FUT_HOST_CALL(&s->host, HostRegisterString, title.value, kOa12Charset, title.units, &b.fillTitleId);
+  }
   if (status != 0) return status;
   return failure;
 }
