@@ -266,11 +266,15 @@ uint16_t VMLHandleFill(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* s
   // that the host calls do not follow the attributes' order; src and the
   // title are the first of their names.
   VMLNamedAttribute src{}, title{};
-  bool hasSrc = false, hasTitle = false;
+  bool hasRel = false, hasSrc = false, hasTitle = false;
   const uint16_t status = VMLWalkNamedAttributes(reader, [&](const VMLNamedAttribute& a) {
     const std::u16string_view n = a.name;
     if (a.group == kVMLGroupOffice && n == u"title") {
       if (!hasTitle) title = a, hasTitle = true;
+      return;
+    }
+    if (a.group == kVMLAttrRelationship || (a.group == kVMLGroupOffice && n == u"relid")) {
+      hasRel = true;
       return;
     }
     if (a.group != kVMLGroupVml) return;
@@ -313,7 +317,7 @@ uint16_t VMLHandleFill(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* s
   // A relationship (r:id before o:relid, as for v:imagedata) wins over src.
   uint16_t failure = 0;
   uint32_t relLength = 0;
-  const char16_t* rel = VMLRelationshipId(reader, &relLength);
+  const char16_t* rel = hasRel ? VMLRelationshipId(reader, &relLength) : nullptr;
   if ((rel || hasSrc) && take(kFillImage)) {
     if (rel) {
       if (const VMLImageRel* found =
