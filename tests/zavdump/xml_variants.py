@@ -38,6 +38,7 @@ VARIANTS = [
     'openclose',  # empty elements as <x></x>
     'charref',    # letters/digits as &#NN;/&#xNN;, quotes as &quot;/&apos;
     'utf16le', 'utf16be', 'utf8bom',
+    'utf16nomark',  # UTF-16 without a byte-order mark (LE or BE by part), told by its declaration
     'comments',   # comments and PIs between tags, before and after the root
     'nodecl',     # XML declaration removed
     'standalone', # standalone changed (or added)
@@ -50,6 +51,10 @@ VARIANTS = [
     'wsliteral',  # spaces in values as literal tab/LF/CR LF, line ends in text as CR LF / CR
     'latin1',     # ISO-8859-1 (windows-1252, US-ASCII with references) where the part allows
 ]
+
+# Also equivalent, but not in the default set: a comment or PI in the middle
+# of each run of text (the reader's runs go on across them).
+EXTRA = ['midcomment']
 
 XML_SUFFIXES = ('.xml', '.rels', '.vml')
 
@@ -243,6 +248,9 @@ def emit(ev, v, rnd):
         if v == 'cdata' and t.strip(' \t\n') and '\r' not in t:
             h = len(t) // 2
             return esc_text(t[:h], False, rnd) + '<![CDATA[' + t[h:].replace(']]>', ']]]]><![CDATA[>') + ']]>'
+        if v == 'midcomment' and len(t) > 1 and t.strip(' \t\n'):
+            h = len(t) // 2
+            return esc_text(t[:h], False, rnd) + rnd.choice(['<!--m-->', '<?m?>']) + esc_text(t[h:], False, rnd)
         return esc_text(t, refs, rnd, allrefs, wslit, ascii_only)
 
     out = []
@@ -251,18 +259,27 @@ def emit(ev, v, rnd):
         if e[0] == 'decl':
             decl = e
             break
-    enc_name = {'utf16le': 'UTF-16', 'utf16be': 'UTF-16', 'latin1': 'ISO-8859-1', 'cp1252': 'windows-1252',
-                'ascii': 'US-ASCII'}.get(v, 'UTF-8')
+    enc_name = {'utf16le': 'UTF-16', 'utf16be': 'UTF-16', 'utf16lenm': 'UTF-16LE', 'utf16benm': 'UTF-16BE',
+                'latin1': rnd.choice(['ISO-8859-1', 'iso-8859-1', 'latin1', 'ISO_8859-1']),
+                'cp1252': rnd.choice(['windows-1252', 'Windows-1252', 'CP1252']),
+                'ascii': rnd.choice(['US-ASCII', 'us-ascii'])}.get(v, 'UTF-8')
+    single = v in ('latin1', 'cp1252', 'ascii')
     if v == 'nodecl':
         pass
-    elif decl is not None or v in ('utf16le', 'utf16be', 'standalone', 'latin1', 'cp1252', 'ascii'):
+    elif decl is not None or v in ('utf16le', 'utf16be', 'utf16lenm', 'utf16benm', 'standalone', 'latin1',
+                                   'cp1252', 'ascii'):
         version = decl[1] if decl else '1.0'
         sa = decl[3] if decl else -1
         if v == 'standalone':
             sa = 0 if sa == 1 else 1
         s = '<?xml version=%s1.0%s' % (q, q) if version == '1.0' else '<?xml version=%s%s%s' % (q, version, q)
-        if decl is not None and decl[2] is not None or v in ('utf16le', 'utf16be', 'latin1', 'cp1252', 'ascii'):
-            s += ' encoding=%s%s%s' % (q, enc_name, q)
+        if decl is not None and decl[2] is not None or v in ('utf16le', 'utf16be', 'utf16lenm', 'utf16benm',
+                                                             'latin1', 'cp1252', 'ascii'):
+            # a single-byte encoding is told by the declaration: white space
+            # around '=' and either quote there too
+            eq = rnd.choice(['=', ' = ', '\n=\t']) if single else '='
+            eqq = rnd.choice('"\'') if single else q
+            s += ' encoding%s%s%s%s' % (eq, eqq, enc_name, eqq)
         if sa != -1:
             s += ' standalone=%s%s%s' % (q, 'yes' if sa == 1 else 'no', q)
         s += '?>'
@@ -411,6 +428,10 @@ def emit(ev, v, rnd):
 
 
 def encode(text, v):
+    if v == 'utf16lenm':
+        return text.encode('utf-16-le')
+    if v == 'utf16benm':
+        return text.encode('utf-16-be')
     if v == 'latin1':
         try:
             return text.encode('latin-1')
@@ -445,7 +466,10 @@ def write_variant(src, dst, parsed, v, seed):
         for info in zin.infolist():
             data = zin.read(info)
             if info.filename in parsed:
-                if v == 'latin1':
+                if v == 'utf16nomark':
+                    w = 'utf16lenm' if zlib.crc32(info.filename.encode()) & 1 else 'utf16benm'
+                    data = encode(emit(list(parsed[info.filename]), w, rnd), w)
+                elif v == 'latin1':
                     # Latin-1 where it holds the part, else windows-1252, else
                     # US-ASCII with references (names must be ASCII then)
                     for w in ('latin1', 'cp1252', 'ascii'):
