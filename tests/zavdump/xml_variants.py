@@ -44,6 +44,8 @@ VARIANTS = [
     'standalone', # standalone changed (or added)
     'longprefix', # every prefix renamed to a long name (qualified names over 16 bytes)
     'shortprefix',# every prefix renamed to one or two letters
+    'swapprefix', # the declared prefixes exchanged among themselves (a cycle)
+    'hoist',      # every prefix declaration moved to the root (where no prefix is bound twice)
     'perelem',    # every element written with one prefix, redeclared where its namespace changes
     'redeclare',  # every element redeclares every namespace in scope
     'cdata',      # text runs partly written as CDATA sections
@@ -212,7 +214,7 @@ def emit(ev, v, rnd):
 
     # prefix renaming: one new name per declared prefix
     ren = {}
-    if v in ('prefix', 'longprefix', 'shortprefix'):
+    if v in ('prefix', 'longprefix', 'shortprefix', 'swapprefix'):
         declared = set()
         used = set()
         for e in ev:
@@ -237,6 +239,23 @@ def emit(ev, v, rnd):
                 if n not in used and n not in declared:
                     break
             ren[p] = n
+        if v == 'swapprefix':
+            names_ = sorted(p for p in declared if p not in ('xml', 'xmlns'))
+            ren = {p: names_[(k + 1) % len(names_)] for k, p in enumerate(names_)} if len(names_) > 1 else {}
+
+    hoisted = None
+    if v == 'hoist':
+        bound = {}
+        ok = True
+        for e in ev:
+            if e[0] == 'start':
+                for a, val in e[2]:
+                    if a.startswith('xmlns:'):
+                        if bound.setdefault(a, val) != val:
+                            ok = False
+        if ok and bound:
+            hoisted = bound
+    first_start = [True]
 
     def rq(name):
         p, l = split_q(name)
@@ -332,6 +351,12 @@ def emit(ev, v, rnd):
                     if outbind[-1] != uri:
                         new.append(('xmlns:' + EP, uri))
                 outbind.append(uri if uri is not None else outbind[-1])
+            elif v == 'hoist' and hoisted is not None:
+                oname = name
+                attrs = [(a, val) for a, val in attrs if not a.startswith('xmlns:')]
+                if first_start[0]:
+                    new.extend(sorted(hoisted.items()))
+                first_start[0] = False
             elif v == 'redeclare':
                 oname = name
                 have = {a for a, _ in attrs}
