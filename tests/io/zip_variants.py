@@ -2,7 +2,7 @@
 """The same package written as other valid ZIP archives reads the same.
 
     zip_variants.py ZAVDUMP CORPUS OUTDIR [--shard I --shards N] [--sample K]
-                    [--variants a,b,...|all] [--jobs J]
+                    [--variants a,b,...|all] [--jobs J] [--parts]
 
 Every ZIP document of the corpus (a CFB file, an encrypted package, is
 passed over) is rewritten with the same members as each variant: other
@@ -14,7 +14,8 @@ members as the original's, and zavdump's trace and --list of it must equal
 the original's once the facts of the archive itself are named: each member's
 byte range and method, which --list prints and which embedded media carry
 (reference properties 8 and 8192), are replaced by the member's name when
-they are that member's in the archive read.
+they are that member's in the archive read. With --parts, zavdump --part
+reads every member of each variant as the original's bytes.
 
 One line per difference, "DIFF document variant what" (the variant and both
 normalised outputs are kept under OUTDIR/diff), then
@@ -254,6 +255,9 @@ VARIANTS = {
     'fixed': dict(comp=lambda d: deflate(d, 9, 8, zlib.Z_FIXED)),
     'syncflush': dict(comp=lambda d: deflate(d, 6, flush_every=997)),
     'fullflush': dict(comp=lambda d: deflate(d, 4, flush_every=4096, flush=zlib.Z_FULL_FLUSH)),
+    # Larger than the data: members past the whole-read slack stream through
+    # zlib (with checkpoints beyond 1 MB).
+    'flush4': dict(comp=lambda d: deflate(d, 6, flush_every=4)),
     'reversed': dict(order=lambda ms: ms[::-1]),
     'ct-last': dict(order=ct_last),
     'cd-reversed': dict(cdorder=lambda cs: cs[::-1]),  # directory out of header order
@@ -380,7 +384,7 @@ def zipfile_reads(data, members):
 
 
 def check_document(args):
-    zavdump, corpus, rel, variants, outdir = args
+    zavdump, corpus, rel, variants, outdir, parts = args
     path = os.path.join(corpus, rel)
     b = open(path, 'rb').read()
     results = []
@@ -408,6 +412,18 @@ def check_document(args):
         t = normalise_trace(run(zavdump, vp, []), ranges, vp)
         l = normalise_list(run(zavdump, vp, ['--list']), ranges)
         verdict = []
+        if parts:
+            for e in members:
+                if e.name.endswith(b'/'):
+                    continue
+                try:
+                    r = subprocess.run([zavdump, '--part', e.name.decode('utf-8'), vp], stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, timeout=120)
+                    got = r.stdout if r.returncode == 0 and not r.stderr else None
+                except subprocess.TimeoutExpired:
+                    got = None
+                if got != e.data():
+                    verdict.append('--part %s differs' % e.name.decode('utf-8', 'replace'))
         if any(w in x for x in (t, l) for w in ('Sanitizer', 'runtime error:', 'TIMEOUT')):
             verdict.append('sanitizer report or timeout')
         if t != base_t:
@@ -443,6 +459,7 @@ def main():
     ap.add_argument('--sample', type=int, default=1, help='every K-th document')
     ap.add_argument('--only', default='')
     ap.add_argument('--variants', default=DEFAULT)
+    ap.add_argument('--parts', action='store_true', help='also read every member with --part')
     a = ap.parse_args()
     variants = list(VARIANTS) if a.variants == 'all' else a.variants.split(',')
     os.makedirs(os.path.join(a.outdir, 'tmp'), exist_ok=True)
@@ -456,7 +473,7 @@ def main():
                 continue
         docs.append(f[0])
     docs = docs[::a.sample][a.shard::a.shards]
-    jobs = [(a.zavdump, a.corpus, d, variants, a.outdir) for d in docs]
+    jobs = [(a.zavdump, a.corpus, d, variants, a.outdir, a.parts) for d in docs]
     checked = differ = 0
     with cf.ThreadPoolExecutor(a.jobs) as ex:
         for res in ex.map(check_document, jobs):
