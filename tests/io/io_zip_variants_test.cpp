@@ -1,9 +1,9 @@
 // The corpus documents rewritten as other valid ZIP archives of the same
 // members (other deflate streams, member and directory orders, data
 // descriptors, ZIP64 records, extra fields, comments, folder entries, a
-// prefix): zavdump's trace and --list of each equal the original's once each
-// member's byte range and method are named (zip_variants.py). Sharded;
-// skips when the corpus is absent.
+// prefix, XML parts in interleaved pieces): zavdump's trace and --list of
+// each equal the original's once each member's byte range and method are
+// named (zip_variants.py). Sharded; skips when the corpus is absent.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

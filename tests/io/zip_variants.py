@@ -9,13 +9,14 @@ passed over) is rewritten with the same members as each variant: other
 deflate streams (stored, levels 0, 1 and 9, filtered, Huffman only, RLE,
 fixed codes, flushes), other member and directory orders, data descriptors,
 ZIP64 fields and end records, other extra fields and comments, folder
-entries, unused bytes, a prefix. Python's zipfile must read every variant's
-members as the original's, and zavdump's trace and --list of it must equal
-the original's once the facts of the archive itself are named: each member's
-byte range and method, which --list prints and which embedded media carry
-(reference properties 8 and 8192), are replaced by the member's name when
-they are that member's in the archive read. With --parts, zavdump --part
-reads every member of each variant as the original's bytes.
+entries, unused bytes, a prefix, XML parts in interleaved pieces. Python's
+zipfile must read every variant's members as the original's, and zavdump's
+trace and --list of it must equal the original's once the facts of the
+archive itself are named: each member's byte range and method, which --list
+prints and which embedded media carry (reference properties 8 and 8192),
+are replaced by the member's name when they are that member's in the
+archive read (a part in pieces has none). With --parts, zavdump --part must
+read every member of each variant as the original's bytes.
 
 One line per difference, "DIFF document variant what" (the variant and both
 normalised outputs are kept under OUTDIR/diff), then
@@ -37,7 +38,7 @@ import zlib
 
 class Member:
     __slots__ = ('name', 'flags', 'method', 'time', 'date', 'crc', 'raw', 'usize', 'eattr',
-                 'iattr', 'vmade', 'vneed', '_data', 'origin')
+                 'iattr', 'vmade', 'vneed', '_data', 'origin', 'whole')
 
     def data(self):
         if self._data is None:
@@ -86,6 +87,7 @@ def parse(b):
         e.name, e.flags, e.method, e.time, e.date, e.crc = name, flags, method, time, date, crc
         e.usize, e.eattr, e.iattr, e.vmade, e.vneed = usize, eattr, iattr, vmade, vneed
         e.origin = off + 30 + ln + lm
+        e.whole = None
         e.raw = b[e.origin:e.origin + csize]
         e._data = None
         members.append((off, e))
@@ -116,7 +118,8 @@ def xfield(xid, body):
 
 
 def build(members, order=None, cdorder=None, comp=None, dd=None, z64local=False, z64central=False,
-          z64eocd=None, extras=False, comments=False, prefix=b'', adjust=True, dirs=False, align=0, gaps=False):
+          z64eocd=None, extras=False, comments=False, prefix=b'', adjust=True, dirs=False, align=0, gaps=False,
+          pieces=0):
     """A new archive of members. Returns (bytes, ranges) where ranges maps a
     member name to (data offset in the file, compressed size, method)."""
     ms = list(members)
@@ -134,9 +137,12 @@ def build(members, order=None, cdorder=None, comp=None, dd=None, z64local=False,
                     f = Member()
                     f.name, f.flags, f.method, f.time, f.date, f.crc = d, 0, 0, e.time, e.date, 0
                     f.raw, f.usize, f.eattr, f.iattr, f.vmade, f.vneed, f._data, f.origin = b'', 0, 0x10, 0, 20, 10, b'', 0
+                    f.whole = None
                     out.append(f)
             out.append(e)
         ms = out
+    if pieces:
+        ms = interleave(ms, pieces)
     if order:
         ms = order(ms)
     body = bytearray(prefix)
@@ -182,6 +188,8 @@ def build(members, order=None, cdorder=None, comp=None, dd=None, z64local=False,
                             lus, len(name), len(lextra))
         body += name + lextra
         ranges[name] = (len(body), csize, method)
+        if e.whole is not None:
+            ranges.setdefault(e.whole, None)  # read in pieces: no byte range
         body += raw
         if dd:
             if dd == 'sig':
@@ -237,6 +245,36 @@ def build(members, order=None, cdorder=None, comp=None, dd=None, z64local=False,
     return bytes(body), ranges
 
 
+def interleave(ms, size):
+    """Every XML member but the content types split into deflated pieces of
+    size bytes ("name/[0].piece" ... "name/[n].last.piece"), the pieces of
+    all members taken in turn."""
+    queues = []
+    for e in ms:
+        low = e.name.lower()
+        if not (low.endswith(b'.xml') or low.endswith(b'.rels')) or low == b'[content_types].xml':
+            queues.append([e])
+            continue
+        data = e.data()
+        chunks = [data[i:i + size] for i in range(0, len(data), size)] or [b'']
+        q = []
+        for k, c in enumerate(chunks):
+            f = Member()
+            last = k == len(chunks) - 1
+            f.name = e.name + (b'/[%d].last.piece' if last else b'/[%d].piece') % k
+            f.flags, f.method, f.time, f.date, f.crc = e.flags & 0x0800, 8, e.time, e.date, zlib.crc32(c)
+            f.raw, f.usize, f.eattr, f.iattr, f.vmade, f.vneed = deflate(c), len(c), e.eattr, e.iattr, e.vmade, 20
+            f._data, f.origin, f.whole = c, 0, e.name
+            q.append(f)
+        queues.append(q)
+    out = []
+    while any(queues):
+        for q in queues:
+            if q:
+                out.append(q.pop(0))
+    return out
+
+
 def ct_last(ms):
     ct = [e for e in ms if e.name.lower() == b'[content_types].xml']
     return [e for e in ms if e not in ct] + ct
@@ -274,6 +312,7 @@ VARIANTS = {
     'align': dict(align=4096, comments=True),
     'dirs': dict(dirs=True),
     'sfx': dict(prefix=JUNK, adjust=True),
+    'pieces': dict(pieces=1000),
     'mixed2': dict(comp=lambda d: deflate(d, 6, flush_every=997), cdorder=lambda cs: cs[::-1], z64local=True,
                    dd='sig', z64eocd='real', gaps=True, comments='long', dirs=True),
     'mixed3': dict(comp=lambda d: deflate(d, 0), order=ct_last, z64central='offset', z64eocd='real', align=4096,
@@ -299,7 +338,7 @@ def normalise_trace(text, ranges, path):
     property 8, with its 8192 compression property when the member is
     deflated) named after its member when it is that member's range in this
     archive."""
-    byoff = {(o, c): (n, m) for n, (o, c, m) in ranges.items()}
+    byoff = {(r[0], r[1]): (n, r[2]) for n, r in ranges.items() if r}
     out = []
     lines = text.split('\n')
     i = 0
@@ -340,7 +379,9 @@ def normalise_list(text, ranges):
         if len(f) >= 8:
             m = re.match(r'(\d+)-(\d+) (deflated|stored)$', f[7])
             r = folded.get(f[5].lstrip('/').encode('utf-8').translate(FOLD))
-            if m and r:
+            if r is None and f[5].lstrip('/').encode('utf-8').translate(FOLD) in folded:
+                f[7] = 'RANGE' if f[7] == 'range status 0xFFF5' else 'RANGE WRONG %s (in pieces)' % f[7]
+            elif m and r:
                 first, last = int(m.group(1)), int(m.group(2))
                 ok = first == r[0] and last == r[0] + r[1] - 1 and (m.group(3) == 'deflated') == (r[2] != 0)
                 f[7] = 'RANGE' if ok else 'RANGE WRONG %s (member %d-%d method %d)' % (f[7], r[0], r[0] + r[1] - 1,
@@ -371,11 +412,20 @@ def zipfile_reads(data, members):
     try:
         z = zipfile.ZipFile(io.BytesIO(data))
         seen = 0
+        pieces = {}
         for i in z.infolist():
             name = i.filename.encode('utf-8') if i.flag_bits & 0x800 else i.orig_filename.encode('cp437')
             if name.endswith(b'/') and name not in want:
                 continue
+            m = re.match(rb'(.*)/\[(\d+)\](\.last)?\.piece$', name)
+            if m and name not in want:
+                pieces.setdefault(m.group(1), []).append((int(m.group(2)), z.read(i)))
+                continue
             if z.read(i) != want[name].data():
+                return False
+            seen += 1
+        for whole, ps in pieces.items():
+            if b''.join(d for _, d in sorted(ps)) != want[whole].data():
                 return False
             seen += 1
         return seen == len(members)
@@ -445,7 +495,7 @@ def check_document(args):
 
 
 # What the test runs: one variant of each family of archive facts at once.
-DEFAULT = 'stored,mixed,mixed2,mixed3,mixed4'
+DEFAULT = 'stored,mixed,mixed2,mixed3,mixed4,pieces'
 
 
 def main():
