@@ -348,8 +348,9 @@ TEST(VmlPaint, FillCallsFollowNoAttributeOrder) {
       VMLOutputPenBrush(s);
       if (first.empty()) first = st.host.Trace();
       else EXPECT_EQ(st.host.Trace(), first) << written;
-      if (attrs[0].rfind("r:id", 0) == 0)
+      if (attrs[0].rfind("r:id", 0) == 0) {
         EXPECT_EQ(st.host.Trace().find("file:///"), std::string::npos) << written;
+      }
     } while (std::next_permutation(order.begin(), order.end()));
   }
 }
