@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +70,33 @@ inline ::testing::AssertionResult CleanRun(const Outcome& r) {
   for (const char* word : {"Sanitizer", "runtime error", "out of order"})
     if (r.err.find(word) != std::string::npos) return ::testing::AssertionFailure() << word << ":\n" << r.err;
   return ::testing::AssertionSuccess();
+}
+
+// What a corpus script printed: the SUMMARY line it ends with (empty when it
+// printed none), the other lines except those starting with a quiet prefix
+// (at most about 20 KB of them), and pclose's status.
+struct ScriptReport {
+  std::string summary;
+  std::string failures;
+  int status = -1;
+};
+
+inline ScriptReport RunScript(const std::string& command, std::initializer_list<const char*> quiet = {}) {
+  ScriptReport r;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char line[4096];
+  while (std::fgets(line, sizeof line, p)) {
+    const std::string s(line);
+    bool skip = false;
+    for (const char* q : quiet) skip = skip || s.rfind(q, 0) == 0;
+    if (s.rfind("SUMMARY ", 0) == 0)
+      r.summary = s;
+    else if (!skip && r.failures.size() < 20000)
+      r.failures += s;
+  }
+  r.status = pclose(p);
+  return r;
 }
 
 }  // namespace zavtest

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/run_process.h"
+
 namespace {
 
 constexpr int kShards = 8;
@@ -30,19 +32,12 @@ TEST_P(IoZipVariants, ReadLikeTheOriginal) {
   const std::string cmd = std::string(ZAV_PYTHON3) + " " + ZAV_SOURCE_DIR "/tests/io/zip_variants.py " + ZAVDUMP +
                           " " + ZAV_SHARED_DIR + "/corpus " + out + " --shard " + std::to_string(GetParam()) +
                           " --shards " + std::to_string(kShards) + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string failures;
+  const zavtest::ScriptReport run = zavtest::RunScript(cmd);
   int documents = -1, variants = -1, differ = -1;
-  char line[4096];
-  while (std::fgets(line, sizeof line, p)) {
-    const std::string s(line);
-    if (s.rfind("SUMMARY ", 0) == 0)
-      std::sscanf(line, "SUMMARY documents=%d variants=%d differ=%d", &documents, &variants, &differ);
-    else if (failures.size() < 20000)
-      failures += s;
-  }
-  const int rc = pclose(p);
+  std::sscanf(run.summary.c_str(), "SUMMARY documents=%d variants=%d differ=%d", &documents, &variants,
+              &differ);
+  const std::string& failures = run.failures;
+  const int rc = run.status;
   ASSERT_GE(differ, 0) << "zip_variants.py did not finish (status " << rc << "):\n" << failures;
   EXPECT_EQ(differ, 0) << failures << "(variants and normalised outputs kept in " << out << "/diff)";
   EXPECT_GT(documents, 0);

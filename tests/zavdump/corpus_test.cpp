@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run_process.h"
 #include "host_check.h"
 #include "zavdump/zavdump_run.h"
 
@@ -107,19 +108,11 @@ TEST_P(PlaceholderCorpus, ParagraphsMatchTheInheritanceChain) {
   if (!HaveCorpus()) GTEST_SKIP() << "no corpus at " << ZAV_SHARED_DIR;
   const std::string cmd = std::string(ZAV_PYTHON3) + " " + PH_ORACLE + " " + ZAVDUMP + " " + ZAV_SHARED_DIR +
                           "/corpus " + std::to_string(GetParam()) + " " + std::to_string(kShards) + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string failures;
+  const zavtest::ScriptReport run = zavtest::RunScript(cmd, {"OK ", "SKIP "});
   int checked = -1, failed = -1, paragraphs = -1;
-  char line[4096];
-  while (std::fgets(line, sizeof line, p)) {
-    const std::string s(line);
-    if (s.rfind("SUMMARY ", 0) == 0)
-      std::sscanf(line, "SUMMARY checked=%d failed=%d paragraphs=%d", &checked, &failed, &paragraphs);
-    else if (s.rfind("OK ", 0) != 0 && s.rfind("SKIP ", 0) != 0 && failures.size() < 20000)
-      failures += s;
-  }
-  pclose(p);
+  std::sscanf(run.summary.c_str(), "SUMMARY checked=%d failed=%d paragraphs=%d", &checked, &failed,
+              &paragraphs);
+  const std::string& failures = run.failures;
   ASSERT_GE(checked, 0) << "the oracle did not finish:\n" << failures;
   EXPECT_EQ(failed, 0) << failures;
   EXPECT_GT(checked, 0);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/run_process.h"
+
 namespace {
 
 constexpr int kShards = 8;
@@ -27,19 +29,10 @@ TEST_P(XmlVariants, RewrittenPartsGiveTheSameTrace) {
   const std::string cmd = std::string(ZAV_PYTHON3) + " " + XML_VARIANTS + " --zavdump " + ZAVDUMP +
                           " --corpus " + ZAV_SHARED_DIR + "/corpus --shard " + std::to_string(GetParam()) +
                           " " + std::to_string(kShards) + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string failures;
+  const zavtest::ScriptReport run = zavtest::RunScript(cmd, {"OK "});
   int checked = -1, failed = -1;
-  char line[4096];
-  while (std::fgets(line, sizeof line, p)) {
-    const std::string s(line);
-    if (s.rfind("SUMMARY ", 0) == 0)
-      std::sscanf(line, "SUMMARY checked=%d failed=%d", &checked, &failed);
-    else if (s.rfind("OK ", 0) != 0 && failures.size() < 20000)
-      failures += s;
-  }
-  pclose(p);
+  std::sscanf(run.summary.c_str(), "SUMMARY checked=%d failed=%d", &checked, &failed);
+  const std::string& failures = run.failures;
   ASSERT_GE(checked, 0) << "the rewriter did not finish:\n" << failures;
   EXPECT_EQ(failed, 0) << failures;
   EXPECT_GT(checked, 0);
