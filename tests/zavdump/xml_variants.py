@@ -457,19 +457,10 @@ def encode(text, v):
         return text.encode('utf-16-le')
     if v == 'utf16benm':
         return text.encode('utf-16-be')
-    if v == 'latin1':
+    single = {'latin1': 'latin-1', 'cp1252': 'cp1252', 'ascii': 'ascii'}.get(v)
+    if single:
         try:
-            return text.encode('latin-1')
-        except UnicodeEncodeError:
-            raise NotThisWay()
-    if v == 'cp1252':
-        try:
-            return text.encode('cp1252')
-        except UnicodeEncodeError:
-            raise NotThisWay()
-    if v == 'ascii':
-        try:
-            return text.encode('ascii')
+            return text.encode(single)
         except UnicodeEncodeError:
             raise NotThisWay()
     if v == 'utf16le':
