@@ -235,9 +235,26 @@ uint32_t AppendTarget(const char16_t* t, uint32_t length, char16_t* out, uint32_
   return PublishTarget(out, n, dest, offset, lengthOut);
 }
 
-// Absolute: the text after the leading separator, as written.
+// Whether target[0, n) has a "." or ".." segment.
+bool HasDotSegment(const char16_t* t, uint32_t n) {
+  for (uint32_t k = 0; k < n; ++k) {
+    if (t[k] != u'.' || (k > 0 && !IsSlash(t[k - 1]))) continue;
+    const uint32_t end = k + 1 < n && t[k + 1] == u'.' ? k + 2 : k + 1;
+    if (end == n || IsSlash(t[end])) return true;
+  }
+  return false;
+}
+
+// Absolute: the text after the leading separator, as written, unless it
+// has "." or ".." segments: those are consumed from the package root
+// ("/ppt/../ppt/a.xml" names "ppt/a.xml"), as in a relative target.
 uint32_t AppendAbsolute(const char16_t* t, uint32_t length, PKGFile* dest, uint32_t* offset,
                         uint32_t* lengthOut) {
+  if (HasDotSegment(t + 1, length - 1)) {
+    const uint32_t s = PkgPoolReserve(dest, length);
+    if (s != kFutOk) return s;
+    return AppendTarget(t + 1, length - 1, dest->pool + dest->poolUsed, 0, dest, offset, lengthOut);
+  }
   return PKGPoolAppend(dest, t + 1, length - 1, offset) == kFutOk ? (*lengthOut = length - 1, kFutOk)
                                                                   : kFutNoMemory;
 }
