@@ -174,8 +174,7 @@ uint16_t VMLHandleImageData(const O12TagRecord* tag, UTXMLREADER* reader, VMLSta
 
   uint32_t idLength = 0;
   const char16_t* rid = VMLRelationshipId(reader, &idLength);
-  const VMLImageRel* found =
-      rid ? VMLFindImageRel(rid, VMLTextLength(rid, idLength ? idLength - 1 : 0) + 1, s) : nullptr;
+  const VMLImageRel* found = rid ? VMLFindImageRel(rid, idLength, s) : nullptr;
   if (!found) return 0;
   VMLImageRel rel = *found;
   const uint16_t os = VMLOutputImageObject(&rel, &g.referenceId, s);

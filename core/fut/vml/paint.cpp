@@ -320,8 +320,7 @@ uint16_t VMLHandleFill(const O12TagRecord* tag, UTXMLREADER* reader, VMLState* s
   const char16_t* rel = hasRel ? VMLRelationshipId(reader, &relLength) : nullptr;
   if ((rel || hasSrc) && take(kFillImage)) {
     if (rel) {
-      if (const VMLImageRel* found =
-              VMLFindImageRel(rel, VMLTextLength(rel, relLength ? relLength - 1 : 0) + 1, s)) {
+      if (const VMLImageRel* found = VMLFindImageRel(rel, relLength, s)) {
         VMLImageRel copy = *found;
         failure = VMLOutputImageObject(&copy, ImageIdWord(b), s);
       }
